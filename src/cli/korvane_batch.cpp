@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch: runs the lenticular domain code without a window, for scripts, print
+// shops and benchmarks. Any failure prints one line on standard error and exits non-zero.
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "lenticular/numbers.h"
+
+namespace cli {
+
+std::map<std::string, Command>& commands() {
+  static std::map<std::string, Command> registry;
+  return registry;
+}
+
+Args::Args(const std::vector<std::string>& argv, const std::vector<std::string>& switches) {
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      std::string name = arg.substr(2), value;
+      if (const auto eq = name.find('='); eq != std::string::npos) {
+        value = name.substr(eq + 1);
+        name = name.substr(0, eq);
+      } else if (std::find(switches.begin(), switches.end(), name) != switches.end()) {
+        value = "1";
+      } else {
+        if (i + 1 >= argv.size()) throw UsageError("Option --" + name + " needs a value");
+        value = argv[++i];
+      }
+      m_options[name] = value;
+    } else if (arg.size() == 2 && arg[0] == '-' && arg[1] != '-' && !std::isdigit(static_cast<unsigned char>(arg[1]))) {
+      // Short options: -o OUT.
+      if (i + 1 >= argv.size()) throw UsageError("Option " + arg + " needs a value");
+      m_options[arg.substr(1)] = argv[++i];
+    } else {
+      m_positional.push_back(arg);
+    }
+  }
+}
+
+bool Args::has(const std::string& name) const { return m_options.count(name) > 0; }
+
+std::string Args::text(const std::string& name, const std::string& fallback) const {
+  const auto it = m_options.find(name);
+  return it == m_options.end() ? fallback : it->second;
+}
+
+std::optional<double> Args::number(const std::string& name) const {
+  if (!has(name)) return std::nullopt;
+  const auto value = lenticular::parse_decimal(text(name));
+  if (!value) throw UsageError("Option --" + name + " must be a number, not \"" + text(name) + "\"");
+  return value;
+}
+
+std::optional<long long> Args::whole(const std::string& name) const {
+  if (!has(name)) return std::nullopt;
+  const auto value = lenticular::parse_whole(text(name));
+  if (!value) throw UsageError("Option --" + name + " must be a whole number, not \"" + text(name) + "\"");
+  return value;
+}
+
+double Args::required_number(const std::string& name) const {
+  const auto value = number(name);
+  if (!value) throw UsageError("Option --" + name + " is required");
+  return *value;
+}
+
+void Args::allow_only(const std::vector<std::string>& known) const {
+  for (const auto& [name, value] : m_options)
+    if (std::find(known.begin(), known.end(), name) == known.end())
+      throw UsageError("Unknown option " + std::string(name.size() == 1 ? "-" : "--") + name);
+}
+
+}  // namespace cli
+
+namespace {
+
+void print_usage(std::ostream& out) {
+  out << "Usage: korvane-batch COMMAND [OPTIONS]\nCommands:\n";
+  for (const auto& [name, command] : cli::commands()) out << "  korvane-batch " << command.usage << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    print_usage(args.empty() ? std::cerr : std::cout);
+    return args.empty() ? 2 : 0;
+  }
+  const auto it = cli::commands().find(args[0]);
+  if (it == cli::commands().end()) {
+    std::cerr << "korvane-batch: unknown command \"" << args[0] << "\" (korvane-batch --help lists them)\n";
+    return 2;
+  }
+  try {
+    const cli::Command& command = it->second;
+    return command.run(cli::Args({args.begin() + 1, args.end()}, command.switches));
+  } catch (const cli::UsageError& e) {
+    std::cerr << "korvane-batch " << it->first << ": " << e.what() << "\nUsage: korvane-batch "
+              << it->second.usage << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "korvane-batch " << it->first << ": " << e.what() << "\n";
+    return 1;
+  }
+}

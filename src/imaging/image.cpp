@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "imaging/errors.h"
+
+namespace imaging {
+
+int bands(Mode mode) {
+  switch (mode) {
+    case Mode::L: return 1;
+    case Mode::RGB: return 3;
+    case Mode::RGBA: return 4;
+  }
+  return 1;
+}
+
+std::string mode_name(Mode mode) {
+  switch (mode) {
+    case Mode::L: return "L";
+    case Mode::RGB: return "RGB";
+    case Mode::RGBA: return "RGBA";
+  }
+  return "L";
+}
+
+std::optional<Mode> mode_from_name(const std::string& name) {
+  if (name == "L") return Mode::L;
+  if (name == "RGB") return Mode::RGB;
+  if (name == "RGBA") return Mode::RGBA;
+  return std::nullopt;
+}
+
+namespace {
+
+std::unique_ptr<std::uint8_t[]> allocate(int width, int height, Mode mode, bool zero) {
+  if (width < 0 || height < 0)
+    throw ImageError("Invalid image size " + std::to_string(width) + " x " +
+                     std::to_string(height));
+  const auto bytes = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) *
+                     static_cast<unsigned long long>(bands(mode));
+  if (bytes == 0) return nullptr;
+  if (bytes > std::numeric_limits<std::size_t>::max() / 2)
+    throw ImageError("Image of " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels is too large");
+  try {
+    return zero ? std::make_unique<std::uint8_t[]>(bytes)
+                : std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+  } catch (const std::bad_alloc&) {
+    throw ImageError("Not enough memory for an image of " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels");
+  }
+}
+
+}  // namespace
+
+Image::Image(int width, int height, Mode mode)
+    : m_width(width), m_height(height), m_mode(mode), m_data(allocate(width, height, mode, true)) {}
+
+Image::Image(int width, int height, Mode mode, Colour colour)
+    : m_width(width), m_height(height), m_mode(mode), m_data(allocate(width, height, mode, false)) {
+  fill(colour);
+}
+
+Image Image::uninitialized(int width, int height, Mode mode) {
+  Image image;
+  image.m_data = allocate(width, height, mode, false);
+  image.m_width = width;
+  image.m_height = height;
+  image.m_mode = mode;
+  return image;
+}
+
+Image::Image(Image&& other) noexcept
+    : m_width(std::exchange(other.m_width, 0)),
+      m_height(std::exchange(other.m_height, 0)),
+      m_mode(other.m_mode),
+      m_data(std::move(other.m_data)) {}
+
+Image& Image::operator=(Image&& other) noexcept {
+  if (this != &other) {
+    m_width = std::exchange(other.m_width, 0);
+    m_height = std::exchange(other.m_height, 0);
+    m_mode = other.m_mode;
+    m_data = std::move(other.m_data);
+  }
+  return *this;
+}
+
+Image Image::copy() const {
+  Image out = uninitialized(m_width, m_height, m_mode);
+  if (byte_size() > 0) std::memcpy(out.data(), data(), byte_size());
+  return out;
+}
+
+void Image::fill(Colour colour) {
+  const int nb = bands();
+  if (empty()) return;
+  // Fill the first row, then copy it down.
+  std::uint8_t* first = row(0);
+  for (int x = 0; x < m_width; ++x)
+    std::memcpy(first + static_cast<std::size_t>(x) * nb, colour.data(), nb);
+  for (int y = 1; y < m_height; ++y) std::memcpy(row(y), first, stride());
+}
+
+bool Image::operator==(const Image& other) const {
+  if (m_width != other.m_width || m_height != other.m_height || m_mode != other.m_mode)
+    return false;
+  return byte_size() == 0 || std::memcmp(data(), other.data(), byte_size()) == 0;
+}
+
+Sequence copy_sequence(const Sequence& sequence) {
+  Sequence out;
+  out.reserve(sequence.size());
+  for (const Image& image : sequence) out.push_back(image.copy());
+  return out;
+}
+
+}  // namespace imaging

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Image: 8-bit interleaved samples in one contiguous buffer, in mode L, RGB or RGBA.
+//
+// Rules shared by the image library:
+// - Coordinates are (x = column, y = row), origin top-left. Boxes are (left, top, right,
+//   bottom) with right and bottom excluded.
+// - An image created without a colour is all zeros. "Black" and "White" are 0 and 255 in
+//   every band, opaque in RGBA.
+// - Images move cheaply and copy only on request (`copy()`), so a full print is never
+//   duplicated by accident.
+// - Errors throw ImageError (errors.h) with a message a user can read.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace imaging {
+
+enum class Mode { L, RGB, RGBA };
+
+/// Number of 8-bit samples per pixel: 1, 3 or 4.
+int bands(Mode mode);
+/// "L", "RGB" or "RGBA".
+std::string mode_name(Mode mode);
+/// Inverse of mode_name; empty for any other text.
+std::optional<Mode> mode_from_name(const std::string& name);
+
+/// Resolution of an image file in dots per inch, horizontal and vertical independent.
+struct Resolution {
+  double x_dpi = 0;
+  double y_dpi = 0;
+  bool operator==(const Resolution&) const = default;
+};
+
+/// A colour as up to four samples; only the first bands(mode) are used.
+using Colour = std::array<std::uint8_t, 4>;
+inline constexpr Colour black{0, 0, 0, 255};
+inline constexpr Colour white{255, 255, 255, 255};
+
+/// Crop box: columns left..right-1, rows top..bottom-1.
+struct Box {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  bool operator==(const Box&) const = default;
+};
+
+class Image {
+ public:
+  /// An empty 0 × 0 image (mode L).
+  Image() = default;
+  /// A width × height image of the given mode, all zeros. Throws ImageError for negative
+  /// sizes or when the buffer cannot be allocated.
+  Image(int width, int height, Mode mode);
+  /// A width × height image filled with `colour` (Black and White are opaque in RGBA).
+  Image(int width, int height, Mode mode, Colour colour);
+  /// Like the constructor but leaves the samples uninitialised: for kernels that write
+  /// every sample anyway.
+  static Image uninitialized(int width, int height, Mode mode);
+
+  Image(Image&& other) noexcept;
+  Image& operator=(Image&& other) noexcept;
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+  ~Image() = default;
+
+  /// An independent copy of the pixels.
+  Image copy() const;
+
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  Mode mode() const { return m_mode; }
+  int bands() const { return imaging::bands(m_mode); }
+  bool empty() const { return m_width == 0 || m_height == 0; }
+  /// Samples per row (width × bands).
+  std::size_t stride() const { return static_cast<std::size_t>(m_width) * bands(); }
+  std::size_t byte_size() const { return stride() * static_cast<std::size_t>(m_height); }
+
+  std::uint8_t* data() { return m_data.get(); }
+  const std::uint8_t* data() const { return m_data.get(); }
+  std::uint8_t* row(int y) { return m_data.get() + stride() * static_cast<std::size_t>(y); }
+  const std::uint8_t* row(int y) const {
+    return m_data.get() + stride() * static_cast<std::size_t>(y);
+  }
+  std::uint8_t* pixel(int x, int y) { return row(y) + static_cast<std::size_t>(x) * bands(); }
+  const std::uint8_t* pixel(int x, int y) const {
+    return row(y) + static_cast<std::size_t>(x) * bands();
+  }
+  /// Sample `band` of pixel (x, y); no bounds check beyond debug asserts.
+  std::uint8_t& at(int x, int y, int band = 0) { return pixel(x, y)[band]; }
+  std::uint8_t at(int x, int y, int band = 0) const { return pixel(x, y)[band]; }
+
+  /// Fills every pixel with `colour`.
+  void fill(Colour colour);
+
+  /// Same size, mode and samples.
+  bool operator==(const Image& other) const;
+
+ private:
+  int m_width = 0;
+  int m_height = 0;
+  Mode m_mode = Mode::L;
+  std::unique_ptr<std::uint8_t[]> m_data;
+};
+
+/// A list of views, in stored order.
+using Sequence = std::vector<Image>;
+
+/// An independent copy of every image of a sequence.
+Sequence copy_sequence(const Sequence& sequence);
+
+}  // namespace imaging
