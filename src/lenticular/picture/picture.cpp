@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/picture/picture.h"
+
+#include "lenticular/numbers.h"
+#include "lenticular/units.h"
+
+namespace lenticular {
+
+std::string PixelAspect::text() const { return whole ? std::to_string(static_cast<long long>(value)) : format_decimal(value); }
+
+void fit_picture(Picture& picture, int image_width, int image_height) {
+  if (!picture.width || !picture.height || image_width < 1 || image_height < 1) return;
+  double& width = *picture.width;
+  double& height = *picture.height;
+  const double a = static_cast<double>(image_width) / image_height * picture.PAR.value;
+  const double p = width / height;
+  if (picture.fitting == fit_vertical) {
+    width = height * a;
+  } else if (picture.fitting == fit_horizontal) {
+    height = width / a;
+  } else if (picture.fitting == fit_frame) {
+    // The dimension that is too large for the image aspect shrinks; equal aspects keep
+    // the width and recompute the height.
+    if (p > a) width = height * a;
+    else height = width / a;
+  }
+  height = round_half_even(height, 2);
+  width = round_half_even(width, 2);
+}
+
+namespace {
+
+std::string length_line(const char* name, const std::optional<double>& mm, bool inch_units) {
+  std::string line = std::string(name) + (inch_units ? " (inch): " : " (mm): ");
+  if (mm) line += format_decimal(round_half_even(inch_units ? *mm / mm_per_inch : *mm, 2));
+  return line;
+}
+
+std::string fitting_word(const std::string& fitting) {
+  if (fitting == fit_horizontal) return "Horizontal";
+  if (fitting == fit_vertical) return "Vertical";
+  if (fitting == fit_frame) return "Frame";
+  return "";
+}
+
+}  // namespace
+
+std::string make_pictdata_text(const Picture& picture, bool inch_units) {
+  std::string text = "Picture data:\n";
+  text += length_line("Width", picture.width, inch_units) + "\n";
+  text += length_line("Height", picture.height, inch_units) + "\n";
+  text += "lpi: " + (picture.lpi ? format_decimal(*picture.lpi) : std::string()) + "\n";
+  text += "Fitting: " + fitting_word(picture.fitting) + "\n";
+  text += "PAR: " + picture.PAR.text() + "\n";
+  text += " -------------";
+  return text;
+}
+
+}  // namespace lenticular

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The physical picture a sequence will become: size in millimetres, lens density, fitting
+// rule and the pixel aspect ratio of the sequence images. Lengths are always held in
+// millimetres; inches appear only in forms and in the displayed text.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lenticular {
+
+/// Pixel width over pixel height (vertical density over horizontal density). Keeps
+/// whether it is still the whole number 1 it starts as, because the picture summary
+/// shows "1" then and a decimal ("1.0", "0.5") once it was read or computed.
+struct PixelAspect {
+  double value = 1;
+  bool whole = true;
+  /// "1" while whole, otherwise the shortest decimal form ("0.5", "1.0").
+  std::string text() const;
+  static PixelAspect decimal(double value) { return {value, false}; }
+  bool operator==(const PixelAspect&) const = default;
+};
+
+/// Fitting rules: "fith" (width stays), "fitv" (height stays), "no_fit" (shrink into the
+/// frame); empty when unset.
+inline constexpr const char* fit_horizontal = "fith";
+inline constexpr const char* fit_vertical = "fitv";
+inline constexpr const char* fit_frame = "no_fit";
+
+struct Picture {
+  std::optional<double> width;   // mm
+  std::optional<double> height;  // mm
+  std::optional<double> lpi;     // lenticules per inch, as entered
+  PixelAspect PAR;
+  std::string fitting;  // fit_horizontal, fit_vertical, fit_frame, or empty
+  bool defined = false;
+  double pictwmin = 10, picthmin = 10;                // mm
+  double pictwmin_inch = 0.39, picthmin_inch = 0.39;  // 10 / 25.4 rounded to two decimals
+  int nom_dpi = 1000;  // density written into saved sequence files
+  bool operator==(const Picture&) const = default;
+};
+
+/// Fits the picture size to the aspect of a W × H image with the picture's PAR, then
+/// rounds height and width to two decimals (always, also when nothing was fitted).
+/// Needs width and height set; W and H at least 1.
+void fit_picture(Picture& picture, int image_width, int image_height);
+
+/// The seven-line picture summary shown above the workflow list ("Picture data:" …
+/// " -------------"), lengths in mm or, with inch_units, in inches.
+std::string make_pictdata_text(const Picture& picture, bool inch_units);
+
+}  // namespace lenticular
