@@ -3,6 +3,9 @@
 // new command needs no edit elsewhere. A command returns the process exit code; it throws
 // UsageError for bad options and any std::exception for other failures, which main prints
 // as one line on standard error.
+// A name of two words ("sequence resize") makes a sub-command, run as
+// `korvane-batch sequence resize ...`; a group such as `sequence` grows by adding files that
+// register their own two-word names, and `korvane-batch sequence` alone lists its members.
 #pragma once
 
 #include <functional>
@@ -60,6 +63,6 @@ struct Registrar {
 
 #define KORVANE_BATCH_CONCAT2(a, b) a##b
 #define KORVANE_BATCH_CONCAT(a, b) KORVANE_BATCH_CONCAT2(a, b)
-/// Registers a command: KORVANE_BATCH_COMMAND({"resize", "resize ...", run_resize});
+/// Registers a command: KORVANE_BATCH_COMMAND({"resize", "resize ...", run_resize, {}});
 #define KORVANE_BATCH_COMMAND(...) \
   static const ::cli::Registrar KORVANE_BATCH_CONCAT(korvane_batch_registrar_, __LINE__){::cli::Command __VA_ARGS__}

@@ -3,6 +3,7 @@
 // shops and benchmarks. Any failure prints one line on standard error and exits non-zero.
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -85,6 +86,15 @@ void print_usage(std::ostream& out) {
   for (const auto& [name, command] : cli::commands()) out << "  korvane-batch " << command.usage << "\n";
 }
 
+/// The sub-commands of a group ("sequence" → "sequence resize", "sequence crop", ...).
+std::vector<const cli::Command*> group_members(const std::string& group) {
+  std::vector<const cli::Command*> members;
+  for (const auto& [name, command] : cli::commands())
+    if (name.size() > group.size() && name.compare(0, group.size() + 1, group + " ") == 0)
+      members.push_back(&command);
+  return members;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,14 +103,32 @@ int main(int argc, char** argv) {
     print_usage(args.empty() ? std::cerr : std::cout);
     return args.empty() ? 2 : 0;
   }
-  const auto it = cli::commands().find(args[0]);
+  // Sub-commands ("sequence resize") take precedence over a one-word command of the same group.
+  std::size_t words = 1;
+  auto it = cli::commands().end();
+  if (args.size() >= 2) it = cli::commands().find(args[0] + " " + args[1]);
+  if (it != cli::commands().end()) {
+    words = 2;
+  } else {
+    it = cli::commands().find(args[0]);
+  }
   if (it == cli::commands().end()) {
+    const auto members = group_members(args[0]);
+    if (!members.empty()) {
+      const bool asked = args.size() == 2 && (args[1] == "--help" || args[1] == "-h");
+      std::ostream& out = asked ? std::cout : std::cerr;
+      if (!asked && args.size() >= 2)
+        out << "korvane-batch " << args[0] << ": unknown sub-command \"" << args[1] << "\"\n";
+      out << "Usage:\n";
+      for (const cli::Command* member : members) out << "  korvane-batch " << member->usage << "\n";
+      return asked ? 0 : 2;
+    }
     std::cerr << "korvane-batch: unknown command \"" << args[0] << "\" (korvane-batch --help lists them)\n";
     return 2;
   }
   try {
     const cli::Command& command = it->second;
-    return command.run(cli::Args({args.begin() + 1, args.end()}, command.switches));
+    return command.run(cli::Args({args.begin() + static_cast<std::ptrdiff_t>(words), args.end()}, command.switches));
   } catch (const cli::UsageError& e) {
     std::cerr << "korvane-batch " << it->first << ": " << e.what() << "\nUsage: korvane-batch "
               << it->second.usage << "\n";
