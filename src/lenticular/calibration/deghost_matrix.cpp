@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The ghost-mixing matrix and the correction by its inverse. The inverse is taken once with
+// Eigen; the per-pixel products are small (n × n) and run row by row over the views.
+#include "lenticular/calibration/deghost_matrix.h"
+
+#include <Eigen/LU>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "imaging/parallel.h"
+#include "lenticular/numbers.h"
+
+namespace lenticular {
+
+namespace {
+
+// Rows per block between two progress reports.
+constexpr int rows_per_block = 64;
+
+void check_levels(int l1, int l2) {
+  if (l1 < 0 || l2 > 255 || l1 > l2)
+    throw std::invalid_argument("De-ghost levels must satisfy 0 ≤ black level ≤ white level ≤ 255, not " +
+                                std::to_string(l1) + " and " + std::to_string(l2));
+}
+
+void check_views(const imaging::Sequence& ims) {
+  if (ims.empty()) throw std::invalid_argument("De-ghost correction needs at least one view");
+  const imaging::Image& first = ims.front();
+  for (std::size_t i = 1; i < ims.size(); ++i)
+    if (ims[i].width() != first.width() || ims[i].height() != first.height() || ims[i].mode() != first.mode())
+      throw std::invalid_argument("De-ghost correction needs views of one size and mode: view " +
+                                  std::to_string(i + 1) + " differs from view 1");
+}
+
+Eigen::MatrixXd inverse_of(const Eigen::MatrixXd& gm, std::size_t n) {
+  if (gm.rows() != static_cast<Eigen::Index>(n) || gm.cols() != static_cast<Eigen::Index>(n))
+    throw std::invalid_argument("De-ghost matrix is " + std::to_string(gm.rows()) + " × " +
+                                std::to_string(gm.cols()) + " but there are " + std::to_string(n) + " views");
+  const Eigen::FullPivLU<Eigen::MatrixXd> lu(gm);
+  if (!lu.isInvertible())
+    throw std::invalid_argument("De-ghost matrix cannot be inverted (the coefficient g is too large)");
+  return lu.inverse();
+}
+
+// The level mapping of every 8-bit value: l1 + (l2 − l1) / 255 × v, fraction dropped.
+std::array<double, 256> level_table(int l1, int l2) {
+  std::array<double, 256> table{};
+  const double step = (l2 - l1) / 255.0;
+  for (int v = 0; v < 256; ++v) table[v] = std::trunc(snap_whole(l1 + step * v));
+  return table;
+}
+
+// Products of one pixel vector: c = m × inv, snapped so that a value that is whole up to
+// rounding noise (a uniform 255 through the inverse) neither clips nor loses one level.
+// Returns true when c left 0..255; c is left clipped.
+bool correct_vector(const double* m, const Eigen::MatrixXd& inv, double* c, int n) {
+  bool clipped = false;
+  for (int j = 0; j < n; ++j) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += m[i] * inv(i, j);
+    sum = snap_whole(sum);
+    if (sum < 0 || sum > 255) {
+      clipped = true;
+      sum = std::clamp(sum, 0.0, 255.0);
+    }
+    c[j] = sum;
+  }
+  return clipped;
+}
+
+std::uint8_t to_8bit(double x) { return static_cast<std::uint8_t>(std::clamp(std::trunc(snap_whole(x)), 0.0, 255.0)); }
+
+}  // namespace
+
+Eigen::MatrixXd calc_gm(int n, double g) {
+  if (n < 1) throw std::invalid_argument("The ghost-mixing matrix needs at least one view");
+  if (!(g >= 0 && g <= 1)) throw std::invalid_argument("The de-ghosting coefficient g must lie between 0 and 1");
+  Eigen::MatrixXd gm = Eigen::MatrixXd::Zero(n, n);
+  if (n == 1) {
+    gm(0, 0) = 1;
+  } else if (n == 2) {
+    gm << 1 - g, g, g, 1 - g;
+  } else {
+    for (int i = 0; i < n; ++i) {
+      gm(i, i) = 1 - 2 * g;
+      gm(i, (i + 1) % n) = g;
+      gm(i, (i + n - 1) % n) = g;
+    }
+  }
+  return gm;
+}
+
+CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Sequence& ims, int l1, int l2,
+                                 imaging::Progress& progress) {
+  check_views(ims);
+  check_levels(l1, l2);
+  const int n = static_cast<int>(ims.size());
+  const Eigen::MatrixXd inv = inverse_of(gm, ims.size());
+  const auto table = level_table(l1, l2);
+
+  const imaging::Image& first = ims.front();
+  const int width = first.width(), height = first.height(), bands = first.bands();
+  CorrectedViews result;
+  for (int k = 0; k < n; ++k) {
+    result.corrected.push_back(imaging::Image::uninitialized(width, height, first.mode()));
+    result.simulated.push_back(imaging::Image::uninitialized(width, height, first.mode()));
+  }
+  std::atomic<bool> clipped{false};
+  const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(width) * bands;
+
+  auto correct_rows = [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
+    std::vector<double> m(n), c(n);
+    std::vector<const std::uint8_t*> in(n);
+    std::vector<std::uint8_t*> out_c(n), out_s(n);
+    bool any = false;
+    for (std::ptrdiff_t y = begin; y < end; ++y) {
+      for (int k = 0; k < n; ++k) {
+        in[k] = ims[k].row(static_cast<int>(y));
+        out_c[k] = result.corrected[k].row(static_cast<int>(y));
+        out_s[k] = result.simulated[k].row(static_cast<int>(y));
+      }
+      for (std::ptrdiff_t s = 0; s < samples; ++s) {
+        for (int k = 0; k < n; ++k) m[k] = table[in[k][s]];
+        any |= correct_vector(m.data(), inv, c.data(), n);
+        for (int k = 0; k < n; ++k) {
+          out_c[k][s] = to_8bit(c[k]);
+          double seen = 0;
+          for (int j = 0; j < n; ++j) seen += c[j] * gm(j, k);
+          out_s[k][s] = to_8bit(seen);
+        }
+      }
+    }
+    if (any) clipped = true;
+  };
+
+  progress.fraction(0);
+  for (int top = 0; top < height; top += rows_per_block) {
+    progress.check();
+    imaging::parallel_for(top, std::min(height, top + rows_per_block), correct_rows);
+    progress.fraction(std::min(1.0, static_cast<double>(top + rows_per_block) / height));
+  }
+  result.clipped = clipped;
+  return result;
+}
+
+std::vector<std::vector<std::uint8_t>> distinct_view_vectors(const imaging::Sequence& ims) {
+  check_views(ims);
+  const std::size_t n = ims.size();
+  const std::size_t samples = ims.front().byte_size();
+  // Byte strings as keys: cheap to compare and hash-free.
+  std::set<std::string> seen;
+  std::string v(n, '\0');
+  for (std::size_t s = 0; s < samples; ++s) {
+    for (std::size_t k = 0; k < n; ++k) v[k] = static_cast<char>(ims[k].data()[s]);
+    seen.insert(v);
+  }
+  std::vector<std::vector<std::uint8_t>> vectors;
+  for (const std::string& key : seen) vectors.emplace_back(key.begin(), key.end());
+  return vectors;
+}
+
+bool correction_clips(const Eigen::MatrixXd& gm, const std::vector<std::vector<std::uint8_t>>& vectors, int l1,
+                      int l2) {
+  check_levels(l1, l2);
+  if (vectors.empty()) return false;
+  const int n = static_cast<int>(vectors.front().size());
+  const Eigen::MatrixXd inv = inverse_of(gm, vectors.front().size());
+  const auto table = level_table(l1, l2);
+  std::vector<double> m(n), c(n);
+  for (const auto& v : vectors) {
+    for (int k = 0; k < n; ++k) m[k] = table[v[k]];
+    if (correct_vector(m.data(), inv, c.data(), n)) return true;
+  }
+  return false;
+}
+
+}  // namespace lenticular
