@@ -2,13 +2,24 @@
 // Resampling by separable convolution, horizontal pass first, then vertical.
 //
 // Filters and their codes (the "Resize interpolation" preference): 0 nearest, 1 Lanczos
-// (a = 3), 2 bilinear, 3 bicubic (a = −0.5), 4 box, 5 Hamming. Pixel centres are aligned
-// (output x samples the input at (x + 0.5) × in / out); when reducing, the support is
-// widened by the reduction factor; near the border the weights are renormalised over the
-// pixels that exist; results are rounded and clipped to 0..255. RGBA is filtered with
-// premultiplied alpha (all filters but nearest). Output is identical for any thread count.
+// (a = 3), 2 bilinear, 3 bicubic (a = −0.5), 4 box (weight 1 on (−0.5, 0.5]), 5 Hamming.
+//
+// Shared rules:
+// - Pixel centres are aligned: output x samples the input around (x + 0.5) × in / out.
+//   When reducing, the support is widened by the reduction factor; near the border the
+//   weights are renormalised over the pixels that exist.
+// - Weights are fixed point with 22 fraction bits; each pass rounds and clips to 0..255,
+//   the horizontal pass into 8-bit rows that the vertical pass reads. This reproduces the
+//   common imaging libraries' resize to the bit.
+// - RGBA is filtered with premultiplied alpha (all filters but nearest).
+// - Nearest takes input index int(p), p starting at half a step (in / out) and advanced by
+//   one step per output pixel.
+// - Memory: the input, the output and a few rows per thread; no full intermediate image.
+// - Threads: rows are split with parallel_for; output is identical for any thread count.
+// - Errors: ImageError for an empty input or an impossible size.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "imaging/image.h"
@@ -20,14 +31,18 @@ enum class Filter { Nearest = 0, Lanczos = 1, Bilinear = 2, Bicubic = 3, Box = 4
 /// The filter of a preference code 0..5; empty for other codes.
 std::optional<Filter> filter_from_code(int code);
 
-/// The image resized to width × height (both ≥ 1). Only the passes whose size changes run.
+/// The image resized to width × height pixels, same mode. Only the passes whose size
+/// changes run; an unchanged size gives a copy. Throws ImageError when the image is empty
+/// or a side is below 1.
 Image resize(const Image& image, int width, int height, Filter filter);
 
 /// Horizontal resampling against padding, computing only the columns that are kept:
-/// the result equals columns [0, keep) of resize(P, out_width, image.height(), filter)
-/// where P is `image` widened on the right to `padded_width` columns of `pad` (every band).
+/// the result (keep × image.height()) equals columns [0, keep) of
+/// resize(P, out_width, image.height(), filter), where P is `image` widened on the right
+/// to `padded_width` columns whose every band (alpha included) is `pad`.
 /// Used by the centred calibration, which resamples each half against white padding
-/// without building the padded copy.
+/// without building the padded copy. Throws ImageError when the image is empty,
+/// padded_width < image.width(), out_width < 1 or keep is outside 0..out_width.
 Image resize_width_padded(const Image& image, int padded_width, int out_width, int keep, Filter filter,
                           std::uint8_t pad);
 

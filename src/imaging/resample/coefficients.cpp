@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Weights of one resampling pass, computed once per output position.
+//
+// The window and weight expressions follow the common imaging libraries operation for
+// operation (truncating casts, the +0.5 before the filter call), because our golden
+// results are theirs to the bit.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "imaging/errors.h"
+#include "imaging/resample/filters.h"
+#include "imaging/resample/resample_detail.h"
+
+namespace imaging::resample_detail {
+
+int Coefficients::input_end() const {
+  int end = 0;
+  for (int i = 0; i < outputs; ++i) end = std::max(end, first[i] + count[i]);
+  return end;
+}
+
+Coefficients compute_coefficients(int in_size, int out_size, int outputs, Filter filter) {
+  const FilterKernel kernel = filter_kernel(filter);
+  // Box coordinates are single precision in the reference libraries; exact below 2^24.
+  const double scale = static_cast<double>(static_cast<float>(in_size)) / out_size;
+  const double filter_scale = std::max(scale, 1.0);
+  const double support = kernel.support * filter_scale;
+  const double max_taps = std::ceil(support) * 2 + 1;
+  const int stride = static_cast<int>((max_taps + tap_block - 1) / tap_block) * tap_block;
+  if (max_taps > INT_MAX / 8 || static_cast<double>(outputs) * stride > INT_MAX / 8)
+    throw ImageError("Cannot resample " + std::to_string(in_size) + " to " + std::to_string(out_size) +
+                     " pixels: the filter table would be too large");
+
+  Coefficients c;
+  c.in_size = in_size;
+  c.out_size = out_size;
+  c.outputs = outputs;
+  c.stride = stride;
+  c.first.resize(outputs);
+  c.count.resize(outputs);
+  c.weights.assign(static_cast<std::size_t>(outputs) * stride, 0);
+  c.high.assign(c.weights.size(), 0);
+  c.low.assign(c.weights.size(), 0);
+
+  std::vector<double> w(stride);
+  const double inverse = 1.0 / filter_scale;
+  for (int out = 0; out < outputs; ++out) {
+    const double centre = (out + 0.5) * scale;
+    const int first = std::max(static_cast<int>(centre - support + 0.5), 0);
+    const int end = std::min(static_cast<int>(centre + support + 0.5), in_size);
+    const int count = end - first;  // ≥ 1: the pixel under the centre is always inside
+    double sum = 0.0;
+    for (int t = 0; t < count; ++t) {
+      w[t] = kernel.weight((t + first - centre + 0.5) * inverse);
+      sum += w[t];
+    }
+    std::int32_t* fixed = &c.weights[static_cast<std::size_t>(out) * stride];
+    std::int16_t* high = &c.high[static_cast<std::size_t>(out) * stride];
+    std::int16_t* low = &c.low[static_cast<std::size_t>(out) * stride];
+    for (int t = 0; t < count; ++t) {
+      const double normalised = sum != 0.0 ? w[t] / sum : w[t];
+      const double scaled = normalised * (1 << precision_bits);
+      fixed[t] = static_cast<std::int32_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+      high[t] = static_cast<std::int16_t>(fixed[t] >> 12);
+      low[t] = static_cast<std::int16_t>(fixed[t] & 0xfff);
+    }
+    c.first[out] = first;
+    c.count[out] = count;
+  }
+  return c;
+}
+
+}  // namespace imaging::resample_detail

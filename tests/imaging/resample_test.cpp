@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Resampling: the golden table, the padded variant against resizing the padded copy,
+// and the invariants (constant images, thread counts, filter codes, bad sizes).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imaging/errors.h"
+#include "imaging/ops/ops.h"
+#include "imaging/parallel.h"
+#include "imaging/resample/resample.h"
+#include "support/golden_png.h"
+
+using imaging::Filter;
+using imaging::Image;
+using imaging::Mode;
+
+namespace {
+
+const std::string golden_dir = std::string(KORVANE_TEST_DIR) + "/golden/resample/";
+
+constexpr Filter all_filters[] = {Filter::Nearest, Filter::Lanczos, Filter::Bilinear,
+                                  Filter::Bicubic, Filter::Box,     Filter::Hamming};
+constexpr Mode all_modes[] = {Mode::L, Mode::RGB, Mode::RGBA};
+
+struct GoldenCase {
+  std::string id, input, mode;
+  int filter_code = 0, src_width = 0, src_height = 0, dst_width = 0, dst_height = 0;
+  std::string expected, content, alpha;
+};
+
+std::vector<GoldenCase> golden_cases() {
+  std::ifstream file(golden_dir + "cases.txt");
+  std::vector<GoldenCase> cases;
+  for (std::string line; std::getline(file, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    GoldenCase c;
+    fields >> c.id >> c.input >> c.mode >> c.filter_code >> c.src_width >> c.src_height >> c.dst_width >>
+        c.dst_height >> c.expected >> c.content >> c.alpha;
+    if (!fields) throw std::runtime_error("Bad line in cases.txt: " + line);
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+Image noise(int width, int height, Mode mode, unsigned seed) {
+  Image image(width, height, mode);
+  std::mt19937 random(seed);
+  for (std::size_t i = 0; i < image.byte_size(); ++i) image.data()[i] = static_cast<std::uint8_t>(random());
+  return image;
+}
+
+std::string describe(const Image& image) {
+  return std::to_string(image.width()) + "x" + std::to_string(image.height()) + " " +
+         imaging::mode_name(image.mode());
+}
+
+}  // namespace
+
+// Every golden case to the bit: the fixed-point arithmetic is the reference's own, so any
+// difference is a fault (the target was within 1 everywhere and 99.9 % equal). On failure
+// the actual, expected and difference images go to the build folder.
+TEST(Resample, MatchesGoldenTable) {
+  constexpr int hard_limit = 1;            // largest difference on any sample
+  constexpr double max_fraction_off = 0;   // share of samples allowed to differ at all
+  const std::vector<GoldenCase> cases = golden_cases();
+  ASSERT_GE(cases.size(), 138u) << "cases.txt is incomplete";
+  long long samples = 0, differing = 0;
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    const Mode mode = *imaging::mode_from_name(c.mode);
+    const Image input = test_support::read_png(golden_dir + c.input, mode);
+    ASSERT_EQ(input.width(), c.src_width);
+    ASSERT_EQ(input.height(), c.src_height);
+    const Image expected = test_support::read_png(golden_dir + c.expected, mode);
+    const Image actual = imaging::resize(input, c.dst_width, c.dst_height, *imaging::filter_from_code(c.filter_code));
+    ASSERT_EQ(actual.width(), expected.width());
+    ASSERT_EQ(actual.height(), expected.height());
+    int worst = 0;
+    Image difference(actual.width(), actual.height(), mode);
+    for (std::size_t i = 0; i < actual.byte_size(); ++i) {
+      const int d = std::abs(actual.data()[i] - expected.data()[i]);
+      difference.data()[i] = static_cast<std::uint8_t>(std::min(255, d * 64));
+      worst = std::max(worst, d);
+      differing += d != 0;
+    }
+    samples += static_cast<long long>(actual.byte_size());
+    if (worst > 0) {
+      const std::string base = std::string(KORVANE_BUILD_DIR) + "/resample_" + c.id;
+      test_support::write_png(base + "_actual.png", actual);
+      test_support::write_png(base + "_expected.png", expected);
+      test_support::write_png(base + "_difference.png", difference);
+      std::cout << c.id << ": samples differ by up to " << worst << "; images in " << base << "_*.png\n";
+    }
+    EXPECT_LE(worst, hard_limit);
+  }
+  std::cout << "[ resample ] " << differing << " of " << samples << " golden samples differ\n";
+  EXPECT_LE(static_cast<double>(differing), max_fraction_off * static_cast<double>(samples));
+}
+
+// The padded golden inputs are content on the left and white on the right: the padded
+// variant on the left half alone must give the same pixels as the reference.
+TEST(Resample, PaddedGoldensFromLeftHalfOnly) {
+  for (const GoldenCase& c : golden_cases()) {
+    if (c.content != "padded") continue;
+    SCOPED_TRACE(c.id);
+    const Mode mode = *imaging::mode_from_name(c.mode);
+    const Image input = test_support::read_png(golden_dir + c.input, mode);
+    const Image left = imaging::crop(input, {0, 0, c.src_width / 2, c.src_height});
+    const Image expected = test_support::read_png(golden_dir + c.expected, mode);
+    const Filter filter = *imaging::filter_from_code(c.filter_code);
+    const Image padded =
+        imaging::resize_width_padded(left, c.src_width, c.dst_width, c.dst_width, filter, 255);
+    EXPECT_TRUE(padded == expected);
+  }
+}
+
+// resize_width_padded equals cropping the resize of the padded copy, for the shapes the
+// centred calibration uses (2n → round(2n·r)), every filter and mode, and several keeps.
+TEST(Resample, PaddedEqualsCroppedResizeOfPaddedCopy) {
+  struct Shape {
+    int n;
+    double r;
+  };
+  const Shape shapes[] = {{50, 0.75}, {48, 1.4955}, {1056, 0.9375}, {37, 0.9375}, {1, 1.4955}, {9, 0.75}};
+  const std::uint8_t pads[] = {255, 0, 77};
+  unsigned seed = 1;
+  for (const Shape& shape : shapes) {
+    for (const Mode mode : all_modes) {
+      const Image half = noise(shape.n, 3, mode, seed++);
+      const int padded_width = 2 * shape.n;
+      const int out_width = std::max(1, static_cast<int>(std::nearbyint(padded_width * shape.r)));
+      for (const std::uint8_t pad : pads) {
+        Image padded(padded_width, half.height(), mode, {pad, pad, pad, pad});
+        imaging::paste(padded, half, 0, 0);
+        for (const Filter filter : all_filters) {
+          const Image whole = imaging::resize(padded, out_width, half.height(), filter);
+          for (const int keep : {1, out_width / 2, out_width}) {
+            if (keep == 0) continue;
+            SCOPED_TRACE(describe(half) + " n=" + std::to_string(shape.n) + " out=" + std::to_string(out_width) +
+                         " keep=" + std::to_string(keep) + " pad=" + std::to_string(pad) +
+                         " filter=" + std::to_string(static_cast<int>(filter)));
+            const Image kept = imaging::resize_width_padded(half, padded_width, out_width, keep, filter, pad);
+            EXPECT_TRUE(kept == imaging::crop(whole, {0, 0, keep, half.height()}));
+          }
+        }
+      }
+    }
+  }
+  // Padding that the output does not reach, and no resampling at all.
+  const Image half = noise(20, 2, Mode::RGB, 99);
+  Image padded(40, 2, Mode::RGB, imaging::white);
+  imaging::paste(padded, half, 0, 0);
+  EXPECT_TRUE(imaging::resize_width_padded(half, 40, 40, 30, Filter::Bicubic, 255) ==
+              imaging::crop(padded, {0, 0, 30, 2}));
+  EXPECT_TRUE(imaging::resize_width_padded(half, 20, 15, 15, Filter::Lanczos, 255) ==
+              imaging::resize(half, 15, 2, Filter::Lanczos));
+}
+
+// A constant opaque image stays exactly constant under every filter and size change.
+TEST(Resample, ConstantImagesStayConstant) {
+  const int sizes[][4] = {{37, 23, 16, 23}, {16, 12, 39, 12}, {50, 30, 33, 17}, {13, 9, 29, 21},
+                          {7, 7, 1, 1},     {1, 20, 17, 20},  {300, 4, 7, 9}};
+  for (const Mode mode : all_modes) {
+    for (const imaging::Colour colour : {imaging::Colour{0, 0, 0, 255}, imaging::Colour{255, 255, 255, 255},
+                                         imaging::Colour{1, 128, 254, 255}}) {
+      for (const auto& s : sizes) {
+        const Image input(s[0], s[1], mode, colour);
+        const Image expected(s[2], s[3], mode, colour);
+        for (const Filter filter : all_filters) {
+          SCOPED_TRACE(describe(input) + " filter " + std::to_string(static_cast<int>(filter)));
+          EXPECT_TRUE(imaging::resize(input, s[2], s[3], filter) == expected);
+        }
+      }
+    }
+  }
+}
+
+// Rows are split between threads in strips with their own row windows: any split,
+// including more strips than cores, gives the same bytes.
+TEST(Resample, SameOutputForAnyThreadCount) {
+  const int sizes[][4] = {{301, 203, 157, 333}, {300, 200, 47, 200}, {120, 400, 120, 51}, {64, 90, 200, 91}};
+  for (const Mode mode : all_modes) {
+    for (const auto& s : sizes) {
+      const Image input = noise(s[0], s[1], mode, 7);
+      for (const Filter filter : all_filters) {
+        imaging::set_thread_count(1);
+        const Image single = imaging::resize(input, s[2], s[3], filter);
+        const Image padded_single = imaging::resize_width_padded(input, 2 * s[0], s[2], s[2] / 2, filter, 255);
+        for (const int threads : {2, 3, 7}) {
+          SCOPED_TRACE(describe(input) + " filter " + std::to_string(static_cast<int>(filter)) + " threads " +
+                       std::to_string(threads));
+          imaging::set_thread_count(threads);
+          EXPECT_TRUE(imaging::resize(input, s[2], s[3], filter) == single);
+          EXPECT_TRUE(imaging::resize_width_padded(input, 2 * s[0], s[2], s[2] / 2, filter, 255) == padded_single);
+        }
+      }
+    }
+  }
+  imaging::set_thread_count(0);
+}
+
+TEST(Resample, FilterCodes) {
+  for (int code = 0; code <= 5; ++code) EXPECT_EQ(static_cast<int>(*imaging::filter_from_code(code)), code);
+  EXPECT_FALSE(imaging::filter_from_code(-1));
+  EXPECT_FALSE(imaging::filter_from_code(6));
+}
+
+TEST(Resample, UnchangedSizeIsACopy) {
+  const Image input = noise(9, 5, Mode::RGBA, 3);  // semi-transparent: no premultiplied round trip
+  for (const Filter filter : all_filters) EXPECT_TRUE(imaging::resize(input, 9, 5, filter) == input);
+}
+
+TEST(Resample, ImpossibleSizesThrow) {
+  const Image input = noise(9, 5, Mode::RGB, 4);
+  EXPECT_THROW(imaging::resize(input, 0, 5, Filter::Bicubic), imaging::ImageError);
+  EXPECT_THROW(imaging::resize(input, 9, -1, Filter::Nearest), imaging::ImageError);
+  EXPECT_THROW(imaging::resize(Image(), 3, 3, Filter::Bicubic), imaging::ImageError);
+  EXPECT_THROW(imaging::resize_width_padded(input, 8, 6, 6, Filter::Bicubic, 255), imaging::ImageError);
+  EXPECT_THROW(imaging::resize_width_padded(input, 18, 0, 0, Filter::Bicubic, 255), imaging::ImageError);
+  EXPECT_THROW(imaging::resize_width_padded(input, 18, 12, 13, Filter::Bicubic, 255), imaging::ImageError);
+  EXPECT_EQ(imaging::resize_width_padded(input, 18, 12, 0, Filter::Bicubic, 255).width(), 0);
+}
