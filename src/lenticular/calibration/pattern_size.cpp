@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/calibration/pattern_size.h"
+
+#include <cmath>
+
+#include "lenticular/calibration/calibration_error.h"
+#include "lenticular/numbers.h"
+
+namespace lenticular {
+
+namespace {
+// The same limits as the interlace canvas: no side over 1,000,000 pixels, at most 1,000
+// megapixels in all.
+constexpr double max_side = 1'000'000;
+constexpr double max_pixels = 1'000'000'000;
+}  // namespace
+
+void require_positive(const std::string& name, double value) {
+  if (!(std::isfinite(value) && value > 0))
+    throw CalibrationError("Input error", name + " must be a positive number, not " + format_decimal(value));
+}
+
+void check_pattern_size(const std::string& what, double width, double height) {
+  const auto whole = [](double x) { return x < 1e15 ? std::to_string(std::llround(x)) : format_decimal(x); };
+  const std::string size = whole(width) + " × " + whole(height) + " pixels";
+  if (!(width >= 0.5 && height >= 0.5)) throw CalibrationError("Input error", what + " would be empty (" + size + ")");
+  if (!(width <= max_side && height <= max_side && width * height <= max_pixels))
+    throw CalibrationError("Input error", what + " would be " + size +
+                                              ", more than the largest image this program builds "
+                                              "(1,000,000 pixels a side, 1,000 megapixels in all)");
+}
+
+}  // namespace lenticular
