@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/display/thumbnails.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "lenticular/numbers.h"
+
+namespace lenticular {
+
+namespace {
+
+int at_least_one(double x) { return static_cast<int>(std::max<long long>(1, truncate_to_int(x))); }
+
+}  // namespace
+
+ViewerRoom viewer_room(int area_width, int area_height, int xmargin, int ymargin) {
+  return {area_width - xmargin - 20, area_height - 60 - ymargin - 20};
+}
+
+ThumbnailGeometry thumbnail_geometry(int image_width, int image_height, double room_width, double room_height,
+                                     double PAR) {
+  room_width = std::max(room_width, 1.0);
+  room_height = std::max(room_height, 1.0);
+  const double aspect = static_cast<double>(image_width) / image_height * PAR;
+  ThumbnailGeometry geometry;
+  if (aspect >= room_width / room_height) {
+    geometry.width = at_least_one(room_width);
+    geometry.height = at_least_one(room_width / aspect);
+  } else {
+    geometry.height = at_least_one(room_height);
+    geometry.width = at_least_one(room_height * aspect);
+  }
+  geometry.scale_x = static_cast<double>(image_width) / geometry.width;
+  geometry.scale_y = static_cast<double>(image_height) / geometry.height;
+  geometry.scale = (geometry.scale_x + geometry.scale_y) / 2;
+  return geometry;
+}
+
+int print_display_width(int width, std::optional<double> hppi, std::optional<double> vppi) {
+  if (!hppi || !vppi || *hppi <= 0) return width;
+  return at_least_one(width * *vppi / *hppi);
+}
+
+long long time_estimate_seconds(double seconds, std::size_t count) {
+  return truncate_to_int(seconds * static_cast<double>(count) * 0.7);
+}
+
+}  // namespace lenticular

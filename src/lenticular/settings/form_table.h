@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The table with which a tool describes its settings form: fields, radio groups and form
+// parameters. Labels, ranges and defaults are declared once, here, by each tool.
+//
+// Lengths: a field whose label ends in "(mm)" or "(inch)" holds a length in that unit; its
+// min and max are in the same unit. Densities stay per inch whatever the unit.
+#pragma once
+
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lenticular/settings/setting_value.h"
+
+namespace lenticular {
+
+inline constexpr double no_limit = std::numeric_limits<double>::infinity();
+
+/// One entry of a form. `type` is "float", "integer" or "text"; a default of an empty
+/// text leaves the entry empty; min and max bound numeric values inclusively.
+struct Field {
+  std::string key;
+  std::string label;
+  SettingValue default_value = std::string();
+  std::string type = "float";
+  double min = -no_limit;
+  double max = no_limit;
+};
+
+/// One choice of a radio group: the label shown and the value delivered.
+struct Choice {
+  std::string label;
+  SettingValue value = std::string();
+};
+
+/// A radio group; `name` is its caption and its settings key. `type` ("float", "integer",
+/// "text") fixes the type of the delivered value; without it, a value that reads as a
+/// number becomes a float and anything else stays text.
+struct RadioGroup {
+  std::string name;
+  std::vector<Choice> choices;
+  SettingValue default_value = std::string();
+  std::optional<std::string> type = std::nullopt;
+};
+
+/// Form parameters. `comments` holds, per field key, a note shown right of the entry.
+struct FormParams {
+  int label_width = 32;  // characters
+  int entry_width = 10;  // characters
+  std::optional<std::string> help_text;
+  std::string help_name;
+  std::map<std::string, std::string> comments;
+};
+
+struct FormTable {
+  std::vector<Field> fields;
+  std::vector<RadioGroup> groups;
+  FormParams params;
+
+  const Field* field(const std::string& key) const;
+  const RadioGroup* group(const std::string& name) const;
+};
+
+enum class LengthUnit { None, Millimetre, Inch };
+
+/// The unit a label asks for: "(mm)" or "(inch)" at its very end, otherwise none.
+LengthUnit label_unit(const std::string& label);
+
+/// Map from label to field key, including each length label's twin in the other unit
+/// ("Picture width (mm)" and "Picture width (inch)" both give "pictw"), so a settings file
+/// written in one unit opens in a form that asks the other.
+std::map<std::string, std::string> reversed_fields_dict(const std::vector<Field>& fields);
+
+/// The physical picture as a form sees it once the picture is defined (lengths in mm,
+/// lens density per inch).
+struct DefinedPicture {
+  std::string fitting = "fith";
+  double lpi = 0;
+  double width = 0;
+  double height = 0;
+  double pictwmin = 10;
+  double picthmin = 10;
+  double pictwmin_inch = 0.39;
+  double picthmin_inch = 0.39;
+};
+
+/// True when a form asks for the picture: it has the group "Fitting" and the fields
+/// "pictw" and "picth".
+bool asks_for_picture(const FormTable& table);
+
+/// Fills a picture form from the defined picture: the "Fitting" default, the lens field
+/// (relabelled as density or pitch, minimum 5) and both sizes, in inches (rounded to two
+/// decimals, ties to even) when `inch` is true, else in millimetres. Does nothing unless
+/// asks_for_picture(table).
+void apply_picture_override(FormTable& table, const DefinedPicture& picture, bool inch);
+
+}  // namespace lenticular

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/settings/preferences.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lenticular/numbers.h"
+#include "lenticular/settings/form_model.h"
+#include "lenticular/settings/settings_file.h"
+
+namespace lenticular {
+
+namespace {
+
+std::string record_name(std::string key) {
+  std::replace(key.begin(), key.end(), ' ', '_');
+  return key;
+}
+
+template <typename T>
+void take_number(const Settings& record, const std::string& key, T& out) {
+  if (!record.contains(key)) return;
+  const SettingValue& value = record.at(key);
+  if (const auto* whole = std::get_if<long long>(&value)) {
+    out = static_cast<T>(*whole);
+  } else if (const auto* number = std::get_if<double>(&value)) {
+    if constexpr (std::is_integral_v<T>) {
+      if (*number == std::trunc(*number) && std::abs(*number) < 1e9) out = static_cast<T>(*number);
+    } else {
+      out = *number;
+    }
+  }
+}
+
+}  // namespace
+
+FormTable preferences_table(const std::string& os) {
+  FormTable table;
+  table.fields = {
+      {"gamma", "de-Ghosting coefficient g", 0.06, "float", 0.01, 0.2},
+      {"sf", "Shift interpolation factor", 2LL, "integer", 1, 5},
+  };
+  table.groups = {
+      {"Resize interpolation",
+       {{"Nearest neighbors", 0LL},
+        {"Lanczos", 1LL},
+        {"Bi-linear", 2LL},
+        {"Bi-cubic", 3LL},
+        {"Box", 4LL},
+        {"Hamming", 5LL}},
+       3LL,
+       "integer"},
+      {"Warp interpolation",
+       {{"Nearest neighbors", 0LL},
+        {"Bi-linear", 1LL},
+        {"Bi-quadratic", 2LL},
+        {"Bi-cubic", 3LL},
+        {"Bi-quartic", 4LL},
+        {"Bi-quintic", 5LL}},
+       1LL,
+       "integer"},
+      {"Length units",
+       {{"Millimeters", std::string("mm")}, {"Inches", std::string("inch")}},
+       std::string("mm"),
+       "text"},
+  };
+  table.params.label_width = os == "macOS" ? 28 : 32;
+  table.params.entry_width = 10;
+  table.params.help_name = "preferences";
+  return table;
+}
+
+Settings dict2struct(const Settings& map) {
+  Settings record;
+  for (const auto& [key, value] : map.entries()) record.set(record_name(key), value);
+  return record;
+}
+
+Settings dict2struct_text2integer_float_text(const std::map<std::string, std::string>& map) {
+  Settings record;
+  for (const auto& [key, text] : map) {
+    if (const auto whole = parse_whole(text))
+      record.set(record_name(key), *whole);
+    else if (const auto number = parse_decimal(text))
+      record.set(record_name(key), *number);
+    else
+      record.set(record_name(key), text);
+  }
+  return record;
+}
+
+Preferences preferences_from_record(const Settings& record) {
+  Preferences preferences;
+  take_number(record, "gamma", preferences.gamma);
+  take_number(record, "sf", preferences.sf);
+  take_number(record, "Resize_interpolation", preferences.Resize_interpolation);
+  take_number(record, "Warp_interpolation", preferences.Warp_interpolation);
+  if (record.contains("Length_units")) preferences.Length_units = record.text("Length_units");
+  return preferences;
+}
+
+Preferences load_preferences(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return Preferences{};
+  FormModel form(preferences_table(""));
+  form.open(read_settings_file(file));
+  return preferences_from_record(dict2struct_text2integer_float_text(form.opened().values));
+}
+
+}  // namespace lenticular

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The preferences: their form table, the typed record the tools read, and the record
+// conversions used when they are loaded at start-up or changed in their form.
+//
+// The preferences file is a settings file ("preferences.txt" in the per-user data
+// folder). Loading it makes no range check: values the form would reject still load, so
+// a value typed into the form and rejected there is read as it is at the next start.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "lenticular/settings/form_table.h"
+#include "lenticular/settings/setting_value.h"
+
+namespace lenticular {
+
+/// The preferences every tool reads. Codes 0..5 of the interpolations are the resampling
+/// filters (nearest, Lanczos, bilinear, bicubic, box, Hamming) and the spline orders.
+struct Preferences {
+  double gamma = 0.06;              // de-ghosting cross-talk coefficient g
+  int sf = 2;                       // shift interpolation factor
+  int Resize_interpolation = 3;     // resampling filter of every resize of views
+  int Warp_interpolation = 1;       // spline order of geometric warps
+  std::string Length_units = "mm";  // "mm" or "inch": the unit forms ask lengths in
+  bool operator==(const Preferences&) const = default;
+};
+
+/// The preferences form table. `os` is the first five characters of the platform's name:
+/// the labels are 28 characters wide on "macOS" and 32 elsewhere. The help text is the
+/// GUI's to add.
+FormTable preferences_table(const std::string& os);
+
+/// A record from a map: every key's spaces become underscores ("Length units" →
+/// "Length_units"); values are kept.
+Settings dict2struct(const Settings& map);
+/// The same naming, with text values typed: a whole number becomes an integer ("3"),
+/// else a decimal number becomes a float ("0.06"), anything else stays text ("mm").
+Settings dict2struct_text2integer_float_text(const std::map<std::string, std::string>& map);
+
+/// The typed preferences from a record made by either conversion. A value of the wrong
+/// kind (a text where a number belongs, a fraction where a whole number belongs) keeps
+/// the factory value, so a hand-edited file cannot make a tool read garbage; numbers out
+/// of range are kept as they are.
+Preferences preferences_from_record(const Settings& record);
+
+/// The start-up load: the preferences file when it exists, the factory values otherwise
+/// (the file is not written). Throws SettingsFileError when the file cannot be read.
+Preferences load_preferences(const std::filesystem::path& file);
+
+}  // namespace lenticular

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/settings/settings_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "lenticular/numbers.h"
+#include "lenticular/units.h"
+
+namespace lenticular {
+
+namespace {
+
+std::string trim(std::string_view text) {
+  const auto is_space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+  };
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string cause(int error) { return error != 0 ? std::strerror(error) : "input/output error"; }
+
+}  // namespace
+
+std::vector<SettingsLine> parse_settings_text(std::string_view text) {
+  // A file saved by a Windows editor may start with a byte-order mark; it is not part of
+  // the first label.
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
+  std::vector<SettingsLine> lines;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const auto first = line.find(':');
+    if (first == std::string_view::npos) continue;
+    const std::string_view rest = line.substr(first + 1);
+    lines.push_back({std::string(line.substr(0, first)), trim(rest.substr(0, rest.find(':')))});
+  }
+  return lines;
+}
+
+std::string settings_text(const std::vector<SettingsLine>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line.name + ":" + line.value + "\n";
+  return text;
+}
+
+std::vector<SettingsLine> read_settings_file(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    throw SettingsFileError("Cannot read settings file " + path.string() + ": it is a folder");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SettingsFileError("Cannot read settings file " + path.string() + ": " + cause(errno));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw SettingsFileError("Cannot read settings file " + path.string() + ": " + cause(errno));
+  return parse_settings_text(text.str());
+}
+
+void write_settings_file(const std::filesystem::path& path, const std::vector<SettingsLine>& lines) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw SettingsFileError("Cannot write settings file " + path.string() + ": " + cause(errno));
+  out << settings_text(lines);
+  out.close();
+  if (!out) throw SettingsFileError("Cannot write settings file " + path.string() + ": " + cause(errno));
+}
+
+OpenedSettings open_settings(const FormTable& table,
+                             const std::map<std::string, std::string>& reversed_fields,
+                             const std::vector<SettingsLine>& lines) {
+  OpenedSettings opened;
+  for (const SettingsLine& line : lines) {
+    if (const auto key = reversed_fields.find(line.name); key != reversed_fields.end()) {
+      opened.values[key->second] = line.value;
+      opened.units[key->second] = label_unit(line.name);
+    } else if (table.group(line.name) != nullptr) {
+      opened.values[line.name] = line.value;
+    }
+  }
+  for (const Field& field : table.fields)
+    if (!opened.values.contains(field.key)) opened.values[field.key] = value_text(field.default_value);
+  for (const RadioGroup& group : table.groups)
+    if (!opened.values.contains(group.name)) opened.values[group.name] = value_text(group.default_value);
+  return opened;
+}
+
+std::string opened_entry_text(const std::string& value, LengthUnit file_unit, LengthUnit form_unit) {
+  const bool to_inch = form_unit == LengthUnit::Inch && file_unit == LengthUnit::Millimetre;
+  const bool to_mm = form_unit == LengthUnit::Millimetre && file_unit == LengthUnit::Inch;
+  if (!to_inch && !to_mm) return value;
+  const auto number = parse_decimal(value);
+  if (!number) return value;
+  if (to_inch) return format_decimal(round_half_even(*number / mm_per_inch, 2));
+  return format_decimal(round_half_even(*number * mm_per_inch));
+}
+
+}  // namespace lenticular

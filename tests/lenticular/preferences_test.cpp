@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/settings/preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "lenticular/settings/form_model.h"
+#include "support/temp_path.h"
+
+using namespace lenticular;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PreferencesFile : ::testing::Test {
+  fs::path file = test_support::unique_temp_path("preferences.txt");
+  void TearDown() override { fs::remove_all(file); }
+};
+
+}  // namespace
+
+TEST_F(PreferencesFile, DefaultFileHasFiveLines) {
+  FormModel form(preferences_table("Linux"));
+  form.fill_defaults();
+  EXPECT_EQ(settings_text(form.lines()),
+            "de-Ghosting coefficient g:0.06\nShift interpolation factor:2\nResize interpolation:3\n"
+            "Warp interpolation:1\nLength units:mm\n");
+  EXPECT_EQ(preferences_table("macOS").params.label_width, 28);
+  EXPECT_EQ(preferences_table("Windo").params.label_width, 32);
+}
+
+TEST_F(PreferencesFile, MissingFileGivesFactoryValues) {
+  EXPECT_EQ(load_preferences(file), Preferences{});
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(PreferencesFile, LoadTypesValuesWithoutRangeCheck) {
+  write_settings_file(file, {{"Shift interpolation factor", "7"},  // out of range, loads as it is
+                             {"de-Ghosting coefficient g", "0.1"},
+                             {"Length units", "inch"},
+                             {"Warp interpolation", "4"},
+                             {"Colour", "blue"}});
+  const Preferences loaded = load_preferences(file);
+  EXPECT_EQ(loaded.sf, 7);
+  EXPECT_EQ(loaded.gamma, 0.1);
+  EXPECT_EQ(loaded.Length_units, "inch");
+  EXPECT_EQ(loaded.Warp_interpolation, 4);
+  EXPECT_EQ(loaded.Resize_interpolation, 3);  // missing line: default
+}
+
+TEST_F(PreferencesFile, ValuesOfTheWrongKindKeepFactoryValues) {
+  write_settings_file(file, {{"Shift interpolation factor", "2.5"},
+                             {"de-Ghosting coefficient g", "strong"},
+                             {"Resize interpolation", "5.0"}});
+  const Preferences loaded = load_preferences(file);
+  EXPECT_EQ(loaded.sf, 2);
+  EXPECT_EQ(loaded.gamma, 0.06);
+  EXPECT_EQ(loaded.Resize_interpolation, 5);
+}
+
+TEST_F(PreferencesFile, UnreadableFileIsAnError) {
+  fs::create_directory(file);
+  EXPECT_THROW(load_preferences(file), SettingsFileError);
+}
+
+TEST(Preferences, RecordConversionsNameFieldsWithUnderscores) {
+  const Settings typed =
+      dict2struct_text2integer_float_text({{"Length units", "mm"}, {"sf", " 3 "}, {"gamma", "0.06"}});
+  EXPECT_EQ(typed.at("Length_units"), SettingValue(std::string("mm")));
+  EXPECT_EQ(typed.at("sf"), SettingValue(3LL));
+  EXPECT_EQ(typed.at("gamma"), SettingValue(0.06));
+  Settings submitted;
+  submitted.set("Resize interpolation", 1LL);
+  submitted.set("gamma", 0.2);
+  const Preferences preferences = preferences_from_record(dict2struct(submitted));
+  EXPECT_EQ(preferences.Resize_interpolation, 1);
+  EXPECT_EQ(preferences.gamma, 0.2);
+}

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/settings/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_path.h"
+
+using namespace lenticular;
+namespace fs = std::filesystem;
+
+namespace {
+
+FormTable picture_table() {
+  FormTable table;
+  table.fields = {{"pictw", "Picture width (mm)", 100.0, "float", 10, no_limit},
+                  {"lpi", "Lens lpi value (1/inch)", 40.0, "float", 5, no_limit},
+                  {"name", "Name", std::string("view"), "text"}};
+  table.groups = {{"Fitting",
+                   {{"Fit height", std::string("fith")}, {"Fit width", std::string("fitv")}},
+                   std::string("fith")}};
+  return table;
+}
+
+fs::path temp_file(const std::string& name) { return test_support::unique_temp_path(name); }
+
+}  // namespace
+
+TEST(SettingsFile, LinesSplitAtTheFirstTwoColons) {
+  const auto lines = parse_settings_text(
+      "\xEF\xBB\xBFPicture width (mm):  100 \r\n"
+      "no colon here\n"
+      "Name:a:b:c\n"
+      "Empty:\n"
+      "Fitting:fitv");
+  const std::vector<SettingsLine> expected{
+      {"Picture width (mm)", "100"}, {"Name", "a"}, {"Empty", ""}, {"Fitting", "fitv"}};
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(settings_text(expected), "Picture width (mm):100\nName:a\nEmpty:\nFitting:fitv\n");
+}
+
+TEST(SettingsFile, ReversedFieldsHoldBothUnits) {
+  const auto reversed = reversed_fields_dict(picture_table().fields);
+  EXPECT_EQ(reversed.at("Picture width (mm)"), "pictw");
+  EXPECT_EQ(reversed.at("Picture width (inch)"), "pictw");
+  EXPECT_EQ(reversed.at("Lens lpi value (1/inch)"), "lpi");  // "(1/inch)" is a density, not a length
+  EXPECT_FALSE(reversed.contains("Lens lpi value (1/mm)"));
+  EXPECT_EQ(reversed.size(), 4u);
+}
+
+TEST(SettingsFile, OpenMatchesLabelsAndFillsDefaults) {
+  const FormTable table = picture_table();
+  const auto opened = open_settings(table, reversed_fields_dict(table.fields),
+                                    {{"Picture width (inch)", "4"},
+                                     {"Lens lpi value or pitch (1/inch)", "60"},  // another form's label
+                                     {"Unknown field", "1"},
+                                     {"Fitting", "fitv"}});
+  EXPECT_EQ(opened.values.at("pictw"), "4");
+  EXPECT_EQ(opened.units.at("pictw"), LengthUnit::Inch);
+  EXPECT_EQ(opened.values.at("lpi"), "40.0");  // default, shown with its point
+  EXPECT_FALSE(opened.units.contains("lpi"));
+  EXPECT_EQ(opened.values.at("name"), "view");
+  EXPECT_EQ(opened.values.at("Fitting"), "fitv");
+  EXPECT_EQ(opened.values.size(), 4u);
+}
+
+TEST(SettingsFile, OpenedLengthsConvertToTheFormsUnit) {
+  struct Case {
+    const char* value;
+    LengthUnit file, form;
+    const char* entry;
+  };
+  const auto mm = LengthUnit::Millimetre, inch = LengthUnit::Inch, none = LengthUnit::None;
+  for (const Case& c :
+       {Case{"100", mm, inch, "3.94"}, Case{"4", inch, mm, "102.0"}, Case{"0.5", inch, mm, "13.0"},  // 12.7
+        Case{"100", mm, mm, "100"}, Case{"4", inch, none, "4"}, Case{"4", none, mm, "4"},
+        Case{"wide", mm, inch, "wide"},  // not a number: left for the form to mark
+        Case{"", inch, mm, ""}})
+    EXPECT_EQ(opened_entry_text(c.value, c.file, c.form), c.entry) << c.value;
+}
+
+TEST(SettingsFile, UnreadableFileNamesFileAndCause) {
+  const fs::path missing = temp_file("no_such_settings.txt");
+  fs::remove(missing);
+  try {
+    read_settings_file(missing);
+    FAIL() << "no error";
+  } catch (const SettingsFileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot read settings file " + missing.string() + ": No such file or directory");
+  }
+  EXPECT_THROW(read_settings_file(fs::temp_directory_path()), SettingsFileError);
+  EXPECT_THROW(write_settings_file(missing / "sub" / "x.txt", {}), SettingsFileError);
+}
+
+TEST(SettingsFile, WriteThenReadGivesTheLinesBack) {
+  const fs::path file = temp_file("roundtrip_settings.txt");
+  const std::vector<SettingsLine> lines{{"Picture width (mm)", "100"}, {"Fitting", "fith"}};
+  write_settings_file(file, lines);
+  EXPECT_EQ(read_settings_file(file), lines);
+  fs::remove(file);
+}
