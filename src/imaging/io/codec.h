@@ -2,13 +2,24 @@
 // Reading and writing image files; the codec is chosen by the extension, case-insensitive:
 // .png, .jpg/.jpeg, .tif/.tiff, .gif.
 //
-// Reading converts what a file holds to the three modes: palette → RGB (RGBA when the
-// palette has transparency), grey + alpha → RGBA, 16-bit → 8-bit, CMYK → RGB.
-// Resolution travels beside the image in dots per inch, x and y independent: PNG pHYs
-// (whole pixels per metre, nearest), JPEG JFIF (whole dpi), TIFF rationals (228.6 stays
-// 228.6). Writes go to a temporary file in the destination folder that is renamed into
-// place, so a failed write leaves no half file. Every failure throws ImageIoError whose
-// message names the file and the cause.
+// Rules shared by every codec:
+// - Reading converts what a file holds to the three modes: palette → RGB (RGBA when the
+//   palette has transparency), grey + alpha → RGBA, 16-bit → 8-bit (the high byte),
+//   CMYK → RGB; 1-, 2- and 4-bit samples are expanded to 8 bits.
+// - Resolution travels beside the image in dots per inch, x and y independent: PNG pHYs
+//   (whole pixels per metre, nearest), JPEG JFIF (whole dpi), TIFF rationals (228.6 stays
+//   228.6). A file that states no resolution (or only an aspect ratio) gives none. GIF
+//   holds no resolution.
+// - An image whose decoded pixels would take more than half of the computer's physical
+//   memory is refused from its header, before anything is allocated.
+// - Writes go to a temporary file in the destination folder that is renamed into place,
+//   so a failed write leaves no half file and the destination untouched.
+// - Every failure throws ImageIoError whose message names the file and the cause
+//   ("Cannot read view007.png: not a PNG file", "Cannot write print.png: No space left on
+//   device").
+// - Threads: no global state; different files may be read and written at the same time
+//   from several threads. The PNG writer compresses on all cores (parallel.h) and writes
+//   the same bytes for any thread count.
 #pragma once
 
 #include <filesystem>
@@ -33,35 +44,49 @@ struct ImageInfo {
   std::optional<Resolution> resolution;
 };
 
-/// All frames of an animated GIF, each in the full canvas size.
+/// All frames of an animated GIF, each composed onto the full canvas.
 struct Animation {
   std::vector<Image> frames;
-  std::vector<int> durations_ms;  // per frame
-  int loop = 0;                   // 0 = endless
+  std::vector<int> durations_ms;  // per frame: the file's hundredths of a second × 10
+  /// The GIF loop count: 0 = endless, n = n repeats; empty when the file has no loop
+  /// extension (it plays once).
+  std::optional<int> loop = 0;
 };
 
 struct WriteOptions {
-  int jpeg_quality = 95;      // 1..100
-  int png_compression = -1;   // zlib level 0..9; -1 = the codec's fast default
+  int jpeg_quality = 95;     // 1..100
+  int png_compression = -1;  // zlib level 0..9 with adaptive row filters; -1 = fast default
 };
 
 /// True when the extension names a format this library reads and writes.
 bool is_supported_extension(const std::filesystem::path& path);
 
-/// Reads the first (or only) image of a file.
+/// Reads the first (or only) image of a file. GIF: the first frame composed onto the
+/// canvas, RGB when every pixel is opaque, RGBA otherwise; a GIF whose palette is the
+/// plain grey ramp reads as L.
 ImageFile read_image(const std::filesystem::path& path);
-/// Reads the size, mode and resolution without decoding the pixels.
+
+/// Reads the size, mode and resolution without decoding the pixels (a GIF's first frame
+/// is decoded, as its mode depends on it).
 ImageInfo read_image_info(const std::filesystem::path& path);
-/// Reads every frame of a GIF (a still GIF gives one frame).
+
+/// Reads every frame of a GIF, composed onto the canvas with the frames' disposal
+/// methods; all frames share one mode (RGBA when any pixel of any frame is transparent).
+/// Any other format gives one frame of duration 0 and no loop.
 Animation read_animation(const std::filesystem::path& path);
 
-/// Writes an image with an optional resolution. JPEG cannot hold alpha: an RGBA image
-/// throws ImageIoError (callers convert first). GIF is written with an adaptive palette.
+/// Writes an image with an optional resolution (both densities finite and positive).
+/// JPEG cannot hold alpha: an RGBA image throws ImageIoError (callers convert first).
+/// GIF is written with an adaptive palette (exact when the image has at most 256 colours;
+/// RGBA pixels with alpha below 128 become the transparent colour); GIF ignores the
+/// resolution. TIFF is written uncompressed. Throws ImageIoError for an empty image.
 void write_image(const std::filesystem::path& path, const Image& image,
                  std::optional<Resolution> resolution = std::nullopt, const WriteOptions& options = {});
 
-/// Writes an animated GIF: a median-cut adaptive palette of at most 256 colours per frame,
-/// no dithering; frame time in hundredths of a second (truncated); `loop` 0 = endless.
+/// Writes an animated GIF (the path must end in .gif): frames of one size and mode, each
+/// with its own median-cut palette of at most 256 colours, no dithering; every frame
+/// shows for frame_ms milliseconds, stored in hundredths of a second (truncated); `loop`
+/// 0 = endless, 1..65535 = that many repeats (the NETSCAPE2.0 extension).
 void write_animation(const std::filesystem::path& path, const std::vector<Image>& frames, int frame_ms,
                      int loop = 0);
 

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Chooses the codec by extension and wraps every write in a temporary file.
+#include "imaging/io/codec.h"
+
+#include <span>
+
+#include "imaging/errors.h"
+#include "imaging/io/codec_detail.h"
+#include "imaging/io/temp_file.h"
+
+namespace imaging {
+
+namespace {
+
+using detail::Format;
+
+constexpr const char* supported_types = "not a supported image type (use .png, .jpg, .tif or .gif)";
+
+Format read_format(const std::filesystem::path& path) {
+  const auto format = detail::format_of(path);
+  if (!format) detail::fail_read(path, supported_types);
+  return *format;
+}
+
+Format write_format(const std::filesystem::path& path) {
+  const auto format = detail::format_of(path);
+  if (!format) detail::fail_write(path, supported_types);
+  return *format;
+}
+
+void check_writable_image(const std::filesystem::path& path, const Image& image) {
+  if (image.empty()) detail::fail_write(path, "the image is empty");
+}
+
+}  // namespace
+
+bool is_supported_extension(const std::filesystem::path& path) { return detail::format_of(path).has_value(); }
+
+ImageFile read_image(const std::filesystem::path& path) {
+  switch (read_format(path)) {
+    case Format::png: return detail::read_png(path);
+    case Format::jpeg: return detail::read_jpeg(path);
+    case Format::tiff: return detail::read_tiff(path);
+    case Format::gif: return {std::move(detail::read_gif(path, true).frames.front()), std::nullopt};
+  }
+  detail::fail_read(path, supported_types);
+}
+
+ImageInfo read_image_info(const std::filesystem::path& path) {
+  switch (read_format(path)) {
+    case Format::png: return detail::read_png_info(path);
+    case Format::jpeg: return detail::read_jpeg_info(path);
+    case Format::tiff: return detail::read_tiff_info(path);
+    case Format::gif: return detail::read_gif_info(path);
+  }
+  detail::fail_read(path, supported_types);
+}
+
+Animation read_animation(const std::filesystem::path& path) {
+  if (read_format(path) == Format::gif) return detail::read_gif(path, false);
+  Animation animation;
+  animation.frames.push_back(read_image(path).image);
+  animation.durations_ms.push_back(0);
+  animation.loop = std::nullopt;
+  return animation;
+}
+
+void write_image(const std::filesystem::path& path, const Image& image, std::optional<Resolution> resolution,
+                 const WriteOptions& options) {
+  const Format format = write_format(path);
+  check_writable_image(path, image);
+  detail::check_resolution(path, resolution);
+  if (format == Format::jpeg && image.mode() == Mode::RGBA)
+    detail::fail_write(path, "JPEG cannot store transparency; convert the image to RGB first");
+  detail::TempFile out(path);
+  switch (format) {
+    case Format::png: detail::write_png(out, image, resolution, options); break;
+    case Format::jpeg: detail::write_jpeg(out, image, resolution, options); break;
+    case Format::tiff: detail::write_tiff(out, image, resolution); break;
+    case Format::gif: detail::write_gif(out, std::span<const Image>(&image, 1), 0, std::nullopt); break;
+  }
+  out.commit();
+}
+
+void write_animation(const std::filesystem::path& path, const std::vector<Image>& frames, int frame_ms, int loop) {
+  if (write_format(path) != Format::gif) detail::fail_write(path, "only GIF files hold an animation");
+  if (frames.empty()) detail::fail_write(path, "the animation has no frames");
+  for (const Image& frame : frames) {
+    check_writable_image(path, frame);
+    if (frame.width() != frames.front().width() || frame.height() != frames.front().height() ||
+        frame.mode() != frames.front().mode())
+      detail::fail_write(path, "the frames differ in size or mode");
+  }
+  if (frame_ms < 0) detail::fail_write(path, "negative frame time");
+  if (loop < 0 || loop > 65535) detail::fail_write(path, "loop count must be 0 to 65535");
+  detail::TempFile out(path);
+  detail::write_gif(out, frames, frame_ms, loop);
+  out.commit();
+}
+
+}  // namespace imaging

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Helpers every codec shares: extension table, messages, opening for reading, size guard.
+#include "imaging/io/codec_detail.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#include "imaging/errors.h"
+
+namespace imaging::detail {
+
+std::optional<Format> format_of(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == ".png") return Format::png;
+  if (ext == ".jpg" || ext == ".jpeg") return Format::jpeg;
+  if (ext == ".tif" || ext == ".tiff") return Format::tiff;
+  if (ext == ".gif") return Format::gif;
+  return std::nullopt;
+}
+
+std::string display_name(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  return name.empty() ? path.string() : name;
+}
+
+void fail_read(const std::filesystem::path& path, const std::string& cause) {
+  throw ImageIoError("Cannot read " + display_name(path) + ": " + cause);
+}
+
+void fail_write(const std::filesystem::path& path, const std::string& cause) {
+  throw ImageIoError("Cannot write " + display_name(path) + ": " + cause);
+}
+
+std::string errno_text(int error) { return std::generic_category().message(error); }
+
+FilePtr open_input(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail_read(path, errno_text(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail_read(path, errno_text(error));
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    fail_read(path, "it is a folder, not a file");
+  }
+  if (S_ISREG(info.st_mode) && info.st_size == 0) {
+    ::close(fd);
+    fail_read(path, "the file is empty");
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    fail_read(path, errno_text(error));
+  }
+  return FilePtr(file);
+}
+
+unsigned long long decoded_size_limit() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  // Without an answer from the system, assume a modest 8 GB computer.
+  if (pages <= 0 || page_size <= 0) return 4ULL << 30;
+  return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size) / 2;
+}
+
+void check_decoded_size(const std::filesystem::path& path, long long width, long long height, int bands) {
+  if (width <= 0 || height <= 0)
+    fail_read(path, "invalid image size " + std::to_string(width) + " x " + std::to_string(height));
+  const auto limit = decoded_size_limit();
+  // Each factor is below 2^32, so the product of the first two cannot overflow.
+  const auto pixels = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
+  if (width > 0x7fffffff || height > 0x7fffffff || pixels > limit / static_cast<unsigned>(bands)) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the image of %lld x %lld pixels needs %.1f GB of memory, more than the %.1f GB this "
+                  "computer allows for one image",
+                  width, height, static_cast<double>(pixels) * bands / 1e9, static_cast<double>(limit) / 1e9);
+    fail_read(path, text);
+  }
+}
+
+void check_resolution(const std::filesystem::path& path, const std::optional<Resolution>& resolution) {
+  if (!resolution) return;
+  const auto valid = [](double dpi) { return std::isfinite(dpi) && dpi > 0; };
+  if (!valid(resolution->x_dpi) || !valid(resolution->y_dpi)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "invalid resolution %g x %g dpi", resolution->x_dpi, resolution->y_dpi);
+    fail_write(path, text);
+  }
+}
+
+}  // namespace imaging::detail

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Private pieces shared by the codecs: the format table, user-readable failures, the
+// decoded-size guard, and the per-format entry points that codec.cpp dispatches to.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "imaging/io/codec.h"
+
+namespace imaging::detail {
+
+class TempFile;
+
+enum class Format { png, jpeg, tiff, gif };
+
+/// The format named by the extension (case-insensitive), or empty.
+std::optional<Format> format_of(const std::filesystem::path& path);
+
+/// The name used in messages: the file name, or the whole path when it has none.
+std::string display_name(const std::filesystem::path& path);
+
+/// Throws ImageIoError "Cannot read <name>: <cause>".
+[[noreturn]] void fail_read(const std::filesystem::path& path, const std::string& cause);
+/// Throws ImageIoError "Cannot write <name>: <cause>".
+[[noreturn]] void fail_write(const std::filesystem::path& path, const std::string& cause);
+/// The text of an errno value ("No space left on device").
+std::string errno_text(int error);
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+/// Opens a file for reading. Throws for a missing file, a folder and an empty file.
+FilePtr open_input(const std::filesystem::path& path);
+
+/// Throws ImageIoError before anything is allocated when a width × height image with
+/// `bands` samples per pixel would take more than half of the computer's physical memory
+/// (an image must fit beside the program and at least one working copy).
+void check_decoded_size(const std::filesystem::path& path, long long width, long long height, int bands);
+
+/// Bytes that check_decoded_size allows for one decoded image.
+unsigned long long decoded_size_limit();
+
+/// Resolution is written only when both densities are finite and positive; anything else
+/// is refused with a message.
+void check_resolution(const std::filesystem::path& path, const std::optional<Resolution>& resolution);
+
+// Per-format entry points; `path` is what messages name.
+ImageInfo read_png_info(const std::filesystem::path& path);
+ImageFile read_png(const std::filesystem::path& path);
+void write_png(TempFile& out, const Image& image, const std::optional<Resolution>& resolution,
+               const WriteOptions& options);
+
+ImageInfo read_jpeg_info(const std::filesystem::path& path);
+ImageFile read_jpeg(const std::filesystem::path& path);
+void write_jpeg(TempFile& out, const Image& image, const std::optional<Resolution>& resolution,
+                const WriteOptions& options);
+
+ImageInfo read_tiff_info(const std::filesystem::path& path);
+ImageFile read_tiff(const std::filesystem::path& path);
+void write_tiff(TempFile& out, const Image& image, const std::optional<Resolution>& resolution);
+
+ImageInfo read_gif_info(const std::filesystem::path& path);
+Animation read_gif(const std::filesystem::path& path, bool first_frame_only);
+void write_gif(TempFile& out, std::span<const Image> frames, int frame_ms, std::optional<int> loop);
+
+}  // namespace imaging::detail

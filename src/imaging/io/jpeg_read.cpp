@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// JPEG reading with libjpeg-turbo: grey stays L, colour becomes RGB, CMYK and YCCK are
+// converted to RGB. libjpeg reports errors by longjmp, so each call into it sits in a
+// C-style function without C++ objects that need destructors; the C++ side throws after.
+#include <cstring>
+#include <vector>
+
+#include "imaging/io/codec_detail.h"
+#include "imaging/io/jpeg_detail.h"
+
+namespace imaging::detail {
+
+namespace {
+
+struct JpegReadState {
+  JpegErrors errors;
+  jpeg_decompress_struct info;
+  bool created;
+  bool cmyk;
+  bool inverted_cmyk;  // Adobe writes CMYK with inverted samples
+};
+
+bool jpeg_read_header_c(JpegReadState* s, std::FILE* file) {
+  s->info.err = jpeg_errors_init(&s->errors);
+  if (setjmp(s->errors.jump)) return false;
+  jpeg_create_decompress(&s->info);
+  s->created = true;
+  jpeg_stdio_src(&s->info, file);
+  jpeg_read_header(&s->info, TRUE);
+  switch (s->info.jpeg_color_space) {
+    case JCS_GRAYSCALE: s->info.out_color_space = JCS_GRAYSCALE; break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      s->info.out_color_space = JCS_CMYK;
+      s->cmyk = true;
+      s->inverted_cmyk = s->info.saw_Adobe_marker;
+      break;
+    default: s->info.out_color_space = JCS_RGB; break;
+  }
+  jpeg_calc_output_dimensions(&s->info);
+  return true;
+}
+
+// CMYK ink amounts to RGB: each channel is (255 − ink) × (255 − K) / 255, rounded.
+void cmyk_to_rgb(const JSAMPLE* in, std::uint8_t* out, unsigned width, bool inverted) {
+  for (unsigned x = 0; x < width; ++x, in += 4, out += 3) {
+    const int k = inverted ? in[3] : 255 - in[3];  // 255 − K
+    for (int c = 0; c < 3; ++c) {
+      const int paper = inverted ? in[c] : 255 - in[c];  // 255 − ink
+      out[c] = static_cast<std::uint8_t>((paper * k + 127) / 255);
+    }
+  }
+}
+
+bool jpeg_read_pixels_c(JpegReadState* s, std::uint8_t* pixels, size_t stride, JSAMPLE* cmyk_row) {
+  if (setjmp(s->errors.jump)) return false;
+  jpeg_start_decompress(&s->info);
+  while (s->info.output_scanline < s->info.output_height) {
+    std::uint8_t* row = pixels + stride * s->info.output_scanline;
+    JSAMPROW target = s->cmyk ? cmyk_row : row;
+    jpeg_read_scanlines(&s->info, &target, 1);
+    if (s->cmyk) cmyk_to_rgb(cmyk_row, row, s->info.output_width, s->inverted_cmyk);
+  }
+  return true;
+}
+
+class JpegReader {
+ public:
+  explicit JpegReader(const std::filesystem::path& path) : m_path(path), m_file(open_input(path)) {
+    std::memset(&m_state, 0, sizeof m_state);
+    if (!jpeg_read_header_c(&m_state, m_file.get())) fail();
+  }
+  ~JpegReader() {
+    if (m_state.created) jpeg_destroy_decompress(&m_state.info);
+  }
+  JpegReader(const JpegReader&) = delete;
+  JpegReader& operator=(const JpegReader&) = delete;
+
+  ImageInfo info() const {
+    ImageInfo info;
+    info.width = static_cast<int>(m_state.info.output_width);
+    info.height = static_cast<int>(m_state.info.output_height);
+    info.mode = m_state.info.out_color_space == JCS_GRAYSCALE ? Mode::L : Mode::RGB;
+    const auto& d = m_state.info;
+    if (d.saw_JFIF_marker && d.X_density > 0 && d.Y_density > 0) {
+      if (d.density_unit == 1) info.resolution = Resolution{double(d.X_density), double(d.Y_density)};
+      if (d.density_unit == 2) info.resolution = Resolution{d.X_density * 2.54, d.Y_density * 2.54};
+    }
+    return info;
+  }
+
+  ImageFile read() {
+    ImageInfo header = info();
+    check_decoded_size(m_path, header.width, header.height, m_state.cmyk ? 4 : bands(header.mode));
+    Image image = Image::uninitialized(header.width, header.height, header.mode);
+    std::vector<JSAMPLE> cmyk_row(m_state.cmyk ? static_cast<std::size_t>(header.width) * 4 : 0);
+    if (!jpeg_read_pixels_c(&m_state, image.data(), image.stride(), cmyk_row.data())) fail();
+    return {std::move(image), header.resolution};
+  }
+
+ private:
+  [[noreturn]] void fail() const {
+    if (m_state.errors.truncated) fail_read(m_path, "the file is truncated");
+    if (std::ferror(m_file.get())) fail_read(m_path, errno_text(m_state.errors.error_number));
+    const int code = m_state.errors.manager.msg_code;
+    if (code == JERR_NO_SOI) fail_read(m_path, "not a JPEG file");
+    if (code == JERR_INPUT_EMPTY || code == JERR_INPUT_EOF) fail_read(m_path, "the file is truncated");
+    if (m_state.errors.message[0] == 0) fail_read(m_path, "out of memory");
+    fail_read(m_path, std::string("corrupt JPEG data (") + m_state.errors.message + ")");
+  }
+
+  std::filesystem::path m_path;
+  FilePtr m_file;
+  JpegReadState m_state;
+};
+
+}  // namespace
+
+ImageInfo read_jpeg_info(const std::filesystem::path& path) { return JpegReader(path).info(); }
+
+ImageFile read_jpeg(const std::filesystem::path& path) { return JpegReader(path).read(); }
+
+}  // namespace imaging::detail

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// PNG reading with libpng. libpng reports errors by longjmp, so every call into it happens
+// inside a C-style function that holds no C++ object with a destructor and returns false on
+// failure; the C++ side throws afterwards.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "imaging/io/codec_detail.h"
+
+namespace imaging::detail {
+
+namespace {
+
+// Plain data shared with the libpng callbacks.
+struct PngReadState {
+  std::FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  char message[256] = {};
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int channels = 0;
+  int passes = 1;
+  bool has_resolution = false;
+  png_uint_32 x_ppm = 0;
+  png_uint_32 y_ppm = 0;
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// Reads the header and sets up the conversion to 8-bit L, RGB or RGBA.
+bool png_read_header(PngReadState* s) {
+  png_byte signature[8];
+  if (std::fread(signature, 1, 8, s->file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    std::snprintf(s->message, sizeof s->message, "not a PNG file");
+    return false;
+  }
+  s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, on_png_error, on_png_warning);
+  if (!s->png) return false;
+  s->info = png_create_info_struct(s->png);
+  if (!s->info) return false;
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  png_init_io(s->png, s->file);
+  png_set_sig_bytes(s->png, 8);
+  png_read_info(s->png, s->info);
+
+  const int colour = png_get_color_type(s->png, s->info);
+  const bool transparent = png_get_valid(s->png, s->info, PNG_INFO_tRNS) != 0;
+  if (png_get_bit_depth(s->png, s->info) == 16) png_set_strip_16(s->png);
+  if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s->png);
+  if (colour == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(s->png);
+  if (transparent) png_set_tRNS_to_alpha(s->png);
+  // Grey with alpha (stored, or from a transparent grey value) becomes RGBA.
+  if ((colour == PNG_COLOR_TYPE_GRAY && transparent) || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
+    png_set_gray_to_rgb(s->png);
+  s->passes = png_set_interlace_handling(s->png);
+  png_read_update_info(s->png, s->info);
+
+  s->width = png_get_image_width(s->png, s->info);
+  s->height = png_get_image_height(s->png, s->info);
+  s->channels = png_get_channels(s->png, s->info);
+  png_uint_32 x = 0, y = 0;
+  int unit = 0;
+  if (png_get_pHYs(s->png, s->info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER && x > 0 && y > 0) {
+    s->has_resolution = true;
+    s->x_ppm = x;
+    s->y_ppm = y;
+  }
+  return true;
+}
+
+// Decodes every row (every pass for interlaced files) into rows of `stride` bytes.
+bool png_read_pixels(PngReadState* s, png_bytep pixels, size_t stride) {
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  for (int pass = 0; pass < s->passes; ++pass)
+    for (png_uint_32 y = 0; y < s->height; ++y) png_read_row(s->png, pixels + stride * y, nullptr);
+  return true;
+}
+
+class PngReader {
+ public:
+  explicit PngReader(const std::filesystem::path& path) : m_path(path), m_file(open_input(path)) {
+    m_state.file = m_file.get();
+    if (!png_read_header(&m_state)) fail();
+  }
+  ~PngReader() { png_destroy_read_struct(&m_state.png, &m_state.info, nullptr); }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  ImageInfo info() const {
+    ImageInfo info;
+    info.width = static_cast<int>(m_state.width);
+    info.height = static_cast<int>(m_state.height);
+    info.mode = m_state.channels == 1 ? Mode::L : m_state.channels == 3 ? Mode::RGB : Mode::RGBA;
+    // Pixels per metre to dots per inch: ppm × 254 / 10000, one correctly rounded division,
+    // so 9000 ppm gives exactly 228.6.
+    if (m_state.has_resolution)
+      info.resolution = Resolution{m_state.x_ppm * 254.0 / 10000.0, m_state.y_ppm * 254.0 / 10000.0};
+    return info;
+  }
+
+  ImageFile read() {
+    ImageInfo header = info();
+    if (m_state.channels != 1 && m_state.channels != 3 && m_state.channels != 4)
+      fail_read(m_path, "unexpected PNG layout");
+    check_decoded_size(m_path, header.width, header.height, m_state.channels);
+    Image image = Image::uninitialized(header.width, header.height, header.mode);
+    if (!png_read_pixels(&m_state, image.data(), image.stride())) fail();
+    return {std::move(image), header.resolution};
+  }
+
+ private:
+  [[noreturn]] void fail() const {
+    if (std::strcmp(m_state.message, "not a PNG file") == 0) fail_read(m_path, m_state.message);
+    if (std::ferror(m_file.get())) fail_read(m_path, errno_text(errno));
+    if (std::feof(m_file.get())) fail_read(m_path, "the file is truncated");
+    if (m_state.message[0] == 0) fail_read(m_path, "out of memory");
+    fail_read(m_path, std::string("corrupt PNG data (") + m_state.message + ")");
+  }
+
+  std::filesystem::path m_path;
+  FilePtr m_file;
+  PngReadState m_state;
+};
+
+}  // namespace
+
+ImageInfo read_png_info(const std::filesystem::path& path) { return PngReader(path).info(); }
+
+ImageFile read_png(const std::filesystem::path& path) { return PngReader(path).read(); }
+
+}  // namespace imaging::detail

@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// PNG writing. The container (signature, IHDR, pHYs, IDAT, IEND) is written here rather
+// than through libpng because libpng compresses on one thread and cannot take IDAT data
+// compressed elsewhere. Rows are filtered and cut into strips that are deflated in
+// parallel as independent pieces of one zlib stream: every strip but the last ends with a
+// sync flush (byte-aligned, not final), each strip is primed with the 32 KB of filtered
+// data before it as its dictionary so matches still reach back across the seam, and the
+// stream's Adler-32 is combined from the strips' checksums. The strip layout depends only
+// on the image, never on the thread count, so the file is the same for 1 and N threads.
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "imaging/errors.h"
+#include "imaging/io/codec_detail.h"
+#include "imaging/io/temp_file.h"
+#include "imaging/parallel.h"
+
+namespace imaging::detail {
+
+namespace {
+
+constexpr std::size_t deflate_window = 32768;
+// Filtered bytes per strip: large enough that the seams cost nothing measurable, small
+// enough that two cores stay busy and buffers stay small.
+constexpr std::size_t strip_bytes = std::size_t{1} << 19;
+// Filtered bytes handed to deflate at a time.
+constexpr std::size_t feed_bytes = std::size_t{1} << 16;
+
+enum Filter : std::uint8_t { none = 0, sub = 1, up = 2, average = 3, paeth = 4 };
+
+struct Encoding {
+  int level = 2;
+  bool adaptive = false;     // choose the filter per row by the smallest sum of |residuals|
+  Filter fixed = Filter::up;  // used when not adaptive
+};
+
+inline std::uint8_t paeth_predictor(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
+  return static_cast<std::uint8_t>(pb <= pc ? b : c);
+}
+
+// Writes the filter byte and the filtered samples of one row to `out` (n + 1 bytes).
+// `prev` is the row above, all zeros for the first row.
+void filter_row(Filter filter, const std::uint8_t* cur, const std::uint8_t* prev, int bpp, std::size_t n,
+                std::uint8_t* out) {
+  out[0] = filter;
+  std::uint8_t* o = out + 1;
+  const std::size_t b = static_cast<std::size_t>(bpp);
+  switch (filter) {
+    case Filter::none:
+      std::memcpy(o, cur, n);
+      return;
+    case Filter::sub:
+      for (std::size_t i = 0; i < b; ++i) o[i] = cur[i];
+      for (std::size_t i = b; i < n; ++i) o[i] = static_cast<std::uint8_t>(cur[i] - cur[i - b]);
+      return;
+    case Filter::up:
+      for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint8_t>(cur[i] - prev[i]);
+      return;
+    case Filter::average:
+      for (std::size_t i = 0; i < b; ++i) o[i] = static_cast<std::uint8_t>(cur[i] - (prev[i] >> 1));
+      for (std::size_t i = b; i < n; ++i)
+        o[i] = static_cast<std::uint8_t>(cur[i] - ((cur[i - b] + prev[i]) >> 1));
+      return;
+    case Filter::paeth:
+      for (std::size_t i = 0; i < b; ++i) o[i] = static_cast<std::uint8_t>(cur[i] - prev[i]);
+      for (std::size_t i = b; i < n; ++i)
+        o[i] = static_cast<std::uint8_t>(cur[i] - paeth_predictor(cur[i - b], prev[i], prev[i - b]));
+      return;
+  }
+}
+
+std::uint64_t residual_cost(const std::uint8_t* filtered, std::size_t n) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(filtered[i])));
+  return sum;
+}
+
+// Filters row y into out (stride + 1 bytes); `scratch` holds stride + 1 bytes for the
+// adaptive choice.
+void filter_image_row(const Image& image, int y, const Encoding& encoding, const std::uint8_t* zeros,
+                      std::uint8_t* out, std::uint8_t* scratch) {
+  const std::uint8_t* cur = image.row(y);
+  const std::uint8_t* prev = y > 0 ? image.row(y - 1) : zeros;
+  const std::size_t n = image.stride();
+  if (!encoding.adaptive) {
+    filter_row(encoding.fixed, cur, prev, image.bands(), n, out);
+    return;
+  }
+  std::uint64_t best_cost = UINT64_MAX;
+  for (Filter f : {Filter::none, Filter::sub, Filter::up, Filter::average, Filter::paeth}) {
+    filter_row(f, cur, prev, image.bands(), n, scratch);
+    const std::uint64_t cost = residual_cost(scratch + 1, n);
+    if (cost < best_cost) {
+      best_cost = cost;
+      std::memcpy(out, scratch, n + 1);
+    }
+  }
+}
+
+struct Strip {
+  int first_row = 0;
+  int end_row = 0;
+  std::vector<std::uint8_t> deflated;
+  uLong adler = 1;
+  std::size_t filtered_size = 0;
+};
+
+class Deflater {
+ public:
+  Deflater(int level) {
+    if (deflateInit2(&m_stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw ImageError("Not enough memory to compress a PNG image");
+  }
+  ~Deflater() { deflateEnd(&m_stream); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  void set_dictionary(const std::uint8_t* data, std::size_t size) {
+    deflateSetDictionary(&m_stream, data, static_cast<uInt>(size));
+  }
+
+  void feed(const std::uint8_t* data, std::size_t size, int flush, std::vector<std::uint8_t>& out) {
+    m_stream.next_in = const_cast<Bytef*>(data);
+    m_stream.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      if (out.size() - m_used < 64) out.resize(std::max<std::size_t>(out.size() * 2, 1 << 16));
+      m_stream.next_out = out.data() + m_used;
+      m_stream.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - m_used, 1u << 30));
+      const uInt before = m_stream.avail_out;
+      const int status = deflate(&m_stream, flush);
+      m_used += before - m_stream.avail_out;
+      if (status == Z_STREAM_ERROR) throw ImageError("PNG compression failed");
+      if (m_stream.avail_in == 0 && m_stream.avail_out != 0) break;
+      if (status == Z_STREAM_END) break;
+    }
+  }
+
+  std::size_t used() const { return m_used; }
+
+ private:
+  z_stream m_stream{};
+  std::size_t m_used = 0;
+};
+
+void deflate_strip(const Image& image, const Encoding& encoding, Strip& strip) {
+  const std::size_t row_bytes = image.stride() + 1;
+  const std::vector<std::uint8_t> zeros(image.stride(), 0);
+  std::vector<std::uint8_t> scratch(encoding.adaptive ? row_bytes : 0);
+  Deflater deflater(encoding.level);
+
+  // The dictionary: the last 32 KB of filtered data before this strip.
+  if (strip.first_row > 0) {
+    const int rows = static_cast<int>(std::min<std::size_t>((deflate_window + row_bytes - 1) / row_bytes,
+                                                            static_cast<std::size_t>(strip.first_row)));
+    std::vector<std::uint8_t> before(row_bytes * static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+      filter_image_row(image, strip.first_row - rows + i, encoding, zeros.data(), before.data() + row_bytes * i,
+                       scratch.data());
+    const std::size_t size = std::min(before.size(), deflate_window);
+    deflater.set_dictionary(before.data() + before.size() - size, size);
+  }
+
+  const bool last = strip.end_row == image.height();
+  const std::size_t rows_per_feed = std::max<std::size_t>(1, feed_bytes / row_bytes);
+  std::vector<std::uint8_t> buffer(row_bytes * rows_per_feed);
+  strip.deflated.resize(row_bytes * static_cast<std::size_t>(strip.end_row - strip.first_row) / 4 + 4096);
+  for (int y = strip.first_row; y < strip.end_row;) {
+    const int count = static_cast<int>(std::min<std::size_t>(rows_per_feed, static_cast<std::size_t>(strip.end_row - y)));
+    for (int i = 0; i < count; ++i)
+      filter_image_row(image, y + i, encoding, zeros.data(), buffer.data() + row_bytes * i, scratch.data());
+    const std::size_t size = row_bytes * static_cast<std::size_t>(count);
+    strip.adler = adler32_z(strip.adler, buffer.data(), size);
+    strip.filtered_size += size;
+    y += count;
+    const int flush = y < strip.end_row ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+    deflater.feed(buffer.data(), size, flush, strip.deflated);
+  }
+  strip.deflated.resize(deflater.used());
+}
+
+void put32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
+// One chunk whose data is the concatenation of `parts`.
+void write_chunk(TempFile& out, const char type[4],
+                 std::initializer_list<std::pair<const std::uint8_t*, std::size_t>> parts) {
+  std::size_t length = 0;
+  for (const auto& part : parts) length += part.second;
+  if (length > 0x7fffffffu) throw ImageError("PNG chunk too large");
+  std::uint8_t head[8];
+  put32(head, static_cast<std::uint32_t>(length));
+  std::memcpy(head + 4, type, 4);
+  uLong crc = crc32_z(0, head + 4, 4);
+  out.write(head, 8);
+  for (const auto& part : parts) {
+    crc = crc32_z(crc, part.first, part.second);
+    out.write(part.first, part.second);
+  }
+  std::uint8_t tail[4];
+  put32(tail, static_cast<std::uint32_t>(crc));
+  out.write(tail, 4);
+}
+
+Encoding encoding_for(const TempFile& out, int compression) {
+  if (compression < -1 || compression > 9)
+    fail_write(out.destination(), "PNG compression level must be -1 to 9, not " + std::to_string(compression));
+  // The default is tuned for speed on prints: one fixed filter and a low level; see
+  // bench/codec_bench.cpp. An explicit level filters adaptively, as most writers do.
+  if (compression < 0) return Encoding{};
+  return Encoding{compression, true, Filter::none};
+}
+
+}  // namespace
+
+void write_png(TempFile& out, const Image& image, const std::optional<Resolution>& resolution,
+               const WriteOptions& options) {
+  const Encoding encoding = encoding_for(out, options.png_compression);
+  static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  out.write(signature, 8);
+
+  std::uint8_t ihdr[13];
+  put32(ihdr, static_cast<std::uint32_t>(image.width()));
+  put32(ihdr + 4, static_cast<std::uint32_t>(image.height()));
+  ihdr[8] = 8;  // bits per sample
+  ihdr[9] = image.mode() == Mode::L ? 0 : image.mode() == Mode::RGB ? 2 : 6;
+  ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filtering, not interlaced
+  write_chunk(out, "IHDR", {{ihdr, 13}});
+
+  if (resolution) {
+    // Dots per inch to whole pixels per metre, nearest (ties to even).
+    const double x = std::nearbyint(resolution->x_dpi * 10000.0 / 254.0);
+    const double y = std::nearbyint(resolution->y_dpi * 10000.0 / 254.0);
+    if (x < 1 || y < 1 || x > 0x7fffffff || y > 0x7fffffff)
+      fail_write(out.destination(), "resolution out of the range a PNG file can hold");
+    std::uint8_t phys[9];
+    put32(phys, static_cast<std::uint32_t>(x));
+    put32(phys + 4, static_cast<std::uint32_t>(y));
+    phys[8] = 1;  // unit: metre
+    write_chunk(out, "pHYs", {{phys, 9}});
+  }
+
+  const std::size_t row_bytes = image.stride() + 1;
+  const int rows_per_strip = static_cast<int>(std::max<std::size_t>(1, strip_bytes / row_bytes));
+  const int strip_count = (image.height() + rows_per_strip - 1) / rows_per_strip;
+  const int batch = std::max(2, 2 * thread_count());
+
+  // zlib header: 32 KB window, deflate; the level hint is informational.
+  const int hint = encoding.level <= 1 ? 0 : encoding.level <= 5 ? 1 : encoding.level == 6 ? 2 : 3;
+  std::uint8_t zlib_header[2] = {0x78, static_cast<std::uint8_t>(hint << 6)};
+  zlib_header[1] = static_cast<std::uint8_t>(zlib_header[1] + 31 - (0x78 * 256 + zlib_header[1]) % 31);
+  uLong adler = 1;
+
+  std::vector<Strip> strips;
+  for (int first = 0; first < strip_count; first += batch) {
+    const int count = std::min(batch, strip_count - first);
+    strips.assign(static_cast<std::size_t>(count), Strip{});
+    for (int i = 0; i < count; ++i) {
+      strips[i].first_row = (first + i) * rows_per_strip;
+      strips[i].end_row = std::min(image.height(), strips[i].first_row + rows_per_strip);
+    }
+    parallel_for(0, count, [&](std::ptrdiff_t b, std::ptrdiff_t e) {
+      for (auto i = b; i < e; ++i) deflate_strip(image, encoding, strips[static_cast<std::size_t>(i)]);
+    });
+    for (int i = 0; i < count; ++i) {
+      const Strip& strip = strips[i];
+      adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.filtered_size));
+      const bool first_strip = first + i == 0;
+      const bool last_strip = strip.end_row == image.height();
+      std::uint8_t trailer[4];
+      put32(trailer, static_cast<std::uint32_t>(adler));
+      write_chunk(out, "IDAT",
+                  {{zlib_header, first_strip ? 2u : 0u},
+                   {strip.deflated.data(), strip.deflated.size()},
+                   {trailer, last_strip ? 4u : 0u}});
+    }
+  }
+  write_chunk(out, "IEND", {});
+}
+
+}  // namespace imaging::detail

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/io/temp_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "imaging/io/codec_detail.h"
+
+namespace imaging::detail {
+
+namespace {
+
+std::string random_suffix() {
+  // Seeded from the clock as well, in case the random device is a fixed sequence.
+  std::random_device device;
+  std::mt19937_64 generator(device() ^ static_cast<std::uint64_t>(
+                                           std::chrono::steady_clock::now().time_since_epoch().count()));
+  static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string text(10, '0');
+  for (char& c : text) c = digits[generator() % 36];
+  return text;
+}
+
+}  // namespace
+
+TempFile::TempFile(std::filesystem::path destination) : m_destination(std::move(destination)) {
+  const std::filesystem::path folder = m_destination.has_parent_path() ? m_destination.parent_path() : ".";
+  const std::string stem = "." + m_destination.filename().string() + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = folder / (stem + random_suffix() + ".tmp");
+    // 0666 lets the umask decide, as for any new file; O_EXCL never reuses a name.
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      m_fd = fd;
+      m_path = std::move(candidate);
+      return;
+    }
+    if (errno != EEXIST) fail_errno(errno);
+  }
+  fail_write(m_destination, "no free temporary file name in its folder");
+}
+
+TempFile::~TempFile() {
+  if (m_committed) return;
+  close_quietly();
+  if (!m_path.empty()) ::unlink(m_path.c_str());
+}
+
+void TempFile::close_quietly() {
+  if (m_stream) {
+    std::fclose(m_stream);  // closes m_fd too
+    m_stream = nullptr;
+    m_fd = -1;
+  } else if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+}
+
+std::FILE* TempFile::stream() {
+  if (!m_stream) {
+    m_stream = ::fdopen(m_fd, "wb");
+    if (!m_stream) fail_errno(errno);
+  }
+  return m_stream;
+}
+
+void TempFile::write(const void* data, std::size_t size) {
+  if (size == 0) return;
+  std::FILE* file = stream();
+  if (std::fwrite(data, 1, size, file) != size) fail_errno(errno ? errno : EIO);
+}
+
+void TempFile::commit() {
+  if (m_stream) {
+    errno = 0;
+    const bool flushed = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
+    const int flush_error = errno;
+    const int closed = std::fclose(m_stream);
+    const int close_error = errno;
+    m_stream = nullptr;
+    m_fd = -1;
+    if (!flushed) fail_errno(flush_error ? flush_error : EIO);
+    if (closed != 0) fail_errno(close_error);
+  } else if (m_fd >= 0) {
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0) fail_errno(errno);
+  }
+  if (std::rename(m_path.c_str(), m_destination.c_str()) != 0) fail_errno(errno);
+  m_committed = true;
+}
+
+void TempFile::fail_errno(int error) const { fail_write(m_destination, errno_text(error)); }
+
+}  // namespace imaging::detail

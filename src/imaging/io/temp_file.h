@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A temporary file beside a destination, renamed into place only when the whole file has
+// been written. Until commit() succeeds the destination is untouched; a TempFile that is
+// destroyed without commit (an exception on the way) removes itself.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+namespace imaging::detail {
+
+class TempFile {
+ public:
+  /// Creates an empty temporary file in the destination's folder with the permissions a
+  /// new file gets. Throws ImageIoError naming the destination when that is impossible.
+  explicit TempFile(std::filesystem::path destination);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::filesystem::path& destination() const { return m_destination; }
+  const std::filesystem::path& path() const { return m_path; }
+  int fd() const { return m_fd; }
+  /// A buffered stream on the file (opened on first use).
+  std::FILE* stream();
+  /// Writes `size` bytes through stream(); throws ImageIoError with the system's cause.
+  void write(const void* data, std::size_t size);
+
+  /// Flushes, closes and renames the file over the destination. Throws ImageIoError with
+  /// the system's cause ("No space left on device") and leaves the destination untouched.
+  void commit();
+
+  /// Throws ImageIoError "Cannot write <destination>: <text of errno>".
+  [[noreturn]] void fail_errno(int error) const;
+
+ private:
+  void close_quietly();
+
+  std::filesystem::path m_destination;
+  std::filesystem::path m_path;
+  int m_fd = -1;
+  std::FILE* m_stream = nullptr;
+  bool m_committed = false;
+};
+
+}  // namespace imaging::detail
