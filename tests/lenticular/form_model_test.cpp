@@ -36,7 +36,15 @@ FormTable picture_form(const std::string& unit) {
   return table;
 }
 
-const DefinedPicture picture_100_150{"fitv", 40, 100, 150};
+Picture picture_100_150() {
+  Picture picture;
+  picture.width = 100;
+  picture.height = 150;
+  picture.lpi = 40;
+  picture.fitting = fit_vertical;
+  picture.defined = true;
+  return picture;
+}
 
 }  // namespace
 
@@ -132,7 +140,7 @@ TEST(FormModel, PictureOverrideInBothUnits) {
   for (const auto& [inch, width, height, min, label] :
        {std::tuple{true, "3.94", "5.91", 0.39, "Picture width (inch)"},
         std::tuple{false, "100.0", "150.0", 10.0, "Picture width (mm)"}}) {
-    FormModel form(picture_form("mm"), picture_100_150, inch);
+    FormModel form(picture_form("mm"), picture_100_150(), inch);
     form.fill_defaults();
     EXPECT_EQ(form.entry("pictw"), width);
     EXPECT_EQ(form.entry("picth"), height);
@@ -149,8 +157,12 @@ TEST(FormModel, PictureOverrideInBothUnits) {
   }
   FormTable no_fitting = picture_form("mm");
   no_fitting.groups.clear();
-  FormModel untouched(no_fitting, picture_100_150, true);
+  FormModel untouched(no_fitting, picture_100_150(), true);
   EXPECT_EQ(untouched.table().field("pictw")->label, "Picture width (mm)");
+  Picture undefined = picture_100_150();
+  undefined.defined = false;
+  FormModel plain(picture_form("mm"), undefined, true);
+  EXPECT_EQ(plain.table().field("pictw")->label, "Picture width (mm)");
 }
 
 TEST(FormModel, SavedFileOpensInTheOtherUnit) {
@@ -184,7 +196,7 @@ TEST(FormModel, SavedFileOpensInTheOtherUnit) {
 }
 
 TEST(FormModel, ClearThenResetRestoresDefaults) {
-  FormModel form(picture_form("mm"), picture_100_150, false);
+  FormModel form(picture_form("mm"), picture_100_150(), false);
   form.fill_defaults();
   form.select("Fitting", "fith");
   form.clear();
@@ -199,7 +211,7 @@ TEST(FormModel, ClearThenResetRestoresDefaults) {
 }
 
 TEST(FormModel, SettingsDisplayListsTextFieldsFirst) {
-  FormModel form(picture_form("mm"), picture_100_150, false);
+  FormModel form(picture_form("mm"), picture_100_150(), false);
   form.fill_defaults();
   ASSERT_TRUE(form.get_settings().ok());
   EXPECT_EQ(form.settings_display(),

@@ -34,9 +34,9 @@ std::optional<SettingValue> group_setting(const RadioGroup& group, const std::st
 
 }  // namespace
 
-FormModel::FormModel(FormTable table, const std::optional<DefinedPicture>& picture, bool inch)
+FormModel::FormModel(FormTable table, const Picture& picture, bool inch)
     : m_table(std::move(table)), m_reversed_fields(reversed_fields_dict(m_table.fields)) {
-  if (picture) apply_picture_override(m_table, *picture, inch);
+  apply_picture_override(m_table, picture, inch);
   for (const Field& field : m_table.fields) m_entries[field.key];
   for (const RadioGroup& group : m_table.groups) m_group_values[group.name] = value_text(group.default_value);
 }

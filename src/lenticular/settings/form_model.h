@@ -53,10 +53,9 @@ struct Conversion {
 class FormModel {
  public:
   /// A form from a tool's table. The label-to-key map is built from the labels as given;
-  /// then, when `picture` is set, the picture override fills the sizes in inches
+  /// then, when `picture` is defined, the picture override fills the sizes in inches
   /// (`inch`) or millimetres. Entries start empty and unjudged; fill_defaults() fills them.
-  explicit FormModel(FormTable table, const std::optional<DefinedPicture>& picture = std::nullopt,
-                     bool inch = false);
+  explicit FormModel(FormTable table, const Picture& picture = {}, bool inch = false);
 
   const FormTable& table() const { return m_table; }
   const std::map<std::string, std::string>& reversed_fields() const { return m_reversed_fields; }

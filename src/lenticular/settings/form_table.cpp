@@ -70,22 +70,25 @@ bool asks_for_picture(const FormTable& table) {
          table.field("picth") != nullptr;
 }
 
-void apply_picture_override(FormTable& table, const DefinedPicture& picture, bool inch) {
-  if (!asks_for_picture(table)) return;
+void apply_picture_override(FormTable& table, const Picture& picture, bool inch) {
+  if (!picture.defined || !asks_for_picture(table)) return;
+  const double lpi_value = picture.lpi.value_or(0);
+  const double width_mm = picture.width.value_or(0);
+  const double height_mm = picture.height.value_or(0);
   for (RadioGroup& group : table.groups)
     if (group.name == "Fitting") group.default_value = picture.fitting;
   if (Field* lpi = find_field(table, "lpi"))
-    *lpi = Field{"lpi", "Lens lpi value or pitch (1/inch)", picture.lpi, "float", 5, no_limit};
+    *lpi = Field{"lpi", "Lens lpi value or pitch (1/inch)", lpi_value, "float", 5, no_limit};
   Field* width = find_field(table, "pictw");
   Field* height = find_field(table, "picth");
   if (inch) {
-    *width = Field{"pictw", "Picture width (inch)", round_half_even(picture.width / mm_per_inch, 2),
+    *width = Field{"pictw", "Picture width (inch)", round_half_even(width_mm / mm_per_inch, 2),
                    "float", picture.pictwmin_inch,  no_limit};
-    *height = Field{"picth", "Picture height (inch)", round_half_even(picture.height / mm_per_inch, 2),
+    *height = Field{"picth", "Picture height (inch)", round_half_even(height_mm / mm_per_inch, 2),
                     "float", picture.picthmin_inch,   no_limit};
   } else {
-    *width = Field{"pictw", "Picture width (mm)", picture.width, "float", picture.pictwmin, no_limit};
-    *height = Field{"picth", "Picture height (mm)", picture.height, "float", picture.picthmin, no_limit};
+    *width = Field{"pictw", "Picture width (mm)", width_mm, "float", picture.pictwmin, no_limit};
+    *height = Field{"picth", "Picture height (mm)", height_mm, "float", picture.picthmin, no_limit};
   }
 }
 

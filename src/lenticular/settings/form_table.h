@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lenticular/picture/picture.h"
 #include "lenticular/settings/setting_value.h"
 
 namespace lenticular {
@@ -73,19 +74,6 @@ LengthUnit label_unit(const std::string& label);
 /// written in one unit opens in a form that asks the other.
 std::map<std::string, std::string> reversed_fields_dict(const std::vector<Field>& fields);
 
-/// The physical picture as a form sees it once the picture is defined (lengths in mm,
-/// lens density per inch).
-struct DefinedPicture {
-  std::string fitting = "fith";
-  double lpi = 0;
-  double width = 0;
-  double height = 0;
-  double pictwmin = 10;
-  double picthmin = 10;
-  double pictwmin_inch = 0.39;
-  double picthmin_inch = 0.39;
-};
-
 /// True when a form asks for the picture: it has the group "Fitting" and the fields
 /// "pictw" and "picth".
 bool asks_for_picture(const FormTable& table);
@@ -93,7 +81,7 @@ bool asks_for_picture(const FormTable& table);
 /// Fills a picture form from the defined picture: the "Fitting" default, the lens field
 /// (relabelled as density or pitch, minimum 5) and both sizes, in inches (rounded to two
 /// decimals, ties to even) when `inch` is true, else in millimetres. Does nothing unless
-/// asks_for_picture(table).
-void apply_picture_override(FormTable& table, const DefinedPicture& picture, bool inch);
+/// the picture is defined and asks_for_picture(table).
+void apply_picture_override(FormTable& table, const Picture& picture, bool inch);
 
 }  // namespace lenticular
