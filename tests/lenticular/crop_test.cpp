@@ -18,6 +18,10 @@ TEST(Crop, CanvasRectangleToImageBox) {
   };
   for (const Case& c : cases) EXPECT_EQ(crop_box({c.coords, c.scale}), c.want);
   EXPECT_EQ(image_rect({{10.2, 20, 110.2, 80}, ThumbnailScale::uniform(2.5)}), (RectD{25.5, 50, 275.5, 200}));
+  // The viewer of a 4000 × 3000 view in a 1544 × 800 room: one scale with PAR 1, two with PAR 2.
+  EXPECT_EQ(viewer_scale(thumbnail_geometry(4000, 3000, 1544, 800), 1),
+            ThumbnailScale::uniform((4000.0 / 1066 + 3000.0 / 800) / 2));
+  EXPECT_EQ(viewer_scale(thumbnail_geometry(4000, 3000, 1544, 800, 2), 2), (ThumbnailScale{4000.0 / 1544, 3000.0 / 579}));
 }
 
 TEST(Crop, RefusesEmptyAndOutsideBoxes) {

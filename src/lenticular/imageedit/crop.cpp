@@ -26,6 +26,10 @@ std::string box_text(const imaging::Box& box) {
 
 }  // namespace
 
+ThumbnailScale viewer_scale(const ThumbnailGeometry& geometry, double PAR) {
+  return PAR == 1 ? ThumbnailScale::uniform(geometry.scale) : ThumbnailScale{geometry.scale_x, geometry.scale_y};
+}
+
 RectD image_rect(const CropSettings& settings) {
   const RectD& c = settings.coords;
   return {c.left * settings.scale.x, c.top * settings.scale.y, c.right * settings.scale.x,

@@ -11,6 +11,7 @@
 
 #include "imaging/image.h"
 #include "imaging/progress.h"
+#include "lenticular/display/thumbnails.h"
 
 namespace lenticular {
 
@@ -38,6 +39,10 @@ struct ThumbnailScale {
   static ThumbnailScale uniform(double scale) { return {scale, scale}; }
   bool operator==(const ThumbnailScale&) const = default;
 };
+
+/// The scale a viewer of that geometry uses: the mean ratio when PAR is 1, the two ratios
+/// otherwise.
+ThumbnailScale viewer_scale(const ThumbnailGeometry& geometry, double PAR);
 
 struct CropSettings {
   RectD coords;          // the confirmed rectangle, canvas pixels
