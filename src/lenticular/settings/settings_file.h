@@ -15,19 +15,14 @@
 
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lenticular/settings/form_table.h"
+#include "lenticular/settings/settings_error.h"
 
 namespace lenticular {
-
-class SettingsFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct SettingsLine {
   std::string name;
