@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/interlace/interlace.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "imaging/errors.h"
+#include "imaging/ops/ops.h"
+#include "imaging/parallel.h"
+#include "lenticular/interlace/calim_centered.h"
+#include "lenticular/interlace/column_interlace.h"
+#include "lenticular/interlace/interlace_detail.h"
+#include "lenticular/interlace/seqp.h"
+#include "lenticular/interlace/target.h"
+#include "lenticular/numbers.h"
+#include "lenticular/units.h"
+
+namespace lenticular {
+
+namespace {
+
+/// mm2pix before the conversion to an integer, for checking sizes that may be absurd.
+double pixels_exact(double mm, double density) { return round_half_even(mm / mm_per_inch * density); }
+
+/// A whole pixel count as text; exponent form for counts beyond any image.
+std::string count_text(double count) {
+  return count < 1e15 ? std::to_string(static_cast<long long>(count)) : format_decimal(count);
+}
+
+void check_canvas(const char* what, double width, double height) {
+  if (width <= max_canvas_side && height <= max_canvas_side && width * height <= max_canvas_pixels) return;
+  throw std::invalid_argument("The " + std::string(what) + " would be " + count_text(width) + " x " +
+                              count_text(height) + " pixels; the largest accepted is " +
+                              std::to_string(max_canvas_side) + " pixels a side and " +
+                              std::to_string(max_canvas_pixels / 1'000'000) + " megapixels in all");
+}
+
+}  // namespace
+
+void detail::require_positive(double value, const char* key, const char* meaning, bool zero_allowed) {
+  if (std::isfinite(value) && (value > 0 || (zero_allowed && value == 0))) return;
+  throw std::invalid_argument(std::string(key) + " (" + meaning + ") must be " +
+                              (zero_allowed ? "zero or positive" : "positive") + ", not " + format_decimal(value));
+}
+
+double detail::frame_cells(double pictw, double lpi) {
+  require_positive(pictw, "pictw", "picture width");
+  require_positive(lpi, "lpi", "lens pitch");
+  const double cells = pixels_exact(pictw, lpi);
+  if (cells < 1)
+    throw std::invalid_argument("pictw (picture width) " + format_decimal(pictw) + " mm is narrower than one lens at " +
+                                format_decimal(lpi) + " lpi");
+  return cells;
+}
+
+std::string target_position_text(TargetPosition tpos) {
+  switch (tpos) {
+    case TargetPosition::Int: return "int";
+    case TargetPosition::Ec: return "ec";
+    case TargetPosition::Ext: return "ext";
+  }
+  return "ext";
+}
+
+TargetPosition target_position_from_text(std::string_view text) {
+  if (text == "int") return TargetPosition::Int;
+  if (text == "ec") return TargetPosition::Ec;
+  return TargetPosition::Ext;
+}
+
+CanvasGeometry canvas_geometry(const InterlaceSettings& settings, int nim, int nsteps) {
+  detail::require_positive(settings.hppi, "hppi", "horizontal printing density");
+  detail::require_positive(settings.vppi, "vppi", "vertical printing density");
+  const double frame_ncells = detail::frame_cells(settings.pictw, settings.lpi);
+  detail::require_positive(settings.picth, "picth", "picture height");
+  detail::require_positive(settings.marginh, "marginh", "margin height", true);
+  if (nim < 1) throw std::invalid_argument("A print needs at least one view, not " + std::to_string(nim));
+  if (nsteps < 1) throw std::invalid_argument("A target needs at least one step, not " + std::to_string(nsteps));
+
+  // Sizes are checked in floating point first, so that an absurd density is refused with
+  // the canvas it would need rather than overflowing.
+  const double cpw_exact = std::max(round_half_even(settings.hppi / settings.lpi / nim), 1.0);
+  const double fhp = pixels_exact(settings.picth, settings.vppi);
+  const double marginhp = pixels_exact(settings.marginh, settings.vppi);
+  if (fhp < 1)
+    throw std::invalid_argument("picth (picture height) " + format_decimal(settings.picth) +
+                                " mm is less than one pixel row at " + format_decimal(settings.vppi) + " pixels/inch");
+  double canvas_ncells = frame_ncells;
+  if (settings.tpos == TargetPosition::Ec) canvas_ncells += nsteps;
+  if (settings.tpos == TargetPosition::Ext) canvas_ncells += 2.0 * nsteps;
+  const double cs_exact = cpw_exact * nim;
+  const double width = canvas_ncells * cs_exact;
+  const double height = fhp + 2 * marginhp;
+  check_canvas("print canvas", width, height);
+  check_canvas("alignment target", nsteps * cs_exact, height);
+  // The calibration resamples by hppi / (lpi × cs); the print must fit the limit too.
+  const double half = std::floor(width / 2);
+  const double print_width = 2 * round_half_even(half * settings.hppi / (settings.lpi * cs_exact));
+  check_canvas("calibrated print", print_width, height);
+
+  CanvasGeometry g;
+  g.cpw = static_cast<int>(cpw_exact);
+  g.cs = static_cast<int>(cs_exact);
+  g.frame_ncells = static_cast<int>(mm2pix(settings.pictw, settings.lpi));
+  g.fhp = static_cast<int>(mm2pix(settings.picth, settings.vppi));
+  g.marginhp = static_cast<int>(mm2pix(settings.marginh, settings.vppi));
+  g.canvas_heightp = g.fhp + 2 * g.marginhp;
+  g.canvas_ncells = static_cast<int>(canvas_ncells);
+  return g;
+}
+
+Interlace::Interlace(const InterlaceSettings& user_pars, int nim_in, imaging::Mode mode_in, int nsteps_in) {
+  const CanvasGeometry g = canvas_geometry(user_pars, nim_in, nsteps_in);
+  nim = nim_in;
+  cpw = g.cpw;
+  cs = g.cs;
+  print_den = user_pars.hppi;
+  lpic = user_pars.lpi;
+  mode = mode_in;
+  marginh = user_pars.marginh;
+  tpos = user_pars.tpos;
+  nsteps = nsteps_in;
+  tpatw = nsteps * g.cs;
+  frame_ncells = g.frame_ncells;
+  int_ncells = 0;
+  fhp = g.fhp;
+  marginhp = g.marginhp;
+  canvas_heightp = g.canvas_heightp;
+  canvas_ncells = g.canvas_ncells;
+
+  // The background views are uniform, so every canvas row is the same: interlace them one
+  // row high and repeat that row, instead of holding nim full-height views.
+  const Seqp background = seqp(mode, nim == 2 ? SeqpGeometry::Edge : SeqpGeometry::Center, nim, canvas_ncells, 1);
+  const imaging::Image row = lenticular::interlace(background.im, cpw);
+  im = imaging::Image::uninitialized(g.canvas_width(), canvas_heightp, mode);
+  imaging::parallel_for(0, canvas_heightp, [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
+    for (std::ptrdiff_t y = begin; y < end; ++y) std::memcpy(im.row(static_cast<int>(y)), row.row(0), row.stride());
+  }, 64);
+}
+
+int Interlace::whole_cs() const {
+  if (m_calibrated) throw std::logic_error("The print has been calibrated already");
+  return static_cast<int>(cs);
+}
+
+void Interlace::paste_targets(int nsteps_in, double a, double d) {
+  const int cell = whole_cs();
+  const Target t = target(*this, nsteps_in, a, d);
+  const int free_width = im.width() - t.image.width();
+  imaging::paste(im, t.image, 0, 0);
+  imaging::paste(im, t.image, free_width, 0);
+  // The middle target moves left to the nearest cell boundary.
+  const int middle = static_cast<int>(truncate_to_int(free_width / 2.0 / cell)) * cell;
+  imaging::paste(im, t.image, middle, 0);
+}
+
+void Interlace::interlace(const imaging::Sequence& views) {
+  const int cell = whole_cs();
+  if (views.empty()) throw imaging::ImageError("No views to interlace");
+  int_ncells = views.front().width();
+  const long long frame_offset = floor_div(frame_ncells - int_ncells, 2) * cell;
+  long long margin_offset = 0;
+  if (tpos == TargetPosition::Ext) margin_offset = tpatw;
+  if (tpos == TargetPosition::Ec) margin_offset = floor_div(nsteps, 2) * cell;
+  const long long ver_offset = marginhp + round_to_int((fhp - views.front().height()) / 2.0);
+  lenticular::interlace(im, views, cpw, static_cast<int>(margin_offset + frame_offset), static_cast<int>(ver_offset));
+}
+
+void Interlace::calibrate(double lpic_in, double print_den_in) {
+  Calibrated calibrated = calim_centered(im, lpic_in * cs, print_den_in);
+  im = std::move(calibrated.image);
+  cs *= calibrated.factor;
+  lpic = print_den_in / cs;
+  m_calibrated = true;
+}
+
+}  // namespace lenticular

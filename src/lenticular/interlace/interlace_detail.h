@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Helpers shared by the engine's sources; not part of its interface.
+#pragma once
+
+#include "lenticular/interlace/calim_centered.h"
+
+namespace lenticular::detail {
+
+/// Throws std::invalid_argument naming the setting ("hppi (horizontal printing density)
+/// must be positive, not 0") unless value is finite and positive (or zero when allowed).
+void require_positive(double value, const char* key, const char* meaning, bool zero_allowed = false);
+
+/// Cells across a picture pictw mm wide at lpi lenses per inch, as mm2pix gives them but
+/// before the conversion to an integer (so an absurd size can be reported, not overflow).
+/// Throws std::invalid_argument unless pictw and lpi are positive and the count is ≥ 1.
+double frame_cells(double pictw, double lpi);
+
+/// calim_centered with an explicit strip height, so tests can check that strips of any
+/// height give the whole-image result.
+Calibrated calim_centered_in_strips(const imaging::Image& inter, double interden, double printden, int strip_rows);
+
+}  // namespace lenticular::detail
