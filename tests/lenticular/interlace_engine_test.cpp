@@ -67,6 +67,8 @@ const LayoutCase layout_cases[] = {
      2, 24, 157, 945, 59, 166, 3984, 1063, 2988, "18.0", "40.0", -1},
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(Layout, GeometryAndCalibrationReproduceTheWorkedFigures) {
