@@ -36,3 +36,18 @@ TEST(Thumbnails, RoomAndPrintWidth) {
   EXPECT_EQ(print_display_width(1000, std::nullopt, 300.0), 1000);
   EXPECT_EQ(time_estimate_seconds(0.5, 24), 8);  // 8.4
 }
+
+TEST(Thumbnails, EveryImageGetsTheFirstImagesSize) {
+  imaging::Sequence views;
+  views.emplace_back(400, 300, imaging::Mode::RGB, imaging::Colour{10, 20, 30, 255});
+  views.emplace_back(200, 300, imaging::Mode::RGB, imaging::Colour{10, 20, 30, 255});
+  const Thumbnails thumbnails = get_thumbnails_window(views, 100, 100);
+  ASSERT_EQ(thumbnails.images.size(), 2u);
+  for (const imaging::Image& image : thumbnails.images) {
+    EXPECT_EQ(image.width(), 100);
+    EXPECT_EQ(image.height(), 75);
+    EXPECT_EQ(image.at(50, 40, 2), 30);  // a flat image stays flat
+  }
+  EXPECT_TRUE(get_thumbnails_window({}, 100, 100).images.empty());
+  EXPECT_GE(time_estimate(views), 0);
+}

@@ -2,8 +2,10 @@
 #include "lenticular/display/thumbnails.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 
+#include "imaging/resample/resample.h"
 #include "lenticular/numbers.h"
 
 namespace lenticular {
@@ -37,6 +39,22 @@ ThumbnailGeometry thumbnail_geometry(int image_width, int image_height, double r
   return geometry;
 }
 
+Thumbnails get_thumbnails_window(std::span<const imaging::Image> images, double room_width,
+                                 double room_height, double PAR, imaging::Progress& progress) {
+  Thumbnails thumbnails;
+  if (images.empty()) return thumbnails;
+  const imaging::Image& first = images.front();
+  thumbnails.geometry = thumbnail_geometry(first.width(), first.height(), room_width, room_height, PAR);
+  thumbnails.images.reserve(images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    progress.check();
+    thumbnails.images.push_back(imaging::resize(images[i], thumbnails.geometry.width,
+                                                thumbnails.geometry.height, imaging::Filter::Bicubic));
+    progress.fraction(static_cast<double>(i + 1) / images.size());
+  }
+  return thumbnails;
+}
+
 int print_display_width(int width, std::optional<double> hppi, std::optional<double> vppi) {
   if (!hppi || !vppi || *hppi <= 0) return width;
   return at_least_one(width * *vppi / *hppi);
@@ -44,6 +62,15 @@ int print_display_width(int width, std::optional<double> hppi, std::optional<dou
 
 long long time_estimate_seconds(double seconds, std::size_t count) {
   return truncate_to_int(seconds * static_cast<double>(count) * 0.7);
+}
+
+long long time_estimate(std::span<const imaging::Image> images) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < std::min<std::size_t>(2, images.size()); ++i)
+    imaging::resize(images[i], std::max(1, images[i].width() / 2), std::max(1, images[i].height() / 2),
+                    imaging::Filter::Bicubic);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  return time_estimate_seconds(seconds.count(), images.size());
 }
 
 }  // namespace lenticular

@@ -2,10 +2,16 @@
 // Geometry of the sequence viewer: the room an image gets in the work area, the common
 // thumbnail size of a sequence with its scales back to image pixels, and the width at
 // which a print is shown so that its two printing densities look equal on screen.
-// "int" below truncates toward zero.
+// "int" below truncates toward zero. Thumbnails are computed once, up front, so moving
+// the viewer's slider only swaps prepared images.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
+
+#include "imaging/image.h"
+#include "imaging/progress.h"
 
 namespace lenticular {
 
@@ -37,6 +43,18 @@ struct ThumbnailGeometry {
 ThumbnailGeometry thumbnail_geometry(int image_width, int image_height, double room_width, double room_height,
                                      double PAR = 1);
 
+/// The thumbnails of a sequence: every image resized with the bicubic filter to the size
+/// that thumbnail_geometry gives the first image (all get that size).
+struct Thumbnails {
+  imaging::Sequence images;
+  ThumbnailGeometry geometry;
+};
+/// Computes the thumbnails, reporting one step per image; stops with imaging::Cancelled
+/// when the sink asks. An empty sequence gives no thumbnails.
+Thumbnails get_thumbnails_window(std::span<const imaging::Image> images, double room_width,
+                                 double room_height, double PAR = 1,
+                                 imaging::Progress& progress = imaging::no_progress());
+
 /// The width at which a print image of `width` pixels is shown: int(width × vppi / hppi)
 /// when both densities are known (so both look equal on screen), otherwise `width`.
 /// Never below one pixel.
@@ -45,5 +63,8 @@ int print_display_width(int width, std::optional<double> hppi, std::optional<dou
 /// The rough seconds for one pass of image processing over `count` images, from the
 /// `seconds` that halving the first two took: int(seconds × count × 0.7).
 long long time_estimate_seconds(double seconds, std::size_t count);
+/// Times halving (bicubic) the first two images of `images` and scales it to the whole
+/// sequence with time_estimate_seconds.
+long long time_estimate(std::span<const imaging::Image> images);
 
 }  // namespace lenticular
