@@ -14,7 +14,8 @@ void require_positive(const std::string& name, double value);
 
 /// Throws unless a width × height image (sizes in pixels, possibly estimates before
 /// rounding) has at least one pixel and stays within the engine's limits on side and pixel
-/// count. `what` names the image ("Printer resolution pattern").
-void check_pattern_size(const std::string& what, double width, double height);
+/// count. `what` names the image ("Printer resolution pattern"). With `images` > 1 the
+/// pixel limit applies to that many images of the size held at once.
+void check_pattern_size(const std::string& what, double width, double height, double images = 1);
 
 }  // namespace lenticular
