@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numeric>
 
+#include "imaging/io/codec.h"
 #include "imaging/ops/ops.h"
 #include "imaging/parallel.h"
 #include "lenticular/calibration/calibration_error.h"
@@ -75,6 +76,28 @@ double group_darkness(const SampleMatrix& s, int p, double start, double end) {
 }
 
 }  // namespace
+
+FormTable printer_analysis_table(const std::string& os) {
+  FormTable table;
+  table.fields = {
+      {"sden", "Scanning density (1/inch)", 2400LL, "float", 100, no_limit},
+      {"pden", "Printing density (1/inch)", std::string(), "float", 100, no_limit},
+  };
+  table.params.label_width = os.rfind("macOS", 0) == 0 ? 28 : 32;
+  table.params.entry_width = 10;
+  table.params.help_name = "Printer pattern analysis";
+  return table;
+}
+
+PrinterAnalysisSettings printer_analysis_settings(const Settings& converted) {
+  return {converted.number("sden"), converted.number("pden")};
+}
+
+imaging::Image read_scan(const std::filesystem::path& path) {
+  imaging::ImageFile file = imaging::read_image(path);
+  if (file.image.mode() == imaging::Mode::L) return std::move(file.image);
+  return imaging::to_grey(file.image);
+}
 
 std::vector<std::string> analysis_table_cells(const BandGrade& row) {
   return {std::to_string(row.images), row.extinction ? format_decimal(*row.extinction) : std::string(), row.grade};

@@ -26,6 +26,7 @@
 // Failures are CalibrationError with the title and text of the box the window shows.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@
 #include "imaging/image.h"
 #include "imaging/progress.h"
 #include "lenticular/calibration/bands.h"
+#include "lenticular/settings/form_table.h"
+#include "lenticular/settings/setting_value.h"
 
 namespace lenticular {
 
@@ -42,6 +45,14 @@ struct PrinterAnalysisSettings {
   double pden = 0;     ///< printing density, 1/inch (no default)
   bool operator==(const PrinterAnalysisSettings&) const = default;
 };
+
+/// The analysis form ("Printer analysis settings"): `sden` "Scanning density (1/inch)"
+/// (2400, at least 100) and `pden` "Printing density (1/inch)" (at least 100). `os` is the
+/// platform's name: labels are 28 characters wide on "macOS", 32 elsewhere.
+FormTable printer_analysis_table(const std::string& os = "");
+/// The typed settings from the form's converted record. Throws SettingsError when a key
+/// is missing.
+PrinterAnalysisSettings printer_analysis_settings(const Settings& converted);
 
 /// Fixed analysis parameters.
 struct AnalysisParameters {
@@ -135,6 +146,10 @@ std::optional<BandGrade> grade_band(const SampleMatrix& samples,
 void test_scan(const imaging::Image& scan);
 
 // ---- the tool's computation ---------------------------------------------------------
+
+/// Reads a scan file as 8-bit grey (colour by luma). Throws imaging::ImageIoError naming
+/// the file.
+imaging::Image read_scan(const std::filesystem::path& path);
 
 /// Analyses a scan: margin test, band extraction, period, grading of the five test bands.
 /// The scan is converted to grey first when it is in colour. Throws CalibrationError for

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch analyse-printer: grades the scan of a printer resolution pattern and
+// prints the result table (number of images, extinction, grade), as the window shows it.
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/form_options.h"
+#include "lenticular/calibration/printer_analysis.h"
+
+namespace {
+
+constexpr const char* usage = "analyse-printer --pden PPI [--sden PPI] [--settings FILE] SCAN";
+
+int run_analyse_printer(const cli::Args& args) {
+  const lenticular::FormTable table = lenticular::printer_analysis_table();
+  args.allow_only(cli::form_options(table));
+  if (cli::form_help(args, usage, table)) return 0;
+  if (args.positional().size() != 1) throw cli::UsageError("Give the scan file");
+  const lenticular::PrinterAnalysisSettings settings =
+      lenticular::printer_analysis_settings(cli::form_settings(table, args));
+
+  const std::filesystem::path path = args.positional()[0];
+  const lenticular::PrinterAnalysis result =
+      lenticular::analyse_printer_scan(lenticular::read_scan(path), settings, path.stem().string());
+
+  std::vector<std::vector<std::string>> rows{lenticular::analysis_table_headers};
+  for (const lenticular::BandGrade& row : result.rows) rows.push_back(lenticular::analysis_table_cells(row));
+  std::vector<std::size_t> widths(3, 0);
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c < 3; ++c) widths[c] = std::max(widths[c], row[c].size());
+  std::cout << result.scan_name << "\n";
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < 3; ++c) line += row[c] + std::string(c < 2 ? widths[c] - row[c].size() + 2 : 0, ' ');
+    std::cout << line << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"analyse-printer", usage, run_analyse_printer, {"help"}});
