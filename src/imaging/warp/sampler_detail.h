@@ -31,6 +31,27 @@ struct UnitTable {
 };
 const UnitTable& unit_table();
 
+/// Uninitialised doubles in memory backed by large pages where the system offers them:
+/// a plane of a big picture is hundreds of megabytes, and faulting it in 4 KiB pages costs
+/// more than filtering it.
+class PlaneBuffer {
+ public:
+  PlaneBuffer() = default;
+  PlaneBuffer(const PlaneBuffer&) = delete;
+  PlaneBuffer& operator=(const PlaneBuffer&) = delete;
+  ~PlaneBuffer();
+  /// Makes room for n values, keeping the memory when it is large enough. Throws
+  /// ImageError when it cannot be allocated.
+  void reserve(std::size_t n);
+  double* data() { return m_data; }
+  const double* data() const { return m_data; }
+  double operator[](std::size_t i) const { return m_data[i]; }
+
+ private:
+  double* m_data = nullptr;
+  std::size_t m_capacity = 0;
+};
+
 /// Prefiltered B-spline coefficients of one band, extended by `pad` samples on each side
 /// (beyond which they equal the outside value to double precision).
 struct SplinePlane {
@@ -39,15 +60,16 @@ struct SplinePlane {
   int width = 0;   // padded
   int height = 0;  // padded
   double outside = 0;
-  std::vector<double> c;
+  PlaneBuffer c;
 };
 
 /// Samples on each side that the coefficients of the extended image need.
 int spline_pad(int order);
 
-/// The coefficient plane of `band` for order 2..5: exact for the image extended by
-/// `outside` (a fraction 0..1).
-SplinePlane spline_plane(const Image& image, int band, int order, double outside);
+/// Fills `plane` with the coefficients of `band` for order 2..5, exact for the image
+/// extended by `outside` (a fraction 0..1). The plane's memory is reused when it is large
+/// enough, so the bands of one image share it.
+void fill_spline_plane(SplinePlane& plane, const Image& image, int band, int order, double outside);
 
 /// One band of an 8-bit image as a source of fractions; outside value beyond its edges.
 struct ByteSource {
@@ -62,12 +84,18 @@ inline bool usable_position(double x, double y) {
   return x > -position_limit && x < position_limit && y > -position_limit && y < position_limit;
 }
 
-/// First tap and weights of a spline of `Order` at coordinate x.
+/// floor(x) for |x| < position_limit, without a library call.
+inline long long floor_to_int(double x) {
+  const auto i = static_cast<long long>(x);
+  return x < static_cast<double>(i) ? i - 1 : i;
+}
+
+/// First tap and weights of a spline of `Order` at coordinate x (|x| < position_limit).
 template <int Order>
 inline long long spline_weights(double x, double* w) {
-  const double cell = std::floor((Order & 1) ? x : x + 0.5);
-  const long long start = static_cast<long long>(cell) - Order / 2;
-  x -= cell;
+  const long long cell = floor_to_int((Order & 1) ? x : x + 0.5);
+  const long long start = cell - Order / 2;
+  x -= static_cast<double>(cell);
   double y = x, z = 1.0 - x, t;
   if constexpr (Order == 1) {
     w[0] = 1.0 - x;
@@ -76,30 +104,35 @@ inline long long spline_weights(double x, double* w) {
     y = 0.5 - x;
     w[0] = 0.5 * y * y;
   } else if constexpr (Order == 3) {
-    w[1] = (y * y * (y - 2.0) * 3.0 + 4.0) / 6.0;
-    w[2] = (z * z * (z - 2.0) * 3.0 + 4.0) / 6.0;
-    w[0] = z * z * z / 6.0;
+    // Multiplying by 1/6 instead of dividing changes the last bit only; orders above 1
+    // are compared with a tolerance of one level on fragile samples anyway.
+    constexpr double sixth = 1.0 / 6.0;
+    w[1] = (y * y * (y - 2.0) * 3.0 + 4.0) * sixth;
+    w[2] = (z * z * (z - 2.0) * 3.0 + 4.0) * sixth;
+    w[0] = z * z * z * sixth;
   } else if constexpr (Order == 4) {
     t = x * x;
     w[2] = t * (t * 0.25 - 0.625) + 115.0 / 192.0;
     y = 1.0 + x;
-    w[1] = y * (y * (y * (5.0 - y) / 6.0 - 1.25) + 5.0 / 24.0) + 55.0 / 96.0;
-    w[3] = z * (z * (z * (5.0 - z) / 6.0 - 1.25) + 5.0 / 24.0) + 55.0 / 96.0;
+    constexpr double sixth = 1.0 / 6.0, twenty_fourth = 1.0 / 24.0;
+    w[1] = y * (y * (y * (5.0 - y) * sixth - 1.25) + 5.0 / 24.0) + 55.0 / 96.0;
+    w[3] = z * (z * (z * (5.0 - z) * sixth - 1.25) + 5.0 / 24.0) + 55.0 / 96.0;
     y = 0.5 - x;
     t = y * y;
-    w[0] = t * t / 24.0;
+    w[0] = t * t * twenty_fourth;
   } else if constexpr (Order == 5) {
+    constexpr double twelfth = 1.0 / 12.0, twenty_fourth = 1.0 / 24.0, hundred_twentieth = 1.0 / 120.0;
     t = y * y;
-    w[2] = t * (t * (0.25 - y / 12.0) - 0.5) + 0.55;
+    w[2] = t * (t * (0.25 - y * twelfth) - 0.5) + 0.55;
     t = z * z;
-    w[3] = t * (t * (0.25 - z / 12.0) - 0.5) + 0.55;
+    w[3] = t * (t * (0.25 - z * twelfth) - 0.5) + 0.55;
     y += 1.0;
-    w[1] = y * (y * (y * (y * (y / 24.0 - 0.375) + 1.25) - 1.75) + 0.625) + 0.425;
+    w[1] = y * (y * (y * (y * (y * twenty_fourth - 0.375) + 1.25) - 1.75) + 0.625) + 0.425;
     z += 1.0;
-    w[4] = z * (z * (z * (z * (z / 24.0 - 0.375) + 1.25) - 1.75) + 0.625) + 0.425;
+    w[4] = z * (z * (z * (z * (z * twenty_fourth - 0.375) + 1.25) - 1.75) + 0.625) + 0.425;
     y = 1.0 - x;
     t = y * y;
-    w[0] = y * t * t / 120.0;
+    w[0] = y * t * t * hundred_twentieth;
   }
   // The weights add up to 1: the last one takes the remainder.
   w[Order] = 1.0;
@@ -110,7 +143,7 @@ inline long long spline_weights(double x, double* w) {
 /// Nearest neighbour: pixel (floor(y + 0.5), floor(x + 0.5)).
 inline double sample_nearest(const ByteSource& s, double x, double y) {
   if (!usable_position(x, y)) return s.outside;
-  const double fx = std::floor(x + 0.5), fy = std::floor(y + 0.5);
+  const long long fx = floor_to_int(x + 0.5), fy = floor_to_int(y + 0.5);
   if (fx < 0 || fy < 0 || fx >= s.width || fy >= s.height) return s.outside;
   const std::size_t i = (static_cast<std::size_t>(fy) * static_cast<std::size_t>(s.width) +
                          static_cast<std::size_t>(fx)) * static_cast<std::size_t>(s.bands);
@@ -154,10 +187,14 @@ inline double sample_spline(const SplinePlane& p, double x, double y) {
   double t = 0.0;
   if (x0 >= 0 && y0 >= 0 && x0 + Order < p.width && y0 + Order < p.height) {
     const double* base = p.c.data() + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0);
+    // Row sums first: independent chains that the processor overlaps.
+    double s[Order + 1];
     for (int i = 0; i <= Order; ++i) {
       const double* row = base + static_cast<std::size_t>(i) * stride;
-      for (int j = 0; j <= Order; ++j) t += row[j] * wy[i] * wx[j];
+      s[i] = row[0] * wx[0];
+      for (int j = 1; j <= Order; ++j) s[i] += row[j] * wx[j];
     }
+    for (int i = 0; i <= Order; ++i) t += wy[i] * s[i];
     return t;
   }
   for (int i = 0; i <= Order; ++i) {
@@ -179,7 +216,7 @@ inline double sample_spline(const SplinePlane& p, double x, double y) {
 inline std::uint8_t to_byte(double t, double lo = 0.0, double hi = 1.0) {
   t = t < lo ? lo : (t > hi ? hi : t);
   double v = t * 255.0;
-  const double whole = std::round(v);
+  const double whole = static_cast<double>(static_cast<int>(v + 0.5));
   if (std::abs(v - whole) < 1e-9) v = whole;
   return static_cast<std::uint8_t>(v);
 }

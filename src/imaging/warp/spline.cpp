@@ -10,8 +10,12 @@
 // anticausal start uses the closed form for a geometric tail. Adding the outside value
 // back gives the coefficients of the extended image, which equal the outside value
 // beyond the padding.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "imaging/errors.h"
 #include "imaging/parallel.h"
@@ -86,6 +90,26 @@ void filter_columns(double* plane, std::size_t stride, std::size_t rows, std::si
 
 }  // namespace
 
+PlaneBuffer::~PlaneBuffer() { std::free(m_data); }
+
+void PlaneBuffer::reserve(std::size_t n) {
+  if (n <= m_capacity) return;
+  std::free(m_data);
+  m_data = nullptr;
+  m_capacity = 0;
+  if (n > (std::size_t{1} << 60) / sizeof(double)) throw ImageError("Not enough memory to warp the image");
+  // Small planes take ordinary memory; large ones are aligned to and advised for 2 MiB pages.
+  constexpr std::size_t page = std::size_t{2} << 20;
+  const bool large = n * sizeof(double) >= 8 * page;
+  const std::size_t bytes = large ? (n * sizeof(double) + page - 1) / page * page : n * sizeof(double);
+  m_data = static_cast<double*>(large ? std::aligned_alloc(page, bytes) : std::malloc(bytes));
+  if (!m_data) throw ImageError("Not enough memory to warp the image");
+#ifdef MADV_HUGEPAGE
+  if (large) madvise(m_data, bytes, MADV_HUGEPAGE);
+#endif
+  m_capacity = n;
+}
+
 const UnitTable& unit_table() {
   static const UnitTable table;
   return table;
@@ -98,43 +122,47 @@ int spline_pad(int order) {
   return static_cast<int>(std::ceil(std::log(1e-18) / std::log(largest))) + order;
 }
 
-SplinePlane spline_plane(const Image& image, int band, int order, double outside) {
+void fill_spline_plane(SplinePlane& plane, const Image& image, int band, int order, double outside) {
   const Poles poles = poles_of(order);
   const double gain = gain_of(poles);
-  SplinePlane plane;
   plane.order = order;
   plane.pad = spline_pad(order);
   plane.outside = outside;
-  if (image.empty()) return plane;
+  plane.width = plane.height = 0;
+  if (image.empty()) return;
   const int pad = plane.pad;
   plane.width = image.width() + 2 * pad;
   plane.height = image.height() + 2 * pad;
   const auto stride = static_cast<std::size_t>(plane.width);
   const auto rows = static_cast<std::size_t>(plane.height);
-  try {
-    plane.c.assign(stride * rows, 0.0);
-  } catch (const std::bad_alloc&) {
-    throw ImageError("Not enough memory to warp an image of " + std::to_string(image.width()) + " x " +
-                     std::to_string(image.height()) + " pixels");
-  }
+  plane.c.reserve(stride * rows);
+  double* c = plane.c.data();
   const double* unit = unit_table().value;
   const int bands = image.bands();
-  parallel_for(0, image.height(), [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
-    for (auto y = y0; y < y1; ++y) {
-      double* line = plane.c.data() + static_cast<std::size_t>(y + pad) * stride;
+  const auto ipad = static_cast<std::size_t>(pad);
+  // The padding rows are zero: the horizontal pass leaves them so.
+  parallel_for(0, plane.height, [&](std::ptrdiff_t r0, std::ptrdiff_t r1) {
+    for (auto r = r0; r < r1; ++r) {
+      double* line = c + static_cast<std::size_t>(r) * stride;
+      const auto y = r - pad;
+      if (y < 0 || y >= image.height()) {
+        std::fill(line, line + stride, 0.0);
+        continue;
+      }
+      std::fill(line, line + ipad, 0.0);
+      std::fill(line + stride - ipad, line + stride, 0.0);
       const std::uint8_t* src = image.row(static_cast<int>(y)) + band;
-      for (int x = 0; x < image.width(); ++x) line[x + pad] = unit[src[static_cast<std::size_t>(x) * bands]] - outside;
+      for (int x = 0; x < image.width(); ++x)
+        line[static_cast<std::size_t>(x) + ipad] = unit[src[static_cast<std::size_t>(x) * bands]] - outside;
       filter_line(line, stride, poles, gain);
     }
   }, 8);
   parallel_for(0, plane.width, [&](std::ptrdiff_t x0, std::ptrdiff_t x1) {
-    filter_columns(plane.c.data(), stride, rows, static_cast<std::size_t>(x0), static_cast<std::size_t>(x1), poles,
-                   gain);
+    filter_columns(c, stride, rows, static_cast<std::size_t>(x0), static_cast<std::size_t>(x1), poles, gain);
     if (outside != 0.0)
       for (std::size_t r = 0; r < rows; ++r)
-        for (auto x = x0; x < x1; ++x) plane.c[r * stride + static_cast<std::size_t>(x)] += outside;
+        for (auto x = x0; x < x1; ++x) c[r * stride + static_cast<std::size_t>(x)] += outside;
   }, 64);
-  return plane;
 }
 
 }  // namespace imaging::detail

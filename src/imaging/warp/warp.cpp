@@ -35,6 +35,7 @@ ByteSource byte_source(const Image& image, int band, double outside) {
 /// coefficient plane first.
 template <class Fn>
 void for_each_band_sampler(const Image& image, int order, double outside, Fn&& fn) {
+  SplinePlane plane;
   for (int band = 0; band < image.bands(); ++band) {
     if (order <= 1) {
       const ByteSource src = byte_source(image, band, outside);
@@ -48,7 +49,7 @@ void for_each_band_sampler(const Image& image, int order, double outside, Fn&& f
       fn(band, [outside](double, double) { return outside; });
       continue;
     }
-    const SplinePlane plane = detail::spline_plane(image, band, order, outside);
+    detail::fill_spline_plane(plane, image, band, order, outside);
     switch (order) {
       case 2: fn(band, [&plane](double x, double y) { return detail::sample_spline<2>(plane, x, y); }); break;
       case 3: fn(band, [&plane](double x, double y) { return detail::sample_spline<3>(plane, x, y); }); break;
@@ -56,6 +57,86 @@ void for_each_band_sampler(const Image& image, int order, double outside, Fn&& f
       default: fn(band, [&plane](double x, double y) { return detail::sample_spline<5>(plane, x, y); }); break;
     }
   }
+}
+
+/// Input positions of output row y under a projective map, as Projective::map computes them.
+void projective_row(const Matrix3& m, int y, int width, double* xs, double* ys) {
+  const double fy = y;
+  for (int x = 0; x < width; ++x) {
+    const double fx = x;
+    const double w = m[2][0] * fx + m[2][1] * fy + m[2][2];
+    xs[x] = (m[0][0] * fx + m[0][1] * fy + m[0][2]) / w;
+    ys[x] = (m[1][0] * fx + m[1][1] * fy + m[1][2]) / w;
+  }
+}
+
+/// Orders 0 and 1 of a projective warp, all bands of a pixel at once.
+template <int Bands>
+void warp_bytes(const Image& image, Image& out, const Matrix3& m, int order, double outside) {
+  const int width = out.width(), in_w = image.width(), in_h = image.height();
+  const std::uint8_t outside_byte = detail::to_byte(outside);
+  const double* unit = detail::unit_table().value;
+  const std::size_t in_stride = image.stride();
+  const std::uint8_t* in = image.data();
+  parallel_for(0, out.height(), [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
+    std::vector<double> xs(static_cast<std::size_t>(width)), ys(static_cast<std::size_t>(width));
+    for (auto y = y0; y < y1; ++y) {
+      projective_row(m, static_cast<int>(y), width, xs.data(), ys.data());
+      std::uint8_t* dst = out.row(static_cast<int>(y));
+      for (int x = 0; x < width; ++x, dst += Bands) {
+        const double px = xs[static_cast<std::size_t>(x)], py = ys[static_cast<std::size_t>(x)];
+        if (!detail::usable_position(px, py) || in == nullptr) {
+          for (int b = 0; b < Bands; ++b) dst[b] = outside_byte;
+          continue;
+        }
+        if (order == 0) {
+          const long long cx = detail::floor_to_int(px + 0.5), cy = detail::floor_to_int(py + 0.5);
+          if (cx < 0 || cy < 0 || cx >= in_w || cy >= in_h) {
+            for (int b = 0; b < Bands; ++b) dst[b] = outside_byte;
+          } else {
+            const std::uint8_t* src = in + static_cast<std::size_t>(cy) * in_stride + static_cast<std::size_t>(cx) * Bands;
+            for (int b = 0; b < Bands; ++b) dst[b] = src[b];
+          }
+          continue;
+        }
+        double wx[2], wy[2];
+        const long long ix = detail::spline_weights<1>(px, wx), iy = detail::spline_weights<1>(py, wy);
+        if (ix >= 0 && iy >= 0 && ix + 1 < in_w && iy + 1 < in_h) {
+          const std::uint8_t* p0 = in + static_cast<std::size_t>(iy) * in_stride + static_cast<std::size_t>(ix) * Bands;
+          const std::uint8_t* p1 = p0 + in_stride;
+          const double w00 = wy[0], w10 = wy[1];
+          for (int b = 0; b < Bands; ++b) {
+            // Same products and order of sums as the general sampler.
+            double t = unit[p0[b]] * w00 * wx[0];
+            t += unit[p0[b + Bands]] * w00 * wx[1];
+            t += unit[p1[b]] * w10 * wx[0];
+            t += unit[p1[b + Bands]] * w10 * wx[1];
+            dst[b] = detail::to_byte(t);
+          }
+          continue;
+        }
+        for (int b = 0; b < Bands; ++b) {
+          const detail::ByteSource src{in + b, in_w, in_h, Bands, outside};
+          dst[b] = detail::to_byte(detail::sample_linear(src, px, py));
+        }
+      }
+    }
+  }, 4);
+}
+
+template <int Order>
+void warp_spline_band(const SplinePlane& plane, Image& out, int band, const Matrix3& m) {
+  const int width = out.width(), bands = out.bands();
+  parallel_for(0, out.height(), [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
+    std::vector<double> xs(static_cast<std::size_t>(width)), ys(static_cast<std::size_t>(width));
+    for (auto y = y0; y < y1; ++y) {
+      projective_row(m, static_cast<int>(y), width, xs.data(), ys.data());
+      std::uint8_t* dst = out.row(static_cast<int>(y)) + band;
+      for (int x = 0; x < width; ++x)
+        dst[static_cast<std::size_t>(x) * bands] = detail::to_byte(
+            detail::sample_spline<Order>(plane, xs[static_cast<std::size_t>(x)], ys[static_cast<std::size_t>(x)]));
+    }
+  }, 4);
 }
 
 }  // namespace
@@ -68,19 +149,25 @@ Image warp_projective(const Image& image, const Projective& output_to_input, int
   if (!(outside >= 0.0 && outside <= 1.0)) throw ImageError("The outside value of a warp must lie in 0..1");
   Image out = Image::uninitialized(width, height, image.mode());
   if (out.empty()) return out;
-  const int bands = out.bands();
-  const Projective& map = output_to_input;
-  for_each_band_sampler(image, order, outside, [&](int band, auto&& sample) {
-    parallel_for(0, height, [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
-      for (auto y = y0; y < y1; ++y) {
-        std::uint8_t* dst = out.row(static_cast<int>(y)) + band;
-        for (int x = 0; x < width; ++x) {
-          const Point p = map.map({static_cast<double>(x), static_cast<double>(y)});
-          dst[static_cast<std::size_t>(x) * bands] = detail::to_byte(sample(p.x, p.y));
-        }
-      }
-    }, 4);
-  });
+  const Matrix3& m = output_to_input.matrix();
+  if (order <= 1 || image.empty()) {
+    switch (image.mode()) {
+      case Mode::L: warp_bytes<1>(image, out, m, order, outside); break;
+      case Mode::RGB: warp_bytes<3>(image, out, m, order, outside); break;
+      case Mode::RGBA: warp_bytes<4>(image, out, m, order, outside); break;
+    }
+    return out;
+  }
+  SplinePlane plane;
+  for (int band = 0; band < image.bands(); ++band) {
+    detail::fill_spline_plane(plane, image, band, order, outside);
+    switch (order) {
+      case 2: warp_spline_band<2>(plane, out, band, m); break;
+      case 3: warp_spline_band<3>(plane, out, band, m); break;
+      case 4: warp_spline_band<4>(plane, out, band, m); break;
+      default: warp_spline_band<5>(plane, out, band, m); break;
+    }
+  }
   return out;
 }
 
