@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -13,14 +15,27 @@
 #include "support/golden_png.h"
 
 using namespace imaging;
-using test_support::golden_dir;
-using test_support::read_f32;
-using test_support::read_golden_png;
 
 namespace {
 
+const std::filesystem::path golden = std::filesystem::path(KORVANE_TEST_DIR) / "golden" / "warp";
+
+Image read_golden(const std::string& file, const std::string& mode) {
+  return test_support::read_png((golden / file).string(), *mode_from_name(mode));
+}
+
+/// Little-endian float32 values of a raw file (this machine is little-endian).
+std::vector<float> read_f32(const std::string& file) {
+  std::ifstream in(golden / file, std::ios::binary);
+  EXPECT_TRUE(in) << file;
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> values(bytes.size() / 4);
+  std::memcpy(values.data(), bytes.data(), values.size() * 4);
+  return values;
+}
+
 std::vector<std::vector<std::string>> golden_cases(const std::string& kind) {
-  std::ifstream in(golden_dir("warp") / "cases.txt");
+  std::ifstream in(golden / "cases.txt");
   EXPECT_TRUE(in) << "missing tests/golden/warp/cases.txt";
   std::vector<std::vector<std::string>> cases;
   std::string line;
@@ -41,8 +56,8 @@ Matrix3 matrix_of(const std::vector<std::string>& f, std::size_t first) {
 
 FlowField flow_of(const std::string& v_file, const std::string& u_file, int width, int height, int channels) {
   FlowField flow(width, height, channels);
-  flow.v = read_f32(golden_dir("warp") / v_file);
-  flow.u = read_f32(golden_dir("warp") / u_file);
+  flow.v = read_f32(v_file);
+  flow.u = read_f32(u_file);
   return flow;
 }
 
@@ -58,7 +73,7 @@ std::string compare(const Image& actual, const Image& expected, const Image* fra
     for (int x = 0; x < actual.width(); ++x)
       for (int b = 0; b < actual.bands(); ++b) {
         const int d = std::abs(actual.at(x, y, b) - expected.at(x, y, b));
-        const int allowed = fragile && fragile->at(x, y, b % fragile->bands()) == 255 ? 1 : 0;
+        const int allowed = fragile && fragile->at(x, y, b) == 255 ? 1 : 0;
         if (d > allowed && bad++ < 5)
           out << " (" << x << "," << y << "," << b << "): " << int(actual.at(x, y, b)) << " vs "
               << int(expected.at(x, y, b));
@@ -76,17 +91,17 @@ TEST(Warp, ProjectiveMatchesReference) {
   ASSERT_EQ(cases.size(), 90u);
   for (const auto& f : cases) {
     SCOPED_TRACE(f[1]);
-    const Image input = read_golden_png(golden_dir("warp") / f[2]);
-    const Image expected = read_golden_png(golden_dir("warp") / f[3]);
-    const int order = std::stoi(f[5]);
+    const Image input = read_golden(f[3], f[2]);
+    const Image expected = read_golden(f[4], f[2]);
+    const int order = std::stoi(f[6]);
     std::optional<Image> mask;
     // Nearest neighbour agrees everywhere. From bilinear on, a fragile sample (exact value
     // within 1e-4 of a level) may differ by one: where the exact value is whole, the
     // reference's rounding can leave it just below and truncate it one lower, while whole
     // values are snapped here.
-    if (f[4] != "-" && order >= 1) mask = read_golden_png(golden_dir("warp") / f[4]);
-    const Image actual = warp_projective(input, Projective(matrix_of(f, 7)), expected.width(), expected.height(),
-                                         order, std::stod(f[6]));
+    if (f[5] != "-" && order >= 1) mask = read_golden(f[5], f[2]);
+    const Image actual = warp_projective(input, Projective(matrix_of(f, 8)), expected.width(), expected.height(),
+                                         order, std::stod(f[7]));
     EXPECT_EQ(compare(actual, expected, mask ? &*mask : nullptr), "");
   }
 }
@@ -97,12 +112,12 @@ TEST(Warp, FlowMatchesReference) {
   ASSERT_EQ(cases.size(), 6u);
   for (const auto& f : cases) {
     SCOPED_TRACE(f[1]);
-    const Image input = read_golden_png(golden_dir("warp") / f[2]);
-    const Image expected = read_golden_png(golden_dir("warp") / f[3]);
+    const Image input = read_golden(f[3], f[2]);
+    const Image expected = read_golden(f[4], f[2]);
     std::optional<Image> mask;
-    if (f[4] != "-") mask = read_golden_png(golden_dir("warp") / f[4]);
-    const FlowField flow = flow_of(f[6], f[7], input.width(), input.height(), input.bands());
-    const Image actual = warp_by_flow(input, flow, std::stod(f[5]));
+    if (f[5] != "-") mask = read_golden(f[5], f[2]);
+    const FlowField flow = flow_of(f[7], f[8], input.width(), input.height(), input.bands());
+    const Image actual = warp_by_flow(input, flow, std::stod(f[6]));
     EXPECT_EQ(compare(actual, expected, mask ? &*mask : nullptr), "");
   }
 }
