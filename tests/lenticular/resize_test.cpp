@@ -97,3 +97,27 @@ TEST(Resize, RefusesSettingsThatGiveNoImage) {
   EXPECT_THROW(resize_plan(facts, p, form(200, 133.3, 60, PixelAspectOption::FreeChange, 2)), ResizeError);
   EXPECT_THROW(resize_plan(facts, p, form(200, 133.3, 60, PixelAspectOption::FreeChange, 2, 0)), ResizeError);
 }
+
+TEST(Resize, FormTableAndConversion) {
+  const ResizeFacts facts = resize_facts(3000, 2000, picture(200, 133.3, 60));
+  const FormTable keep = resize_table("", false, facts, PixelAspectOption::KeepOriginal);
+  EXPECT_EQ(keep.field("vertical_dpi"), nullptr);
+  EXPECT_EQ(keep.params.comments.at("lpi_factor"), "Existing value: 6.35");
+  EXPECT_EQ(value_text(keep.field("lpi_factor")->default_value), "2");
+  const FormTable free = resize_table("macOS", true, facts, PixelAspectOption::FreeChange);
+  EXPECT_EQ(free.params.label_width, 28);
+  EXPECT_EQ(free.field("pictw")->label, "Picture width (inch)");
+  EXPECT_EQ(free.params.comments.at("vertical_dpi"), "Existing value: 381");
+
+  Settings converted;
+  converted.set("pictw", 200.0);
+  converted.set("picth", 133.3);
+  converted.set("lpi", 60.0);
+  converted.set("lpi_factor", 2.0);
+  converted.set("vertical_dpi", 300.0);
+  converted.set("Fitting", std::string("fith"));
+  const ResizeSettings s = resize_settings(converted, PixelAspectOption::FreeChange, imaging::Filter::Lanczos);
+  ResizeSettings expected = form(200, 133.3, 60, PixelAspectOption::FreeChange, 2, 300);
+  expected.filter = imaging::Filter::Lanczos;
+  EXPECT_EQ(s, expected);
+}

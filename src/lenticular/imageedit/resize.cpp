@@ -65,6 +65,46 @@ ResizeFacts resize_facts(int nph, int npv, const Picture& picture) {
   return facts;
 }
 
+FormTable resize_table(const std::string& os, bool inch, const ResizeFacts& facts, PixelAspectOption option) {
+  const char* unit = inch ? " (inch)" : " (mm)";
+  const double min_length = inch ? 0.39 : 10;
+  FormTable table;
+  table.fields = {
+      {"pictw", std::string("Picture width") + unit, std::string(), "float", min_length, no_limit},
+      {"picth", std::string("Picture height") + unit, std::string(), "float", min_length, no_limit},
+      {"lpi", "Lens lpi value", std::string(), "float", 1, no_limit},
+      {"lpi_factor", "lpi factor", static_cast<long long>(facts.default_lpi_factor()), "float", 1, no_limit},
+  };
+  table.params.comments["lpi_factor"] = facts.lpi_factor_hint();
+  if (option == PixelAspectOption::FreeChange) {
+    table.fields.push_back({"vertical_dpi", "Vertical dpi (pixels/inch)", std::string(), "float", 1, no_limit});
+    table.params.comments["vertical_dpi"] = facts.vertical_dpi_hint();
+  }
+  table.groups = {{"Fitting",
+                   {{"Fit to horizontal", std::string(fit_horizontal)},
+                    {"Fit to vertical", std::string(fit_vertical)},
+                    {"Fit to frame", std::string(fit_frame)}},
+                   std::string(fit_horizontal),
+                   "text"}};
+  table.params.label_width = os.rfind("macOS", 0) == 0 ? 28 : 32;
+  table.params.entry_width = 10;
+  table.params.help_name = "Resize";
+  return table;
+}
+
+ResizeSettings resize_settings(const Settings& converted, PixelAspectOption option, imaging::Filter filter) {
+  ResizeSettings settings;
+  settings.pictw = converted.number("pictw");
+  settings.picth = converted.number("picth");
+  settings.lpi = converted.number("lpi");
+  settings.fitting = converted.text("Fitting");
+  settings.option = option;
+  settings.lpi_factor = converted.number("lpi_factor");
+  if (converted.contains("vertical_dpi")) settings.vertical_dpi = converted.number("vertical_dpi");
+  settings.filter = filter;
+  return settings;
+}
+
 Picture redefined_picture(const Picture& previous, const ResizeSettings& settings, int nph, int npv) {
   if (!(settings.pictw > 0 && settings.picth > 0 && settings.lpi > 0))
     throw ResizeError("Picture width, height and lpi value must be above 0");

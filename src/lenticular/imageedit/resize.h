@@ -16,6 +16,8 @@
 #include "imaging/progress.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/picture/picture.h"
+#include "lenticular/settings/form_table.h"
+#include "lenticular/settings/setting_value.h"
 
 namespace lenticular {
 
@@ -70,6 +72,17 @@ struct ResizeSettings {
   imaging::Filter filter = imaging::Filter::Bicubic;  // the "Resize interpolation" preference
   bool operator==(const ResizeSettings&) const = default;
 };
+
+/// The Resize form ("Resize settings"): picture width and height (mm, or inches when
+/// `inch`; at least 10 mm / 0.39 inch), "Lens lpi value" (at least 1), "lpi factor" (at
+/// least 1, default and hint from `facts`) and, with "Free change" only, "Vertical dpi
+/// (pixels/inch)" (at least 1, hint from `facts`); radio group "Fitting". Label column 28
+/// characters when `os` starts with "macOS", else 32; entries 10 wide.
+FormTable resize_table(const std::string& os, bool inch, const ResizeFacts& facts, PixelAspectOption option);
+
+/// The typed settings from the form's converted record (lengths in mm). The option and
+/// the filter are chosen outside the form. Throws SettingsError for a missing key.
+ResizeSettings resize_settings(const Settings& converted, PixelAspectOption option, imaging::Filter filter);
 
 /// The picture as the form redefines it: `previous` with width, height, lpi and fitting
 /// from the settings, fitted to a first view of nph × npv pixels (PAR kept).
