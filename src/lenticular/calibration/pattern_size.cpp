@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "lenticular/calibration/calibration_error.h"
+#include "lenticular/interlace/interlace.h"
 #include "lenticular/numbers.h"
 
 namespace lenticular {
 
 namespace {
-// The same limits as the interlace canvas: no side over 1,000,000 pixels, at most 1,000
-// megapixels in all.
-constexpr double max_side = 1'000'000;
-constexpr double max_pixels = 1'000'000'000;
+// The same limits as the interlace canvas.
+constexpr double max_side = static_cast<double>(max_canvas_side);
+constexpr double max_pixels = static_cast<double>(max_canvas_pixels);
 }  // namespace
 
 void require_positive(const std::string& name, double value) {
