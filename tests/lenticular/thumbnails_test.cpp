@@ -51,3 +51,14 @@ TEST(Thumbnails, EveryImageGetsTheFirstImagesSize) {
   EXPECT_TRUE(get_thumbnails_window({}, 100, 100).images.empty());
   EXPECT_GE(time_estimate(views), 0);
 }
+
+TEST(Thumbnails, PrintIsShownAtEqualDensities) {
+  const imaging::Image print(1200, 400, imaging::Mode::L, imaging::Colour{200, 0, 0, 0});
+  // 600 × 300 ppi: shown 600 × 400, which fits a 300 × 300 room as 300 × 200.
+  const Thumbnails shown = print_thumbnails(print, 600.0, 300.0, 300, 300);
+  ASSERT_EQ(shown.images.size(), 1u);
+  EXPECT_EQ(shown.images[0].width(), 300);
+  EXPECT_EQ(shown.images[0].height(), 200);
+  EXPECT_DOUBLE_EQ(shown.geometry.scale, 2.0);
+  EXPECT_EQ(print_thumbnails(print, std::nullopt, 300.0, 300, 300).images[0].height(), 100);
+}

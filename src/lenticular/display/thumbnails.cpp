@@ -55,6 +55,20 @@ Thumbnails get_thumbnails_window(std::span<const imaging::Image> images, double 
   return thumbnails;
 }
 
+Thumbnails print_thumbnails(const imaging::Image& print, std::optional<double> hppi,
+                            std::optional<double> vppi, double room_width, double room_height,
+                            imaging::Progress& progress) {
+  Thumbnails thumbnails;
+  if (print.empty()) return thumbnails;
+  thumbnails.geometry = thumbnail_geometry(print_display_width(print.width(), hppi, vppi), print.height(),
+                                           room_width, room_height);
+  progress.check();
+  thumbnails.images.push_back(imaging::resize(print, thumbnails.geometry.width, thumbnails.geometry.height,
+                                              imaging::Filter::Bicubic));
+  progress.fraction(1);
+  return thumbnails;
+}
+
 int print_display_width(int width, std::optional<double> hppi, std::optional<double> vppi) {
   if (!hppi || !vppi || *hppi <= 0) return width;
   return at_least_one(width * *vppi / *hppi);

@@ -55,6 +55,13 @@ Thumbnails get_thumbnails_window(std::span<const imaging::Image> images, double 
                                  double room_height, double PAR = 1,
                                  imaging::Progress& progress = imaging::no_progress());
 
+/// The thumbnail of a print shown at print_display_width: its geometry and scales are those
+/// of the stretched image, but it is resampled from the print directly, so a big print is
+/// never held twice.
+Thumbnails print_thumbnails(const imaging::Image& print, std::optional<double> hppi,
+                            std::optional<double> vppi, double room_width, double room_height,
+                            imaging::Progress& progress = imaging::no_progress());
+
 /// The width at which a print image of `width` pixels is shown: int(width × vppi / hppi)
 /// when both densities are known (so both look equal on screen), otherwise `width`.
 /// Never below one pixel.
