@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/sequence/sequence_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "imaging/errors.h"
+#include "imaging/io/codec.h"
+#include "imaging/ops/ops.h"
+#include "imaging/parallel.h"
+#include "lenticular/numbers.h"
+#include "lenticular/sequence/sequence_names.h"
+
+namespace fs = std::filesystem;
+
+namespace lenticular {
+
+fs::path SequenceLocation::file(long long serial) const {
+  return folder / (serial_stem(alpha, serial, digits) + extension);
+}
+
+SequenceLocation locate_sequence(const fs::path& first_file) {
+  const SerialName name = extract_alpha(first_file.stem().string());
+  if (!name.serial) throw SequenceError("Image names error", "No serial number in first image");
+  SequenceLocation location;
+  location.folder = first_file.parent_path();
+  location.alpha = name.alpha;
+  location.first_serial = *name.serial;
+  location.digits = name.digits;
+  location.extension = first_file.extension().string();
+  return location;
+}
+
+std::vector<fs::path> sequence_paths(const SequenceLocation& location) {
+  std::vector<fs::path> paths;
+  for (long long serial = location.first_serial;; ++serial) {
+    const fs::path file = location.file(serial);
+    std::error_code error;
+    if (!fs::exists(file, error) || fs::is_directory(file, error)) break;
+    paths.push_back(file);
+  }
+  return paths;
+}
+
+SequenceMarkers read_markers(const fs::path& folder) {
+  SequenceMarkers markers;
+  std::error_code error;
+  if (fs::exists(folder / "RL.txt", error)) markers.dir = "RL";
+  if (fs::exists(folder / "LR.txt", error)) markers.dir = "LR";
+  const fs::path par_file = folder / "PAR.txt";
+  if (fs::exists(par_file, error)) {
+    std::ifstream in(par_file);
+    if (!in) throw SequenceError("Error", "Cannot read PAR.txt in " + folder.string());
+    std::string line;
+    std::getline(in, line);
+    const auto par = parse_decimal(line);
+    if (!par || *par <= 0)
+      throw SequenceError("Error", "PAR.txt must hold the pixel aspect ratio, a positive number, on its first line");
+    markers.par = *par;
+  }
+  return markers;
+}
+
+PixelAspect import_pixel_aspect(const SequenceMarkers& markers, const std::optional<imaging::Resolution>& first,
+                                const PixelAspect& previous) {
+  if (markers.par) return PixelAspect::decimal(*markers.par);
+  if (!first) return PixelAspect{};
+  if (first->x_dpi > 0 && first->y_dpi > 0) return PixelAspect::decimal(round_half_even(first->y_dpi / first->x_dpi, 3));
+  return previous;
+}
+
+std::uint64_t import_memory_required(long long n, int width, int height, imaging::Mode mode) {
+  const auto size = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+                    static_cast<std::uint64_t>(imaging::bands(mode));
+  return 4 * static_cast<std::uint64_t>(std::max(n, 0LL)) * size + 500'000'000ULL;
+}
+
+std::optional<std::uint64_t> available_memory_bytes() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::uint64_t kib = 0;
+  std::string unit;
+  while (meminfo >> key >> kib >> unit)
+    if (key == "MemAvailable:") return kib * 1024;
+  return std::nullopt;
+}
+
+LoadedSequence read_sequence(const std::vector<fs::path>& paths, imaging::Filter filter, imaging::Progress& progress) {
+  LoadedSequence loaded;
+  if (paths.empty()) return loaded;
+  auto read = [](const fs::path& path) {
+    try {
+      return imaging::read_image(path);
+    } catch (const imaging::ImageError& e) {
+      throw SequenceError("Error", e.what());
+    }
+  };
+  imaging::ImageFile first = read(paths.front());
+  const int width = first.image.width(), height = first.image.height();
+  const imaging::Mode mode = first.image.mode();
+  loaded.first_resolution = first.resolution;
+  loaded.images.resize(paths.size());
+  loaded.images[0] = std::move(first.image);
+  loaded.paths = paths;
+  // Decode a few files at a time in parallel; report between batches.
+  const std::size_t batch = static_cast<std::size_t>(std::max(imaging::thread_count(), 1));
+  for (std::size_t start = 1; start < paths.size(); start += batch) {
+    progress.check();
+    const std::size_t end = std::min(paths.size(), start + batch);
+    imaging::parallel_for(static_cast<std::ptrdiff_t>(start), static_cast<std::ptrdiff_t>(end),
+                          [&](std::ptrdiff_t b, std::ptrdiff_t e) {
+                            for (auto i = b; i < e; ++i) {
+                              imaging::Image image = read(paths[static_cast<std::size_t>(i)]).image;
+                              if (image.mode() != mode) image = imaging::convert(image, mode);
+                              if (image.width() != width || image.height() != height)
+                                image = imaging::resize(image, width, height, filter);
+                              loaded.images[static_cast<std::size_t>(i)] = std::move(image);
+                            }
+                          });
+    progress.fraction(static_cast<double>(end) / static_cast<double>(paths.size()));
+  }
+  return loaded;
+}
+
+std::vector<fs::path> numbered_save_paths(const fs::path& chosen, std::size_t count,
+                                          const std::string& default_extension) {
+  std::string extension = chosen.extension().string();
+  if (extension.empty()) extension = default_extension;
+  const SerialName name = extract_alpha(chosen.stem().string());
+  const long long start = name.serial.value_or(0);
+  std::vector<fs::path> files;
+  files.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    files.push_back(chosen.parent_path() / (name.alpha + std::to_string(start + static_cast<long long>(i)) + extension));
+  return files;
+}
+
+void write_sequence(const std::vector<fs::path>& files, const imaging::Sequence& images, double par, int nom_dpi,
+                    imaging::Progress& progress) {
+  const imaging::Resolution resolution{nom_dpi / par, static_cast<double>(nom_dpi)};
+  const std::size_t count = std::min(files.size(), images.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    progress.check();
+    try {
+      try {
+        imaging::write_image(files[i], images[i], resolution);
+      } catch (const imaging::ImageIoError&) {
+        if (images[i].mode() != imaging::Mode::RGBA) throw;
+        imaging::write_image(files[i], imaging::convert(images[i], imaging::Mode::RGB), resolution);
+      }
+    } catch (const imaging::ImageError& e) {
+      throw SequenceError("Error", e.what());
+    }
+    progress.fraction(static_cast<double>(i + 1) / static_cast<double>(count));
+  }
+}
+
+}  // namespace lenticular
