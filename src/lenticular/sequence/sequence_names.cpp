@@ -13,7 +13,7 @@ SerialName extract_alpha(std::string_view stem) {
   name.digits = static_cast<int>(stem.size() - start);
   if (name.digits > 0) {
     // Serial numbers longer than 18 digits cannot be counted; keep the last 18.
-    const std::string_view run = stem.substr(std::max(start, stem.size() - 18));
+    const std::string_view run = stem.substr(stem.size() - start > 18 ? stem.size() - 18 : start);
     name.serial = std::stoll(std::string(run));
   }
   return name;

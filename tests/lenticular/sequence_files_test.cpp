@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sequence import and numbered saving on a small fixture sequence written to a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "imaging/io/codec.h"
+#include "lenticular/sequence/sequence_files.h"
+
+namespace fs = std::filesystem;
+using namespace lenticular;
+using imaging::Image;
+using imaging::Mode;
+
+namespace {
+
+class SequenceFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("korvane_seq_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  void view(const std::string& name, int w = 6, int h = 4, std::uint8_t value = 10,
+            std::optional<imaging::Resolution> res = std::nullopt) {
+    imaging::write_image(folder / name, Image(w, h, Mode::RGB, {value, value, value, 255}), res);
+  }
+  void marker(const std::string& name, const std::string& text = "") { std::ofstream(folder / name) << text; }
+
+  fs::path folder;
+};
+
+}  // namespace
+
+TEST_F(SequenceFolder, ReadsConsecutiveFilesAndStopsAtTheGap) {
+  for (const char* n : {"a9.png", "a10.png", "a11.png", "a13.png"}) view(n);
+  const SequenceLocation loc = locate_sequence(folder / "a9.png");
+  const auto paths = sequence_paths(loc);
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(paths.back().filename(), "a11.png");
+  EXPECT_EQ(sequence_paths(locate_sequence(folder / "a10.png")).size(), 2u);  // starts at the chosen file
+}
+
+TEST_F(SequenceFolder, LaterFilesOfAnotherSizeAreResizedToTheFirst) {
+  view("v1.png", 6, 4, 10, imaging::Resolution{300, 150});
+  view("v2.png", 12, 8, 200);
+  const LoadedSequence seq = read_sequence(sequence_paths(locate_sequence(folder / "v1.png")), imaging::Filter::Bicubic);
+  ASSERT_EQ(seq.images.size(), 2u);
+  EXPECT_EQ(seq.images[1].width(), 6);
+  EXPECT_EQ(seq.images[1].at(3, 2, 1), 200);  // a uniform view stays uniform
+  EXPECT_EQ(import_pixel_aspect(read_markers(folder), seq.first_resolution, {}).value, 0.5);
+}
+
+TEST_F(SequenceFolder, MarkersAndPixelAspect) {
+  EXPECT_FALSE(read_markers(folder).dir);
+  marker("RL.txt");
+  EXPECT_EQ(read_markers(folder).dir, "RL");
+  marker("LR.txt");
+  EXPECT_EQ(read_markers(folder).dir, "LR");  // LR wins
+
+  const PixelAspect previous = PixelAspect::decimal(0.7);
+  EXPECT_EQ(import_pixel_aspect({}, imaging::Resolution{72, 72}, previous), PixelAspect::decimal(1.0));
+  EXPECT_EQ(import_pixel_aspect({}, std::nullopt, previous), PixelAspect{});
+  EXPECT_EQ(import_pixel_aspect({}, imaging::Resolution{0, 72}, previous), previous);
+
+  marker("PAR.txt", " 0.5 \nignored");
+  EXPECT_EQ(import_pixel_aspect(read_markers(folder), imaging::Resolution{72, 72}, previous).value, 0.5);
+  for (const char* bad : {"", "abc", "0", "-1"}) {
+    marker("PAR.txt", bad);
+    EXPECT_THROW(read_markers(folder), SequenceError) << bad;
+  }
+}
+
+TEST_F(SequenceFolder, SavesNumberedFilesAtTheNominalDensityAndRgbaAsRgbJpeg) {
+  imaging::Sequence views;
+  for (int i = 0; i < 3; ++i) views.emplace_back(5, 3, Mode::RGBA, imaging::Colour{1, 2, 3, 128});
+  const auto files = numbered_save_paths(folder / "view007.jpg", views.size(), ".png");
+  write_sequence(files, views, 0.5);
+  ASSERT_TRUE(fs::exists(folder / "view9.jpg"));
+  const imaging::ImageFile back = imaging::read_image(folder / "view7.jpg");
+  EXPECT_EQ(back.image.mode(), Mode::RGB);
+  ASSERT_TRUE(back.resolution);
+  EXPECT_EQ(back.resolution->x_dpi, 2000);
+  EXPECT_EQ(back.resolution->y_dpi, 1000);
+
+  // An unwritable destination is a clear error; files written before it stay.
+  EXPECT_THROW(write_sequence({folder / "ok1.png", folder / "missing" / "x.png"}, views, 1), SequenceError);
+  EXPECT_TRUE(fs::exists(folder / "ok1.png"));
+}
+
+TEST_F(SequenceFolder, UnreadableViewIsAClearError) {
+  view("s1.png");
+  std::ofstream(folder / "s2.png") << "not an image";
+  try {
+    read_sequence(sequence_paths(locate_sequence(folder / "s1.png")), imaging::Filter::Bicubic);
+    FAIL();
+  } catch (const SequenceError& e) {
+    EXPECT_NE(std::string(e.what()).find("s2.png"), std::string::npos) << e.what();
+  }
+}
