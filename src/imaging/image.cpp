@@ -2,9 +2,13 @@
 #include "imaging/image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <utility>
 
 #include "imaging/errors.h"
@@ -38,6 +42,24 @@ std::optional<Mode> mode_from_name(const std::string& name) {
 
 namespace {
 
+/// Asks for transparent huge pages under a large buffer before it is first touched. On
+/// virtual machines the first touch of each 4 KB page can cost more than the work done on
+/// it (about 4 ms per MB here); 2 MB pages cut those faults 512-fold. Advisory only: where
+/// the system offers no huge pages nothing changes.
+void advise_huge_pages(std::uint8_t* data, std::size_t bytes) {
+#ifdef __linux__
+  constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+  if (bytes < 4 * huge) return;
+  const auto address = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (address + huge - 1) & ~(huge - 1);
+  const std::uintptr_t end = (address + bytes) & ~(huge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 std::unique_ptr<std::uint8_t[]> allocate(int width, int height, Mode mode, bool zero) {
   if (width < 0 || height < 0)
     throw ImageError("Invalid image size " + std::to_string(width) + " x " +
@@ -49,8 +71,10 @@ std::unique_ptr<std::uint8_t[]> allocate(int width, int height, Mode mode, bool 
     throw ImageError("Image of " + std::to_string(width) + " x " + std::to_string(height) +
                      " pixels is too large");
   try {
-    return zero ? std::make_unique<std::uint8_t[]>(bytes)
-                : std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    advise_huge_pages(data.get(), bytes);
+    if (zero) std::memset(data.get(), 0, bytes);
+    return data;
   } catch (const std::bad_alloc&) {
     throw ImageError("Not enough memory for an image of " + std::to_string(width) + " x " +
                      std::to_string(height) + " pixels");
