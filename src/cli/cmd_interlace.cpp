@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch interlace: the interlace tool without a window. The job is checked from the
+// files' headers before any pixel is decoded; then the views are decoded in parallel and each
+// is reduced to one column per lens as soon as it is read, so only the views being decoded
+// are ever held at full size. The print is written with its two densities; a failure
+// leaves no output file. Standard output gets one line of figures, standard error one line
+// per failure and nothing else.
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "imaging/io/codec.h"
+#include "lenticular/interlace/interlace_print.h"
+#include "lenticular/numbers.h"
+#include "lenticular/units.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lenticular::InterlacePrintSettings;
+
+const std::vector<std::string> known_options{"hppi", "lpi", "pictw", "picth", "marginh", "direction", "tpos", "filter", "o"};
+
+/// The settings given on the command line, over `base` (the defaults, or later the values
+/// of a settings file).
+InterlacePrintSettings settings_from_args(const cli::Args& args, InterlacePrintSettings base = {}) {
+  InterlacePrintSettings s = base;
+  s.hppi = args.required_number("hppi");
+  s.lpi = args.required_number("lpi");
+  s.pictw = args.required_number("pictw");
+  s.picth = args.required_number("picth");
+  s.marginh = args.number("marginh").value_or(s.marginh);
+  if (args.has("direction")) {
+    const auto direction = lenticular::direction_from_text(args.text("direction"));
+    if (!direction) throw cli::UsageError("Option --direction must be LR or RL, not \"" + args.text("direction") + "\"");
+    s.direction = *direction;
+  }
+  if (args.has("tpos")) {
+    const std::string tpos = args.text("tpos");
+    if (tpos != "ext" && tpos != "int" && tpos != "ec")
+      throw cli::UsageError("Option --tpos must be ext, int or ec, not \"" + tpos + "\"");
+    s.tpos = lenticular::target_position_from_text(tpos);
+  }
+  if (const auto code = args.whole("filter")) {
+    const auto filter = *code >= 0 && *code <= 5 ? imaging::filter_from_code(static_cast<int>(*code)) : std::nullopt;
+    if (!filter) throw cli::UsageError("Option --filter must be 0 to 5, not " + args.text("filter"));
+    s.filter = *filter;
+  }
+  return s;
+}
+
+/// The view files in stored order.
+std::vector<fs::path> view_paths(const cli::Args& args) {
+  std::vector<fs::path> views(args.positional().begin(), args.positional().end());
+  if (views.empty()) throw cli::UsageError("No views given");
+  return views;
+}
+
+fs::path output_path(const cli::Args& args) {
+  if (!args.has("o")) throw cli::UsageError("Option -o (the output file) is required");
+  const fs::path out = args.text("o");
+  if (!imaging::is_supported_extension(out))
+    throw cli::UsageError("Cannot write " + out.string() + ": use a .png, .jpg, .tif or .gif file name");
+  const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+  if (!fs::is_directory(folder))
+    throw std::runtime_error("Cannot write " + out.string() + ": the folder " + folder.string() + " does not exist");
+  return out;
+}
+
+std::string shape_text(const imaging::ImageInfo& info) {
+  return std::to_string(info.width) + " x " + std::to_string(info.height) + " " + imaging::mode_name(info.mode);
+}
+
+/// Reads every header and checks that all views have the first one's size and mode.
+imaging::ImageInfo check_views(const std::vector<fs::path>& views) {
+  const imaging::ImageInfo first = imaging::read_image_info(views.front());
+  for (std::size_t i = 1; i < views.size(); ++i) {
+    const imaging::ImageInfo info = imaging::read_image_info(views[i]);
+    if (info.width != first.width || info.height != first.height || info.mode != first.mode)
+      throw std::runtime_error(views[i].filename().string() + " is " + shape_text(info) + " but " +
+                               views.front().filename().string() + " is " + shape_text(first) +
+                               ": all views must have one size and mode");
+  }
+  return first;
+}
+
+std::string rounded(double x, int decimals) {
+  return lenticular::format_decimal(lenticular::round_half_even(x, decimals));
+}
+
+/// One line with the figures a printer checks a print by.
+std::string figures_line(const lenticular::InterlacedPrint& print) {
+  const double width_mm = print.image.width() / print.resolution.x_dpi * lenticular::mm_per_inch;
+  const double height_mm = print.image.height() / print.resolution.y_dpi * lenticular::mm_per_inch;
+  return "cpw " + std::to_string(print.cpw) + ", cs " + std::to_string(print.cell_pixels) + " -> " +
+         rounded(print.cs, 4) + ", frame cells " + std::to_string(print.frame_ncells) + ", nsteps " +
+         std::to_string(print.nsteps) + ", canvas " + std::to_string(print.canvas_width) + " x " +
+         std::to_string(print.canvas_height) + ", print " + std::to_string(print.image.width()) + " x " +
+         std::to_string(print.image.height()) + " pixels (" + rounded(width_mm, 2) + " x " + rounded(height_mm, 2) +
+         " mm), lpi " + rounded(print.lpi, 4) + ", vppi " + rounded(print.vppi, 4);
+}
+
+int run_interlace(const cli::Args& args) {
+  args.allow_only(known_options);
+  const InterlacePrintSettings settings = settings_from_args(args);
+  const std::vector<fs::path> views = view_paths(args);
+  const fs::path out = output_path(args);
+  if (views.size() < 2) throw std::runtime_error("A print needs at least two views, not 1");
+
+  // Everything that can be refused is refused before the first view is decoded.
+  const imaging::ImageInfo first = check_views(views);
+  lenticular::plan_print(settings, static_cast<int>(views.size()), first.height);
+
+  imaging::Sequence lens = lenticular::lens_views(
+      static_cast<int>(views.size()), [&](int i) { return imaging::read_image(views[static_cast<std::size_t>(i)]).image; },
+      settings);
+  const lenticular::InterlacedPrint print = lenticular::interlace_lens_views(std::move(lens), settings);
+  imaging::write_image(out, print.image, print.resolution);
+  std::cout << figures_line(print) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"interlace",
+                       "interlace --hppi H --lpi L --pictw MM --picth MM [--marginh 5] [--direction LR|RL] "
+                       "[--tpos ext|int|ec] [--filter 0..5] -o OUT VIEW...",
+                       run_interlace,
+                       {}});

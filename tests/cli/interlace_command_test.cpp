@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// End-to-end runs of korvane-batch interlace: the print read back from its file, and every
+// bad job ending in one line on standard error, a non-zero status and no output file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "imaging/io/codec.h"
+#include "support/temp_dir.h"
+#include "support/test_images.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class InterlaceCommand : public ::testing::Test {
+ protected:
+  /// Writes nim views of width × height into the folder; returns their names in order.
+  std::string write_views(int nim, int width, int height, imaging::Mode mode = imaging::Mode::RGB) {
+    std::string names;
+    for (int j = 1; j <= nim; ++j) {
+      const std::string name = "view" + std::to_string(100 + j).substr(1) + ".png";
+      imaging::write_image(dir / name, test_support::smooth_image(width, height, mode));
+      names += " " + (dir / name).string();
+    }
+    return names;
+  }
+
+  Outcome run(const std::string& args) {
+    const std::string command = std::string(KORVANE_BIN_DIR) + "/korvane-batch interlace " + args + " >" +
+                                (dir / "stdout.txt").string() + " 2>" + (dir / "stderr.txt").string();
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout.txt"), slurp(dir / "stderr.txt")};
+  }
+
+  test_support::TempDir dir;
+};
+
+TEST_F(InterlaceCommand, WritesThePrintWithItsTwoDensities) {
+  // 12 views 72 rows high for a picture 8 mm high: vppi = 72 / (8 / 25.4) = 228.6.
+  const std::string views = write_views(12, 90, 72);
+  const fs::path out = dir / "print.png";
+  const Outcome r = run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + out.string() + views);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "cpw 2, cs 24 -> 18.0, frame cells 16, nsteps 9, canvas 816 x 162, print 612 x 162 pixels "
+            "(21.59 x 18.0 mm), lpi 40.0, vppi 228.6\n");
+  const imaging::ImageFile print = imaging::read_image(out);
+  EXPECT_EQ(print.image.width(), 612);
+  EXPECT_EQ(print.image.height(), 162);
+  EXPECT_EQ(print.image.mode(), imaging::Mode::RGB);
+  ASSERT_TRUE(print.resolution.has_value());
+  // PNG stores whole pixels per metre: within half of one (0.0127 dpi).
+  EXPECT_NEAR(print.resolution->x_dpi, 720, 0.0127);
+  EXPECT_NEAR(print.resolution->y_dpi, 228.6, 0.0127);
+}
+
+TEST_F(InterlaceCommand, OptionsReachTheEngine) {
+  const std::string views = write_views(4, 30, 20, imaging::Mode::L);
+  const fs::path out = dir / "print.png";
+  const Outcome r = run("--hppi 300 --lpi 40 --pictw 50 --picth 30 --marginh 0 --direction RL --tpos int --filter 0 -o " +
+                    out.string() + views);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // 300 / 40 / 4 = 1.875 → cpw 2, cs 8; 79 frame cells and no target cells; no margins.
+  EXPECT_EQ(r.out.substr(0, 71), "cpw 2, cs 8 -> 7.4937, frame cells 79, nsteps 7, canvas 632 x 20, print");
+  const imaging::ImageFile print = imaging::read_image(out);
+  EXPECT_EQ(print.image.mode(), imaging::Mode::L);
+  EXPECT_EQ(print.image.height(), 20);
+}
+
+TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {
+  const std::string two = write_views(2, 30, 20);
+  imaging::write_image(dir / "wide.png", test_support::smooth_image(31, 20, imaging::Mode::RGB));
+  imaging::write_image(dir / "grey.png", test_support::smooth_image(30, 20, imaging::Mode::L));
+  const std::string first = (dir / "view01.png").string();
+  const fs::path out = dir / "print.png";
+  const std::string o = " -o " + out.string();
+  const std::string job = "--hppi 720 --lpi 40 --pictw 20 --picth 10";
+  struct Case { std::string args; int status; std::string message; };
+  const Case cases[] = {
+      {job + o, 2, "No views given"},
+      {job + o + " " + first, 1, "A print needs at least two views, not 1"},
+      {job + o + two + " " + (dir / "wide.png").string(), 1, "wide.png is 31 x 20 RGB but view01.png is 30 x 20 RGB"},
+      {job + o + two + " " + (dir / "grey.png").string(), 1, "grey.png is 30 x 20 L but view01.png is 30 x 20 RGB"},
+      {job + o + two + " " + (dir / "view03.png").string(), 1, "view03.png"},
+      {"--hppi 0 --lpi 40 --pictw 20 --picth 10" + o + two, 1, "hppi (horizontal printing density) must be positive"},
+      {"--hppi 720 --lpi -4 --pictw 20 --picth 10" + o + two, 1, "lpi (lens pitch) must be positive"},
+      {"--hppi 1e7 --lpi 40 --pictw 20 --picth 10" + o + two, 1,
+       "the largest accepted is 1000000 pixels a side and 1000 megapixels in all"},
+      {"--hppi 720 --lpi 40 --pictw 20" + o + two, 2, "Option --picth is required"},
+      {job + " --direction up" + o + two, 2, "Option --direction must be LR or RL"},
+      {job + " --tpos middle" + o + two, 2, "Option --tpos must be ext, int or ec"},
+      {job + " --filter 6" + o + two, 2, "Option --filter must be 0 to 5"},
+      {job + " --dpi 3" + o + two, 2, "Unknown option --dpi"},
+      {job + two, 2, "Option -o (the output file) is required"},
+      {job + " -o " + (dir / "print.bmp").string() + two, 2, "use a .png, .jpg, .tif or .gif file name"},
+      {job + " -o " + (dir / "no" / "print.png").string() + two, 1, "does not exist"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    // One line of error; a usage error adds the usage line.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 2 ? 2 : 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(out)) << c.args;
+  }
+}
+
+}  // namespace
