@@ -14,6 +14,7 @@
 #include "imaging/ops/ops.h"
 #include "imaging/parallel.h"
 #include "imaging/resample/resample.h"
+#include "imaging/resample/resample_detail.h"
 #include "support/golden_png.h"
 
 using imaging::Filter;
@@ -226,4 +227,45 @@ TEST(Resample, ImpossibleSizesThrow) {
   EXPECT_THROW(imaging::resize_width_padded(input, 18, 0, 0, Filter::Bicubic, 255), imaging::ImageError);
   EXPECT_THROW(imaging::resize_width_padded(input, 18, 12, 13, Filter::Bicubic, 255), imaging::ImageError);
   EXPECT_EQ(imaging::resize_width_padded(input, 18, 12, 0, Filter::Bicubic, 255).width(), 0);
+}
+
+// The vector kernels (chosen at run time) give the bytes of the scalar ones, including
+// extreme weights near the borders and lengths that leave remainders.
+TEST(Resample, VectorKernelsMatchScalar) {
+  using namespace imaging::resample_detail;
+  std::mt19937 random(5);
+  const int sizes[][2] = {{37, 16}, {16, 39}, {3000, 472}, {1, 17}, {33, 10}, {7, 1}, {300, 1000}, {2112, 3159}};
+  for (const Filter filter : all_filters) {
+    if (filter == Filter::Nearest) continue;
+    for (const auto& size : sizes) {
+      const Coefficients c = compute_coefficients(size[0], size[1], size[1], filter);
+      for (const int bands : {1, 3, 4}) {
+        SCOPED_TRACE(std::to_string(size[0]) + " -> " + std::to_string(size[1]) + " bands " + std::to_string(bands) +
+                     " filter " + std::to_string(static_cast<int>(filter)));
+        std::vector<std::uint8_t> in(static_cast<std::size_t>(size[0]) * bands + row_slack);
+        for (auto& v : in) v = static_cast<std::uint8_t>(random() % 3 == 0 ? 255 * (random() & 1) : random());
+        std::vector<std::uint8_t> vector_out(static_cast<std::size_t>(size[1]) * bands);
+        std::vector<std::uint8_t> scalar_out(vector_out.size());
+        convolve_row(in.data(), vector_out.data(), c, bands);
+        convolve_row_scalar(in.data(), scalar_out.data(), c, bands);
+        EXPECT_EQ(vector_out, scalar_out);
+      }
+      // The vertical kernel over rows of several lengths.
+      for (const std::size_t samples : {1u, 31u, 32u, 100u, 1417u}) {
+        const int o = size[1] / 2;
+        std::vector<std::vector<std::uint8_t>> rows(c.count[o], std::vector<std::uint8_t>(samples));
+        std::vector<const std::uint8_t*> pointers;
+        for (auto& row : rows) {
+          for (auto& v : row) v = static_cast<std::uint8_t>(random() & 1 ? 255 : random());
+          pointers.push_back(row.data());
+        }
+        std::vector<std::uint8_t> vector_out(samples), scalar_out(samples);
+        std::vector<std::uint32_t> accumulator(samples);
+        const std::int32_t* weights = &c.weights[static_cast<std::size_t>(o) * c.stride];
+        convolve_rows(pointers.data(), weights, c.count[o], samples, vector_out.data(), accumulator.data());
+        convolve_rows_scalar(pointers.data(), weights, c.count[o], samples, scalar_out.data(), accumulator.data());
+        EXPECT_EQ(vector_out, scalar_out);
+      }
+    }
+  }
 }

@@ -6,6 +6,7 @@
 // fits in 32 bits, which the 22-bit weights guarantee for 8-bit samples.
 #include <algorithm>
 
+#include "imaging/resample/convolve_avx2.h"
 #include "imaging/resample/resample_detail.h"
 
 namespace imaging::resample_detail {
@@ -46,12 +47,29 @@ void convolve_row_scalar(const std::uint8_t* in, std::uint8_t* out, const Coeffi
   }
 }
 
+#if KORVANE_RESAMPLE_AVX2
+namespace {
+const bool avx2 = has_avx2();
+}
+#endif
+
 void convolve_row(const std::uint8_t* in, std::uint8_t* out, const Coefficients& c, int bands) {
+#if KORVANE_RESAMPLE_AVX2
+  if (avx2) return convolve_row_avx2(in, out, c, bands);
+#endif
   convolve_row_scalar(in, out, c, bands);
 }
 
 void convolve_rows(const std::uint8_t* const* rows, const std::int32_t* weights, int taps,
-                   std::size_t samples, std::uint8_t* out, std::uint32_t* sum) {
+                   std::size_t samples, std::uint8_t* out, std::uint32_t* accumulator) {
+#if KORVANE_RESAMPLE_AVX2
+  if (avx2) return convolve_rows_avx2(rows, weights, taps, samples, out);
+#endif
+  convolve_rows_scalar(rows, weights, taps, samples, out, accumulator);
+}
+
+void convolve_rows_scalar(const std::uint8_t* const* rows, const std::int32_t* weights, int taps,
+                          std::size_t samples, std::uint8_t* out, std::uint32_t* sum) {
   std::fill(sum, sum + samples, rounding);
   for (int t = 0; t < taps; ++t) {
     const std::uint8_t* row = rows[t];

@@ -62,6 +62,9 @@ void convolve_row_scalar(const std::uint8_t* in, std::uint8_t* out, const Coeffi
 /// rows and `samples` samples. `accumulator` has room for `samples` values.
 void convolve_rows(const std::uint8_t* const* rows, const std::int32_t* weights, int taps,
                    std::size_t samples, std::uint8_t* out, std::uint32_t* accumulator);
+/// The same in portable scalar code.
+void convolve_rows_scalar(const std::uint8_t* const* rows, const std::int32_t* weights, int taps,
+                          std::size_t samples, std::uint8_t* out, std::uint32_t* accumulator);
 
 /// RGBA to premultiplied alpha and back, rounded as the 8-bit premultiplied modes of the
 /// common imaging libraries do (255 × c / a truncated on the way back; alpha 0 and 255

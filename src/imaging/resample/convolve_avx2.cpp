@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// AVX2 versions of the row kernels, chosen at run time on processors that have it.
+//
+// The 22-bit weights do not fit the 16-bit multiply-add instruction, so each weight is
+// split as high × 2^12 + low (low in 0..4095) and both halves are multiplied; the lanes
+// recombine as (high_sum << 12) + low_sum, which is the exact 32-bit sum again. The
+// results are therefore the bytes of the scalar kernels, which the tests check.
+#include "imaging/resample/convolve_avx2.h"
+
+#if KORVANE_RESAMPLE_AVX2
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace imaging::resample_detail {
+
+namespace {
+
+constexpr int rounding = 1 << (precision_bits - 1);
+
+#define KORVANE_AVX2 __attribute__((target("avx2")))
+
+/// Σ pixel × weight per lane from the split weights: (high << 12) + low.
+KORVANE_AVX2 inline __m256i weighted(__m256i pixels, __m256i high, __m256i low) {
+  return _mm256_add_epi32(_mm256_slli_epi32(_mm256_madd_epi16(pixels, high), 12), _mm256_madd_epi16(pixels, low));
+}
+KORVANE_AVX2 inline __m128i weighted(__m128i pixels, __m128i high, __m128i low) {
+  return _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(pixels, high), 12), _mm_madd_epi16(pixels, low));
+}
+
+/// Rounds, shifts and clips four sums to four bytes (in the low 32 bits).
+KORVANE_AVX2 inline __m128i to_bytes(__m128i sums) {
+  const __m128i shifted = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(rounding)), precision_bits);
+  return _mm_packus_epi16(_mm_packs_epi32(shifted, shifted), _mm_setzero_si128());
+}
+
+/// Grey rows: the taps of one output are contiguous bytes, 16 or 8 at a time; four
+/// outputs are reduced together.
+KORVANE_AVX2 void convolve_row_grey(const std::uint8_t* in, std::uint8_t* out, const Coefficients& c) {
+  int o = 0;
+  for (; o < c.outputs; o += 4) {
+    __m128i sums[4];
+    for (int j = 0; j < 4; ++j) {
+      if (o + j >= c.outputs) {
+        sums[j] = _mm_setzero_si128();
+        continue;
+      }
+      const std::uint8_t* pixel = in + c.first[o + j];
+      const std::size_t base = static_cast<std::size_t>(o + j) * c.stride;
+      const std::int16_t* high = &c.high[base];
+      const std::int16_t* low = &c.low[base];
+      const int taps = (c.count[o + j] + tap_block - 1) / tap_block * tap_block;
+      __m256i wide = _mm256_setzero_si256();
+      int t = 0;
+      for (; t + 16 <= taps; t += 16) {
+        const __m256i p = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + t)));
+        wide = _mm256_add_epi32(
+            wide, weighted(p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(high + t)),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(low + t))));
+      }
+      __m128i narrow = _mm_add_epi32(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
+      for (; t < taps; t += 8) {
+        const __m128i p = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixel + t)));
+        narrow = _mm_add_epi32(narrow, weighted(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(high + t)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + t))));
+      }
+      sums[j] = narrow;
+    }
+    const __m128i total = _mm_hadd_epi32(_mm_hadd_epi32(sums[0], sums[1]), _mm_hadd_epi32(sums[2], sums[3]));
+    const int bytes = _mm_cvtsi128_si32(to_bytes(total));
+    std::memcpy(out + o, &bytes, std::min(4, c.outputs - o));
+  }
+}
+
+/// Colour rows: four taps at a time, pixels regrouped so that each 32-bit lane holds one
+/// band of two neighbouring pixels; the lanes end as the bands of the output pixel.
+template <int Bands>
+KORVANE_AVX2 void convolve_row_colour(const std::uint8_t* in, std::uint8_t* out, const Coefficients& c) {
+  // Lane 0 takes pixels 0 and 1 of the four, lane 1 pixels 2 and 3; a fourth band of RGB
+  // is zero.
+  constexpr int b = Bands;
+  const __m256i regroup = _mm256_setr_epi8(
+      0, -1, b, -1, 1, -1, b + 1, -1, 2, -1, b + 2, -1, b == 4 ? 3 : -1, -1, b == 4 ? b + 3 : -1, -1,  //
+      2 * b, -1, 3 * b, -1, 2 * b + 1, -1, 3 * b + 1, -1, 2 * b + 2, -1, 3 * b + 2, -1, b == 4 ? 2 * b + 3 : -1,
+      -1, b == 4 ? 3 * b + 3 : -1, -1);
+  const __m256i pairs = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  for (int o = 0; o < c.outputs; ++o) {
+    const std::uint8_t* pixel = in + static_cast<std::size_t>(c.first[o]) * Bands;
+    const std::size_t base = static_cast<std::size_t>(o) * c.stride;
+    const std::int16_t* high = &c.high[base];
+    const std::int16_t* low = &c.low[base];
+    const int taps = c.count[o];
+    __m256i sum = _mm256_setzero_si256();
+    for (int t = 0; t < taps; t += 4, pixel += 4 * Bands) {
+      const __m256i p = _mm256_shuffle_epi8(
+          _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel))), regroup);
+      const __m256i h = _mm256_permutevar8x32_epi32(
+          _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(high + t))), pairs);
+      const __m256i l = _mm256_permutevar8x32_epi32(
+          _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low + t))), pairs);
+      sum = _mm256_add_epi32(sum, weighted(p, h, l));
+    }
+    const int bytes =
+        _mm_cvtsi128_si32(to_bytes(_mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1))));
+    std::memcpy(out + static_cast<std::size_t>(o) * Bands, &bytes, Bands);
+  }
+}
+
+}  // namespace
+
+KORVANE_AVX2 void convolve_row_avx2(const std::uint8_t* in, std::uint8_t* out, const Coefficients& c, int bands) {
+  switch (bands) {
+    case 1: convolve_row_grey(in, out, c); break;
+    case 3: convolve_row_colour<3>(in, out, c); break;
+    default: convolve_row_colour<4>(in, out, c); break;
+  }
+}
+
+KORVANE_AVX2 void convolve_rows_avx2(const std::uint8_t* const* rows, const std::int32_t* weights, int taps,
+                                    std::size_t samples, std::uint8_t* out) {
+  // 32 samples at a time with the sums in registers; the last few in scalar code.
+  std::size_t s = 0;
+  for (; s + 32 <= samples; s += 32) {
+    __m256i sum[4];
+    for (auto& v : sum) v = _mm256_set1_epi32(rounding);
+    for (int t = 0; t < taps; ++t) {
+      const __m256i w = _mm256_set1_epi32(weights[t]);
+      const std::uint8_t* row = rows[t] + s;
+      for (int q = 0; q < 4; ++q) {
+        const __m256i p = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 8 * q)));
+        sum[q] = _mm256_add_epi32(sum[q], _mm256_mullo_epi32(p, w));
+      }
+    }
+    for (auto& v : sum) v = _mm256_srai_epi32(v, precision_bits);
+    // packs works within 128-bit lanes: restore the sample order afterwards.
+    const __m256i words = _mm256_packs_epi32(sum[0], sum[1]);
+    const __m256i words2 = _mm256_packs_epi32(sum[2], sum[3]);
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words2),
+                                                      _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + s), bytes);
+  }
+  for (; s < samples; ++s) {
+    std::uint32_t sum = rounding;
+    for (int t = 0; t < taps; ++t) sum += rows[t][s] * static_cast<std::uint32_t>(weights[t]);
+    const auto value = static_cast<std::int32_t>(sum) >> precision_bits;
+    out[s] = static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+  }
+}
+
+bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+
+}  // namespace imaging::resample_detail
+
+#endif
