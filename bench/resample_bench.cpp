@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -99,7 +100,8 @@ int measure_peak_memory(char** sizes) {
 // Peak memory of one resize, measured in a new process (OpenMP does not survive fork):
 // the share of input + output that the resize needs beyond its output.
 void BM_PeakMemory(benchmark::State& state) {
-  std::string command = "/proc/self/exe --peak-memory";
+  std::error_code error;
+  std::string command = std::filesystem::read_symlink("/proc/self/exe", error).string() + " --peak-memory";
   for (int i = 0; i < 4; ++i) command += " " + std::to_string(state.range(i));
   double extra = 0;
   for (auto _ : state) {

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch resize: resizes one image file with a resampling filter and writes it with
+// the input's resolution. Bad values fail with one line naming the option and the cause.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "cli/command.h"
+#include "imaging/io/codec.h"
+#include "imaging/resample/resample.h"
+#include "lenticular/numbers.h"
+
+namespace {
+
+constexpr const char* usage = "resize (--size WxH | --width W) --filter N IN OUT";
+
+/// A side length: a whole number of at least 1 pixel.
+int side(const std::string& text, const std::string& what) {
+  const auto value = lenticular::parse_whole(text);
+  if (!value || *value < 1 || *value > 1'000'000)
+    throw std::invalid_argument(what + " must be a whole number of pixels from 1 to 1000000, not \"" + text + "\"");
+  return static_cast<int>(*value);
+}
+
+imaging::Filter filter_option(const cli::Args& args) {
+  if (!args.has("filter")) throw std::invalid_argument("Option --filter N is required (" + std::string(usage) + ")");
+  const std::string text = args.text("filter");
+  const auto code = lenticular::parse_whole(text);
+  const auto filter = code && *code >= 0 && *code <= 5 ? imaging::filter_from_code(static_cast<int>(*code))
+                                                       : std::nullopt;
+  if (!filter)
+    throw std::invalid_argument("Option --filter must be 0 (nearest), 1 (Lanczos), 2 (bilinear), 3 (bicubic), "
+                                "4 (box) or 5 (Hamming), not \"" + text + "\"");
+  return *filter;
+}
+
+int run_resize(const cli::Args& args) {
+  args.allow_only({"size", "width", "filter"});
+  if (args.has("size") == args.has("width"))
+    throw std::invalid_argument("Give either --size WxH or --width W (" + std::string(usage) + ")");
+  if (args.positional().size() != 2)
+    throw std::invalid_argument("Give the input and the output file (" + std::string(usage) + ")");
+  const imaging::Filter filter = filter_option(args);
+
+  int width = 0, height = 0;  // height 0: keep the input's
+  if (args.has("size")) {
+    const std::string size = args.text("size");
+    const auto x = size.find_first_of("xX");
+    if (x == std::string::npos)
+      throw std::invalid_argument("Option --size must be WxH, such as 1200x800, not \"" + size + "\"");
+    width = side(size.substr(0, x), "The width of --size");
+    height = side(size.substr(x + 1), "The height of --size");
+  } else {
+    width = side(args.text("width"), "Option --width");
+  }
+
+  const std::filesystem::path in = args.positional()[0], out = args.positional()[1];
+  imaging::ImageFile file = imaging::read_image(in);
+  const imaging::Image resized =
+      imaging::resize(file.image, width, height ? height : file.image.height(), filter);
+  imaging::write_image(out, resized, file.resolution);
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"resize", usage, run_resize, {}});
