@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/form_options.h"
+#include "cli/titled_errors.h"
 #include "lenticular/calibration/printer_analysis.h"
 
 namespace {
@@ -33,7 +34,8 @@ int run_analyse_printer(const cli::Args& args) {
   std::cout << result.scan_name << "\n";
   for (const auto& row : rows) {
     std::string line;
-    for (std::size_t c = 0; c < 3; ++c) line += row[c] + std::string(c < 2 ? widths[c] - row[c].size() + 2 : 0, ' ');
+    for (std::size_t c = 0; c < 3; ++c)
+      line += row[c] + std::string(c < 2 ? widths[c] - row[c].size() + 2 : 0, ' ');
     std::cout << line << "\n";
   }
   return 0;
@@ -41,4 +43,9 @@ int run_analyse_printer(const cli::Args& args) {
 
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"analyse-printer", usage, run_analyse_printer, {"help"}});
+KORVANE_BATCH_COMMAND({"analyse-printer",
+                       usage,
+                       [](const cli::Args& args) {
+                         return cli::run_titled([&] { return run_analyse_printer(args); });
+                       },
+                       {"help"}});

@@ -37,7 +37,8 @@ std::vector<lenticular::SettingsLine> in_millimetres(const lenticular::FormTable
 
 std::string group_option(const std::string& group_name) {
   std::string option;
-  for (char c : group_name) option += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : group_name)
+    option += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return option;
 }
 
@@ -81,12 +82,13 @@ lenticular::Settings form_settings(const lenticular::FormTable& table, const Arg
     const std::string option = group_option(group.name);
     if (!args.has(option)) continue;
     const std::string value = args.text(option);
-    const bool known = std::any_of(group.choices.begin(), group.choices.end(), [&](const lenticular::Choice& c) {
-      return lenticular::value_text(c.value) == value;
-    });
+    const bool known =
+        std::any_of(group.choices.begin(), group.choices.end(),
+                    [&](const lenticular::Choice& c) { return lenticular::value_text(c.value) == value; });
     if (!known) {
       std::string choices;
-      for (const lenticular::Choice& c : group.choices) choices += (choices.empty() ? "" : ", ") + lenticular::value_text(c.value);
+      for (const lenticular::Choice& c : group.choices)
+        choices += (choices.empty() ? "" : ", ") + lenticular::value_text(c.value);
       throw UsageError("Option --" + option + " must be one of " + choices + ", not \"" + value + "\"");
     }
     model.select(group.name, value);
@@ -99,7 +101,8 @@ lenticular::Settings form_settings(const lenticular::FormTable& table, const Arg
   const lenticular::Conversion conversion = model.get_settings();
   if (!conversion.ok()) {
     std::string text;
-    for (const lenticular::FormMessage& m : conversion.messages) text += (text.empty() ? "" : "; ") + m.title + ": " + m.text;
+    for (const lenticular::FormMessage& m : conversion.messages)
+      text += (text.empty() ? "" : "; ") + m.title + ": " + m.text;
     throw std::runtime_error(text);
   }
   return model.settings_converted();

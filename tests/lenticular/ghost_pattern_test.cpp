@@ -32,11 +32,21 @@ TEST(GhostPattern, RowsAndTheirLabels) {
   };
   const Case cases[] = {
       {0, 0.03, 7, {0, 0.03, 0.06, 0.09, 0.12, 0.15, 0.18}, ""},
-      {0, 0.03, 9, {0, 0.03, 0.06, 0.09, 0.12, 0.15, 0.18},
+      {0,
+       0.03,
+       9,
+       {0, 0.03, 0.06, 0.09, 0.12, 0.15, 0.18},
        "Number of g values reduced to 7 in order not to exceed the maximum g value of 0.2"},
-      {0.05, 0.05, 10, {0.05, 0.1, 0.15, 0.2},
+      {0.05,
+       0.05,
+       10,
+       {0.05, 0.1, 0.15, 0.2},
        "Number of g values reduced to 4 in order not to exceed the maximum g value of 0.2"},
-      {0.2, 0.03, 7, {0.2}, "Number of g values reduced to 1 in order not to exceed the maximum g value of 0.2"},
+      {0.2,
+       0.03,
+       7,
+       {0.2},
+       "Number of g values reduced to 1 in order not to exceed the maximum g value of 0.2"},
   };
   for (const Case& c : cases) {
     const GhostPatternLayout layout = ghost_pattern_layout(settings_for(c.gmin, c.dg, c.nsp));
@@ -90,12 +100,9 @@ TEST(GhostPattern, LevelSearch) {
     GhostLevels levels;
   };
   const Case cases[] = {
-      {2, 0.0, GhostPatternType::BOW, {0, 255, true}},
-      {2, 0.18, GhostPatternType::BOW, {50, 210, true}},
-      {2, 0.06, GhostPatternType::WOB, {52, 242, true}},
-      {3, 0.06, GhostPatternType::BOW, {50, 241, true}},
-      {3, 0.06, GhostPatternType::WOB, {52, 229, true}},
-      {3, 0.12, GhostPatternType::BOW, {54, 201, false}},
+      {2, 0.0, GhostPatternType::BOW, {0, 255, true}},   {2, 0.18, GhostPatternType::BOW, {50, 210, true}},
+      {2, 0.06, GhostPatternType::WOB, {52, 242, true}}, {3, 0.06, GhostPatternType::BOW, {50, 241, true}},
+      {3, 0.06, GhostPatternType::WOB, {52, 229, true}}, {3, 0.12, GhostPatternType::BOW, {54, 201, false}},
   };
   for (const Case& c : cases) {
     GhostPatternSettings s = settings_for(0, 0.03, 7, c.nim);

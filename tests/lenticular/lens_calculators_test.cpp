@@ -20,15 +20,18 @@ TEST(LensCalculators, AnglesFromEntries) {
       {"1.5", "2", "0", {message, ""}},   // zero density
       {"1.5", "2", "4o", {message, ""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(angles_result_lines(c.n, c.t, c.lpi), c.lines) << c.n << " " << c.t << " " << c.lpi;
+  for (const Case& c : cases)
+    EXPECT_EQ(angles_result_lines(c.n, c.t, c.lpi), c.lines) << c.n << " " << c.t << " " << c.lpi;
 }
 
 TEST(LensCalculators, CalibrationFromEntries) {
   EXPECT_EQ(calibration_result_lines("1.5", "2", "1000", "0.1"),
             std::vector<std::string>{"Relative pitch change: 121.0 ppm"});
   EXPECT_EQ(relative_pitch_change({}), 121.0);
-  EXPECT_EQ(calibration_result_lines("1.5", "2", "0", "0.1"), std::vector<std::string>{calculator_input_message});
-  EXPECT_EQ(calibration_result_lines("x", "2", "1000", "0.1"), std::vector<std::string>{calculator_input_message});
+  EXPECT_EQ(calibration_result_lines("1.5", "2", "0", "0.1"),
+            std::vector<std::string>{calculator_input_message});
+  EXPECT_EQ(calibration_result_lines("x", "2", "1000", "0.1"),
+            std::vector<std::string>{calculator_input_message});
   // Odd values are not range-checked: a negative change gives a negative pitch change.
   EXPECT_LT(*relative_pitch_change({1.5, 2, 1000, -0.1}), 0);
 }

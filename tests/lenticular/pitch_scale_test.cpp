@@ -10,8 +10,8 @@ TEST(PitchScale, TickRule) {
     int k;
     TickRule rule;
   };
-  const Case cases[] = {{10, {10, 5}}, {12, {12, 3}}, {15, {15, 3}}, {18, {18, 3}}, {16, {16, 4}},
-                        {20, {20, 4}}, {11, {12, 3}}, {13, {12, 3}}, {14, {15, 3}}, {17, {18, 3}},
+  const Case cases[] = {{10, {10, 5}}, {12, {12, 3}}, {15, {15, 3}}, {18, {18, 3}},  {16, {16, 4}},
+                        {20, {20, 4}}, {11, {12, 3}}, {13, {12, 3}}, {14, {15, 3}},  {17, {18, 3}},
                         {19, {20, 4}}, {49, {50, 5}}, {5, {5, 5}},   {100, {100, 4}}};
   for (const Case& c : cases) EXPECT_EQ(tick_rule(c.k), c.rule) << c.k;
 }
@@ -24,7 +24,7 @@ TEST(PitchScale, DivisionDecimalsAndLabels) {
     int nticks;
     double step;
   };
-  const Case cases[] = {{0.1, 2, 0.1, 5, 0.02},      {0.13, 2, 0.12, 3, 0.04},  {0.05, 3, 0.05, 5, 0.01},
+  const Case cases[] = {{0.1, 2, 0.1, 5, 0.02},         {0.13, 2, 0.12, 3, 0.04}, {0.05, 3, 0.05, 5, 0.01},
                         {0.0013, 4, 0.0012, 3, 0.0004}, {0.999, 2, 1.0, 4, 0.25}, {0.019, 3, 0.02, 4, 0.005}};
   for (const Case& c : cases) {
     const PitchScale s = pitch_scale(c.dlpi);
@@ -47,7 +47,8 @@ TEST(PitchScale, MarksFollowThePitchOfEachRow) {
   const ScaleMarks marks = scale_marks(scale, 1001, 2000, 20, 40);
   std::vector<std::string> labels;
   for (const DivisionMark& d : marks.divisions) labels.push_back(d.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"40.0", "39.9", "39.8", "39.7", "40.0", "40.1", "40.2", "40.3", "40.4"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"40.0", "39.9", "39.8", "39.7", "40.0", "40.1", "40.2", "40.3",
+                                              "40.4"}));
   EXPECT_EQ(marks.divisions[0].row, 500);
   EXPECT_EQ(marks.divisions[4].row, 500);  // the middle division, drawn by both passes
   // y = H · npw · (lpic − v) / (2 · shift · v) = 1000 · 2000 · 0.1 / (40 · 39.9) = 125.31

@@ -106,7 +106,10 @@ TEST(PrinterAnalysis, ExtinctionOfTheMiddleGroupAndGrades) {
   s.rows = 120;
   s.cols = 30;
   s.values.assign(120 * 30, 0.0);
-  const struct { int first; double own, at_middle; } groups[] = {{2, 0.9, 0.2}, {11, 0.9, 0.9}, {20, 0.9, 0.3}};
+  const struct {
+    int first;
+    double own, at_middle;
+  } groups[] = {{2, 0.9, 0.2}, {11, 0.9, 0.9}, {20, 0.9, 0.3}};
   for (int g = 0; g < 3; ++g)
     for (int c = groups[g].first; c < groups[g].first + 6; ++c)
       for (int p = 0; p < 120; ++p) {

@@ -14,7 +14,8 @@ Bands make_bands(double pden, double sden, BandsKind kind, const PatternParamete
   require_positive("Printing density", pden);
   if (kind == BandsKind::pattern) sden = pden;
   require_positive("Scanning density", sden);
-  const std::string what = kind == BandsKind::pattern ? "Printer resolution pattern" : "Band area of the scan";
+  const std::string what =
+      kind == BandsKind::pattern ? "Printer resolution pattern" : "Band area of the scan";
   // The size first, from unrounded lengths, so that absurd densities stop here.
   const double core_estimate = sden / pden * parameters.band_width / parameters.margin2;
   check_pattern_size(what, parameters.band_width / mm_per_inch * sden,

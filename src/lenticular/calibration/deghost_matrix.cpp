@@ -73,13 +73,16 @@ bool correct_vector(const double* m, const Eigen::MatrixXd& inv, double* c, int 
   return clipped;
 }
 
-std::uint8_t to_8bit(double x) { return static_cast<std::uint8_t>(std::clamp(std::trunc(snap_whole(x)), 0.0, 255.0)); }
+std::uint8_t to_8bit(double x) {
+  return static_cast<std::uint8_t>(std::clamp(std::trunc(snap_whole(x)), 0.0, 255.0));
+}
 
 }  // namespace
 
 Eigen::MatrixXd calc_gm(int n, double g) {
   if (n < 1) throw std::invalid_argument("The ghost-mixing matrix needs at least one view");
-  if (!(g >= 0 && g <= 1)) throw std::invalid_argument("The de-ghosting coefficient g must lie between 0 and 1");
+  if (!(g >= 0 && g <= 1))
+    throw std::invalid_argument("The de-ghosting coefficient g must lie between 0 and 1");
   Eigen::MatrixXd gm = Eigen::MatrixXd::Zero(n, n);
   if (n == 1) {
     gm(0, 0) = 1;
@@ -164,8 +167,8 @@ std::vector<std::vector<std::uint8_t>> distinct_view_vectors(const imaging::Sequ
   return vectors;
 }
 
-bool correction_clips(const Eigen::MatrixXd& gm, const std::vector<std::vector<std::uint8_t>>& vectors, int l1,
-                      int l2) {
+bool correction_clips(const Eigen::MatrixXd& gm, const std::vector<std::vector<std::uint8_t>>& vectors,
+                      int l1, int l2) {
   check_levels(l1, l2);
   if (vectors.empty()) return false;
   const int n = static_cast<int>(vectors.front().size());

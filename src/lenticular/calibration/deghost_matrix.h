@@ -66,7 +66,7 @@ std::vector<std::vector<std::uint8_t>> distinct_view_vectors(const imaging::Sequ
 
 /// True when compute_corrected(gm, views, l1, l2) would report clipping for views whose
 /// distinct vectors are `vectors` (from distinct_view_vectors), without building images.
-bool correction_clips(const Eigen::MatrixXd& gm, const std::vector<std::vector<std::uint8_t>>& vectors, int l1,
-                      int l2);
+bool correction_clips(const Eigen::MatrixXd& gm, const std::vector<std::vector<std::uint8_t>>& vectors,
+                      int l1, int l2);
 
 }  // namespace lenticular

@@ -2,7 +2,9 @@
 // De-ghost test pattern: layout, base views, level search, corrected and labelled rows.
 #include "lenticular/calibration/ghost_pattern.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "imaging/ops/ops.h"
@@ -24,6 +26,43 @@ imaging::Colour grey(int v) {
 
 }  // namespace
 
+FormTable ghost_pattern_table(const std::string& os) {
+  FormTable table;
+  table.fields = {
+      {"hppi", "Horizontal printing density (1/inch)", std::string(), "float", 1, no_limit},
+      {"vppi", "Vertical printing density (1/inch)", std::string(), "float", 1, no_limit},
+      {"nim", "Sequence length", 2LL, "integer", 2, no_limit},
+      {"nsp", "Number of g values", 7LL, "integer", 2, no_limit},
+      {"lpic", "Measured pitch (1/inch)", std::string(), "float", 1, no_limit},
+      {"gmin", "Minimum g value", 0LL, "float", 0, 1},
+      {"dg", "g increment", 0.03, "float", 0.0001, 1},
+  };
+  table.groups = {{"Pattern type",
+                   {{"Black on white", std::string("BOW")}, {"White on black", std::string("WOB")}},
+                   std::string("BOW"),
+                   std::string("text")}};
+  table.params.label_width = os.rfind("macOS", 0) == 0 ? 28 : 32;
+  table.params.entry_width = 10;
+  table.params.help_name = "Ghost pattern";
+  return table;
+}
+
+GhostPatternSettings ghost_pattern_settings(const Settings& converted) {
+  const auto count = [&](const char* key) {
+    return static_cast<int>(std::clamp<long long>(converted.whole(key), -1'000'000'000, 1'000'000'000));
+  };
+  GhostPatternSettings s;
+  s.hppi = converted.number("hppi");
+  s.vppi = converted.number("vppi");
+  s.nim = count("nim");
+  s.nsp = count("nsp");
+  s.lpic = converted.number("lpic");
+  s.gmin = converted.number("gmin");
+  s.dg = converted.number("dg");
+  s.type = converted.text("Pattern type") == "WOB" ? GhostPatternType::WOB : GhostPatternType::BOW;
+  return s;
+}
+
 GhostPatternLayout ghost_pattern_layout(const GhostPatternSettings& s) {
   require_positive("Horizontal printing density", s.hppi);
   require_positive("Vertical printing density", s.vppi);
@@ -38,8 +77,8 @@ GhostPatternLayout ghost_pattern_layout(const GhostPatternSettings& s) {
   // (0.2 − 0.05) / 0.05 + 1 comes out at 4 rows.
   const double rows_max = (ghost_gmax - s.gmin) / s.dg + 1;
   if (!(rows_max >= 1))
-    throw CalibrationError(input_error, "Minimum g value must not exceed the maximum g value of " +
-                                            format_decimal(ghost_gmax));
+    throw CalibrationError(
+        input_error, "Minimum g value must not exceed the maximum g value of " + format_decimal(ghost_gmax));
   layout.nsp = s.nsp;
   if (rows_max < s.nsp) {
     layout.nsp = static_cast<int>(truncate_to_int(rows_max));
@@ -59,7 +98,8 @@ GhostPatternLayout ghost_pattern_layout(const GhostPatternSettings& s) {
   check_pattern_size("De-ghost pattern", s.nim * side, layout.nsp * (side + gap), s.nim);
   layout.seqhp = static_cast<int>(mm2pix(layout.seqh, s.vppi));
   layout.gap = static_cast<int>(mm2pix(ghost_vmargin, s.vppi));
-  if (layout.seqhp < 1) throw CalibrationError(input_error, "De-ghost pattern cells would be less than a pixel");
+  if (layout.seqhp < 1)
+    throw CalibrationError(input_error, "De-ghost pattern cells would be less than a pixel");
   layout.font_size = layout.seqhp / 4;
   return layout;
 }
@@ -72,7 +112,8 @@ imaging::Sequence ghost_base_views(const GhostPatternSettings& s, const GhostPat
   const double centre = side / 2.0, radius = side / 8.0;
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x)
-      if ((x - centre) * (x - centre) + (y - centre) * (y - centre) < radius * radius) cell.at(x, y) = disc[0];
+      if ((x - centre) * (x - centre) + (y - centre) * (y - centre) < radius * radius)
+        cell.at(x, y) = disc[0];
   imaging::Sequence views;
   for (int i = 0; i < s.nim; ++i) {
     imaging::Image view(s.nim * side, side, imaging::Mode::L, background);
@@ -102,6 +143,14 @@ GhostPattern make_deghost_pattern(const GhostPatternSettings& s, imaging::Progre
   pattern.levels = ghost_levels(base, layout.g_values.back());
   if (!pattern.levels.found) pattern.messages.push_back({"Processing error", "g value is too high"});
 
+  pattern.handover.hppi = s.hppi;
+  pattern.handover.lpi = s.lpic;
+  pattern.handover.pictw = layout.seqw;
+  pattern.handover.picth = layout.seqh * layout.nsp;
+  pattern.handover.marginh = 5;
+  pattern.handover.direction = Direction::LR;
+  pattern.handover.tpos = TargetPosition::Ext;
+
   const int width = s.nim * layout.seqhp;
   const int height = layout.nsp * (layout.seqhp + layout.gap) - layout.gap;
   for (int i = 0; i < s.nim; ++i) pattern.views.emplace_back(width, height, imaging::Mode::L, imaging::black);
@@ -114,10 +163,19 @@ GhostPattern make_deghost_pattern(const GhostPatternSettings& s, imaging::Progre
     CorrectedViews row = compute_corrected(calc_gm(s.nim, g), base, pattern.levels.l1, pattern.levels.l2);
     pattern.black_rows.push_back(row.clipped);
     if (row.clipped) continue;
-    for (int i = 0; i < s.nim; ++i) imaging::paste(pattern.views[i], row.corrected[i], 0, r * (layout.seqhp + layout.gap));
+    for (int i = 0; i < s.nim; ++i) {
+      imaging::paste(pattern.views[i], row.corrected[i], 0, r * (layout.seqhp + layout.gap));
+    }
   }
   progress.fraction(1);
   return pattern;
+}
+
+InterlacedPrint interlace_ghost_pattern(const GhostPattern& pattern, imaging::Filter filter,
+                                        imaging::Progress& progress) {
+  InterlacePrintSettings settings = pattern.handover;
+  settings.filter = filter;
+  return interlace_print(pattern.views, settings, progress);
 }
 
 }  // namespace lenticular

@@ -15,7 +15,11 @@
 
 #include "imaging/image.h"
 #include "imaging/progress.h"
+#include "imaging/resample/resample.h"
 #include "lenticular/calibration/calibration_error.h"
+#include "lenticular/interlace/interlace_print.h"
+#include "lenticular/settings/form_table.h"
+#include "lenticular/settings/setting_value.h"
 
 namespace lenticular {
 
@@ -35,22 +39,30 @@ struct GhostPatternSettings {
   bool operator==(const GhostPatternSettings&) const = default;
 };
 
+/// The form ("Ghost pattern settings"): hppi, vppi, nim, nsp, lpic, gmin, dg and the group
+/// "Pattern type" (BOW, WOB). Labels are 28 characters wide on "macOS", 32 elsewhere. No
+/// field carries a length unit.
+FormTable ghost_pattern_table(const std::string& os = "");
+/// The typed settings from the form's converted record. Throws SettingsError when a key
+/// is missing or a count is not whole.
+GhostPatternSettings ghost_pattern_settings(const Settings& converted);
+
 /// Fixed values of the pattern.
-inline constexpr double ghost_gmax = 0.2;     ///< largest g tried
-inline constexpr double ghost_vmargin = 1;    ///< black gap between rows, mm
-inline constexpr int ghost_l1_limit = 55;     ///< black levels tried: 0 … 54
-inline constexpr int ghost_l2_limit = 200;    ///< white levels tried: 255 … 201
+inline constexpr double ghost_gmax = 0.2;   ///< largest g tried
+inline constexpr double ghost_vmargin = 1;  ///< black gap between rows, mm
+inline constexpr int ghost_l1_limit = 55;   ///< black levels tried: 0 … 54
+inline constexpr int ghost_l2_limit = 200;  ///< white levels tried: 255 … 201
 
 /// The geometry and row values that follow from the settings.
 struct GhostPatternLayout {
-  int nol = 0;          ///< lenticules across one cell: T(1.26 × lpic)
-  double seqh = 0;      ///< cell side and row height, mm: 25.4 × nol / lpic
-  double seqw = 0;      ///< row width, mm: nim × seqh
-  int seqhp = 0;        ///< cell side, pixels at vppi
-  int gap = 0;          ///< gap between rows, pixels (1 mm at vppi)
-  int nsp = 0;          ///< rows, after the reduction to g ≤ 0.2
+  int nol = 0;                   ///< lenticules across one cell: T(1.26 × lpic)
+  double seqh = 0;               ///< cell side and row height, mm: 25.4 × nol / lpic
+  double seqw = 0;               ///< row width, mm: nim × seqh
+  int seqhp = 0;                 ///< cell side, pixels at vppi
+  int gap = 0;                   ///< gap between rows, pixels (1 mm at vppi)
+  int nsp = 0;                   ///< rows, after the reduction to g ≤ 0.2
   std::vector<double> g_values;  ///< per row: gmin + r × dg rounded to 2 decimals
-  int font_size = 0;    ///< label size: T(seqhp / 4)
+  int font_size = 0;             ///< label size: T(seqhp / 4)
   /// "Warning" / "Number of g values reduced to 7 in order not to exceed the maximum g
   /// value of 0.2" when nsp was reduced.
   std::vector<ToolMessage> messages;
@@ -80,17 +92,30 @@ GhostLevels ghost_levels(const imaging::Sequence& base_views, double g);
 
 /// The pattern views and what the tool reports.
 struct GhostPattern {
+  /// The interlace tool's pre-filled record: hppi, pitch, pictw = seqw, picth = seqh ×
+  /// nsp (the gaps are not counted), margins 5 mm, left to right, external targets. The
+  /// interlace tool derives the vertical density from the views' height and picth.
+  InterlacePrintSettings handover;
+  std::string title = "ghost pattern";  ///< the name the viewer saves the print under
   GhostPatternLayout layout;
   GhostLevels levels;
-  imaging::Sequence views;        ///< nim views, nim × seqhp wide, nsp × (seqhp + gap) − gap high
-  std::vector<bool> black_rows;   ///< rows left black because their correction clipped
+  imaging::Sequence views;            ///< nim views, nim × seqhp wide, nsp × (seqhp + gap) − gap high
+  std::vector<bool> black_rows;       ///< rows left black because their correction clipped
   std::vector<ToolMessage> messages;  ///< the layout's warning, then "Processing error" if any
 };
 
 /// Builds the pattern views: base views, level search for the largest g, then per row the
 /// corrected views labelled with g at their top-left corner (black on BOW, white on WOB),
 /// pasted at row r × (seqhp + gap); a row whose correction clips stays black.
+/// The labels use the font "Arial" (Liberation Sans where Arial is missing) at
+/// layout.font_size; a cell too small for a 1-pixel font gets no label.
 GhostPattern make_deghost_pattern(const GhostPatternSettings& settings,
                                   imaging::Progress& progress = imaging::no_progress());
+
+/// The print, as the interlace tool makes it from the pattern's pre-filled record, with
+/// `filter` (the "Resize interpolation" preference) reducing the views to lens columns.
+/// Its resolution holds the densities to save it with.
+InterlacedPrint interlace_ghost_pattern(const GhostPattern& pattern, imaging::Filter filter,
+                                        imaging::Progress& progress = imaging::no_progress());
 
 }  // namespace lenticular

@@ -40,7 +40,8 @@ std::optional<double> relative_pitch_change(const CalibrationCalculatorSettings&
   return ppm;
 }
 
-std::vector<std::string> angles_result_lines(const std::string& n, const std::string& t, const std::string& lpi) {
+std::vector<std::string> angles_result_lines(const std::string& n, const std::string& t,
+                                             const std::string& lpi) {
   const auto vn = parse_decimal(n), vt = parse_decimal(t), vlpi = parse_decimal(lpi);
   if (vn && vt && vlpi)
     if (const auto angles = lens_angles({*vn, *vt, *vlpi}))

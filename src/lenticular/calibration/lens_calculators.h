@@ -17,9 +17,9 @@ namespace lenticular {
 
 /// Entries of the angles calculator.
 struct AnglesCalculatorSettings {
-  double n = 1.5;    ///< index of refraction
-  double t = 2;      ///< lens thickness, mm
-  double lpi = 40;   ///< lenticules per inch
+  double n = 1.5;   ///< index of refraction
+  double t = 2;     ///< lens thickness, mm
+  double lpi = 40;  ///< lenticules per inch
   bool operator==(const AnglesCalculatorSettings&) const = default;
 };
 
@@ -52,7 +52,8 @@ inline constexpr const char* calculator_input_message =
 /// Result lines of the angles calculator for entries as typed (n, t, lpi):
 /// {"Viewing angle: 26.8 degrees", "Acceptance angle: 50.9 degrees"}, or the message and
 /// an empty line when an entry is not a number or the arithmetic fails.
-std::vector<std::string> angles_result_lines(const std::string& n, const std::string& t, const std::string& lpi);
+std::vector<std::string> angles_result_lines(const std::string& n, const std::string& t,
+                                             const std::string& lpi);
 
 /// Result line of the calibration calculator for entries as typed (n, t, V, dVoV):
 /// {"Relative pitch change: 121.0 ppm"}, or the message.

@@ -23,9 +23,11 @@ void require_positive(const std::string& name, double value) {
 void check_pattern_size(const std::string& what, double width, double height, double images) {
   const auto whole = [](double x) { return x < 1e15 ? std::to_string(std::llround(x)) : format_decimal(x); };
   const std::string size = whole(width) + " × " + whole(height) + " pixels";
-  if (!(width >= 0.5 && height >= 0.5)) throw CalibrationError("Input error", what + " would be empty (" + size + ")");
+  if (!(width >= 0.5 && height >= 0.5))
+    throw CalibrationError("Input error", what + " would be empty (" + size + ")");
   if (!(width <= max_side && height <= max_side && width * height * images <= max_pixels))
-    throw CalibrationError("Input error", what + " would be " + (images > 1 ? whole(images) + " images of " : "") + size +
+    throw CalibrationError("Input error", what + " would be " +
+                                              (images > 1 ? whole(images) + " images of " : "") + size +
                                               ", more than the largest image this program builds "
                                               "(1,000,000 pixels a side, 1,000 megapixels in all)");
 }

@@ -58,7 +58,8 @@ PitchScale pitch_scale(double dlpi) {
 std::string pitch_label(double v, int lsd) { return format_decimal(round_half_even(v, lsd)); }
 
 ScaleMarks scale_marks(const PitchScale& scale, int nph, int npw, int shift, double lpic) {
-  if (!(shift > 0 && shift < npw)) throw std::invalid_argument("The pitch scale needs 0 < shift < pattern width");
+  if (!(shift > 0 && shift < npw))
+    throw std::invalid_argument("The pitch scale needs 0 < shift < pattern width");
   const double H = nph - 1;
   const auto height = [&](double v) { return H * npw * (lpic - v) / (2.0 * shift * v); };
   const auto row_of = [&](double y) { return static_cast<int>(truncate_to_int(H / 2 - y)); };

@@ -32,11 +32,11 @@ TickRule tick_rule(int k);
 
 /// The division value as drawn.
 struct PitchScale {
-  int lsd = 2;              ///< label decimals
-  double dlpir0 = 0;        ///< the division rounded to lsd decimals, before the tick rule
-  double dlpir = 0;         ///< the division after the tick rule
+  int lsd = 2;        ///< label decimals
+  double dlpir0 = 0;  ///< the division rounded to lsd decimals, before the tick rule
+  double dlpir = 0;   ///< the division after the tick rule
   int nticks = 0;
-  double tick_step = 0;     ///< dlpir / nticks
+  double tick_step = 0;  ///< dlpir / nticks
 };
 
 /// The scale for a division value dlpi (0.001 ≤ dlpi < 1). Default 0.1: 2 decimals, 5

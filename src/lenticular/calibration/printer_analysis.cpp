@@ -58,7 +58,8 @@ double interpolate(const std::vector<double>& vec, double x) {
 imaging::Image grade_image(const SampleMatrix& s) {
   imaging::Image im(s.cols, s.rows, imaging::Mode::L);
   for (int p = 0; p < s.rows; ++p)
-    for (int k = 0; k < s.cols; ++k) im.at(k, p) = static_cast<std::uint8_t>(std::trunc(snap_whole(255 * s.at(p, k))));
+    for (int k = 0; k < s.cols; ++k)
+      im.at(k, p) = static_cast<std::uint8_t>(std::trunc(snap_whole(255 * s.at(p, k))));
   return im;
 }
 
@@ -100,7 +101,8 @@ imaging::Image read_scan(const std::filesystem::path& path) {
 }
 
 std::vector<std::string> analysis_table_cells(const BandGrade& row) {
-  return {std::to_string(row.images), row.extinction ? format_decimal(*row.extinction) : std::string(), row.grade};
+  return {std::to_string(row.images), row.extinction ? format_decimal(*row.extinction) : std::string(),
+          row.grade};
 }
 
 std::vector<double> column_profile(const imaging::Image& band, int nbits) {
@@ -155,7 +157,8 @@ SampleMatrix calc_smatrix(const std::vector<double>& vec, double period, int nph
     if (first != pos.end()) std::fill(pos.begin(), first, *first);
     const auto last = std::find_if(pos.rbegin(), pos.rend(), [n](double x) { return x <= n; });
     if (last != pos.rend()) std::fill(pos.begin() + (pos.rend() - last), pos.end(), *last);
-    for (int k = 0; k < s.cols; ++k) s.values[static_cast<std::size_t>(p) * s.cols + k] = interpolate(vec, pos[k]);
+    for (int k = 0; k < s.cols; ++k)
+      s.values[static_cast<std::size_t>(p) * s.cols + k] = interpolate(vec, pos[k]);
   }
   return s;
 }
@@ -187,7 +190,8 @@ std::string grade_for(double extinction, const AnalysisParameters& parameters) {
 
 std::optional<BandGrade> grade_band(const SampleMatrix& samples, const AnalysisParameters& parameters) {
   // Over the cells, the profile of the band dips where a column group carries its strips.
-  const auto found = column_groups(column_profile(grade_image(samples), parameters.nbits), parameters.sampling_margin);
+  const auto found =
+      column_groups(column_profile(grade_image(samples), parameters.nbits), parameters.sampling_margin);
   if (!found) return std::nullopt;
   const std::vector<double>& starts = found->starts;
   const std::vector<double>& ends = found->ends;
@@ -234,11 +238,11 @@ PrinterAnalysis analyse_printer_scan(const imaging::Image& input, const PrinterA
   const int sampling_heightp = bands.band_heightp - 2 * bands.margin2p;
   const int needed_height = (bands.no_of_bands - 1) * bands.band_heightp + bands.margin2p + sampling_heightp;
   if (scan.width() < 2 || scan.height() < needed_height)
-    throw CalibrationError(scan_error, "Scan is too small for the pattern: it is " + std::to_string(scan.width()) +
-                                           " × " + std::to_string(scan.height()) +
-                                           " pixels, and the six bands need at least " +
-                                           std::to_string(needed_height) + " rows at " +
-                                           format_decimal(settings.sden) + " pixels per inch");
+    throw CalibrationError(
+        scan_error, "Scan is too small for the pattern: it is " + std::to_string(scan.width()) + " × " +
+                        std::to_string(scan.height()) + " pixels, and the six bands need at least " +
+                        std::to_string(needed_height) + " rows at " + format_decimal(settings.sden) +
+                        " pixels per inch");
   progress.stage("Checking margins...");
   test_scan(scan);
 

@@ -56,11 +56,11 @@ PrinterAnalysisSettings printer_analysis_settings(const Settings& converted);
 
 /// Fixed analysis parameters.
 struct AnalysisParameters {
-  int sampling_margin = 1;     ///< lens cells trimmed from each end of a column group
-  int nphases = 120;           ///< phases per lens-cell period
-  double grade_limit1 = 2.5;   ///< below: "Unresolved"
-  double grade_limit2 = 4.5;   ///< below (and not below limit 1): "Barely resolved"
-  int nbits = 8;               ///< grey depth; profiles divide by 2^nbits
+  int sampling_margin = 1;    ///< lens cells trimmed from each end of a column group
+  int nphases = 120;          ///< phases per lens-cell period
+  double grade_limit1 = 2.5;  ///< below: "Unresolved"
+  double grade_limit2 = 4.5;  ///< below (and not below limit 1): "Barely resolved"
+  int nbits = 8;              ///< grey depth; profiles divide by 2^nbits
 };
 inline constexpr AnalysisParameters analysis_parameters{};
 

@@ -24,7 +24,8 @@ int to_int(long long v) { return static_cast<int>(v); }
 // Copies one row into rows [top, top + rows) of the band area, which lies at
 // (offset, offset) in the pattern and is `area_width` wide: what lies right of the area is
 // cut off, as pasting into the area would.
-void paste_band(imaging::Image& pattern, const imaging::Image& row, int offset, int area_width, int top, int rows) {
+void paste_band(imaging::Image& pattern, const imaging::Image& row, int offset, int area_width, int top,
+                int rows) {
   const int width = std::min(row.width(), area_width);
   for (int y = top; y < top + rows; ++y)
     std::memcpy(pattern.row(offset + y) + offset, row.row(0), static_cast<std::size_t>(width));
@@ -58,7 +59,8 @@ PrinterPatternLayout printer_pattern_layout(const PrinterPatternSettings& s) {
   require_positive("Printing density", s.pden);
   require_positive("Measured pitch", s.lpic);
   if (s.max_nim < 2) throw CalibrationError(input_error, "Maximal number of images must be at least 2");
-  if (s.nim_increment < 1) throw CalibrationError(input_error, "Number of images increment must be at least 1");
+  if (s.nim_increment < 1)
+    throw CalibrationError(input_error, "Number of images increment must be at least 1");
   const PatternParameters& fixed = pattern_parameters;
 
   PrinterPatternLayout layout;
@@ -82,8 +84,8 @@ PrinterPatternLayout printer_pattern_layout(const PrinterPatternSettings& s) {
   const int n = layout.ncells, max_nim = s.max_nim;
   layout.col_width = to_int(truncate_to_int(static_cast<double>(n) / max_nim / 2));
   if (layout.col_width < 1)
-    throw CalibrationError(input_error, "Maximal number of images must be at most " + std::to_string(n / 2) +
-                                            " at this pitch");
+    throw CalibrationError(
+        input_error, "Maximal number of images must be at most " + std::to_string(n / 2) + " at this pitch");
   layout.interval =
       to_int(truncate_to_int(fixed.seq_margin_factor * (n - max_nim * layout.col_width) / (max_nim - 1)));
   const int period = layout.col_width + layout.interval;
@@ -97,10 +99,12 @@ PrinterPatternLayout printer_pattern_layout(const PrinterPatternSettings& s) {
     band.nim = to_int(nim);
     band.cpw = std::max(1, to_int(round_to_int(s.pden / s.lpic / band.nim)));
     band.cell_size = band.nim * band.cpw;
-    check_pattern_size("Test band of " + std::to_string(band.nim) + " images", static_cast<double>(n) * band.cell_size, 1);
+    check_pattern_size("Test band of " + std::to_string(band.nim) + " images",
+                       static_cast<double>(n) * band.cell_size, 1);
     // Column nim / 2 starts at the band's centre for either parity.
     const int columns = band.nim % 2 == 0 ? band.nim : band.nim - 1;
-    band.first_column = to_int(round_to_int((n - static_cast<double>(period) * columns) / 2)) + layout.m_offset;
+    band.first_column =
+        to_int(round_to_int((n - static_cast<double>(period) * columns) / 2)) + layout.m_offset;
     layout.test_bands.push_back(band);
   }
   return layout;
@@ -120,7 +124,8 @@ imaging::Sequence make_pix_seq(const PrinterPatternLayout& layout, const TestBan
 imaging::Image reference_row(const PrinterPatternLayout& layout) {
   imaging::Image row(layout.bands.band_widthp, 1, imaging::Mode::L, imaging::black);
   const int cell = layout.ref_cell_size;
-  for (int j = 0; j < layout.ncells; ++j) imaging::fill_box(row, {j * cell, 0, j * cell + cell / 2, 1}, imaging::white);
+  for (int j = 0; j < layout.ncells; ++j)
+    imaging::fill_box(row, {j * cell, 0, j * cell + cell / 2, 1}, imaging::white);
   return row;
 }
 
@@ -135,14 +140,16 @@ imaging::Image make_printer_pattern(const PrinterPatternSettings& s, imaging::Pr
 
   // Black frame, white inside; the band area is white where no band row lands.
   imaging::Image pattern(layout.widthp, layout.heightp, imaging::Mode::L, imaging::black);
-  imaging::fill_box(pattern,
-                    {layout.margin1p, layout.margin1p, layout.widthp - layout.margin1p, layout.heightp - layout.margin1p},
-                    imaging::white);
+  imaging::fill_box(
+      pattern,
+      {layout.margin1p, layout.margin1p, layout.widthp - layout.margin1p, layout.heightp - layout.margin1p},
+      imaging::white);
   const int area_width = std::min(b.widthp, layout.widthp - layout.area_offset);
   const int area_height = std::min(b.heightp, layout.heightp - layout.area_offset);
   auto paste_rows = [&](const imaging::Image& row, int band_index) {
     const int top = band_index * b.band_heightp;
-    paste_band(pattern, row, layout.area_offset, area_width, top, std::clamp(area_height - top, 0, b.band_heightp));
+    paste_band(pattern, row, layout.area_offset, area_width, top,
+               std::clamp(area_height - top, 0, b.band_heightp));
   };
 
   // Every row of a band is the same, so each band is calibrated as one row.

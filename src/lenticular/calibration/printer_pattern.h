@@ -52,16 +52,16 @@ struct TestBandLayout {
 
 /// Everything the pattern's numbers depend on.
 struct PrinterPatternLayout {
-  Bands bands;            ///< kind "pattern"
-  int margin1p = 0;       ///< black frame width, pixels
-  int widthp = 0;         ///< pattern width: mm2pix(band width + 2 (margin1 + margin2))
-  int heightp = 0;        ///< pattern height: mm2pix(bands height + 2 (margin1 + margin2))
-  int area_offset = 0;    ///< band area at (margin1p + margin2p) in both directions
-  int ref_cell_size = 0;  ///< R(pden / lpic)
-  int ncells = 0;         ///< lens cells across a band: mm2pix(band width, lpic), made even
-  int col_width = 0;      ///< black column width, cells: T(ncells / max_nim / 2)
-  int interval = 0;       ///< gap between columns, cells
-  int m_offset = 0;       ///< shift that keeps the widest layout inside the band
+  Bands bands;                             ///< kind "pattern"
+  int margin1p = 0;                        ///< black frame width, pixels
+  int widthp = 0;                          ///< pattern width: mm2pix(band width + 2 (margin1 + margin2))
+  int heightp = 0;                         ///< pattern height: mm2pix(bands height + 2 (margin1 + margin2))
+  int area_offset = 0;                     ///< band area at (margin1p + margin2p) in both directions
+  int ref_cell_size = 0;                   ///< R(pden / lpic)
+  int ncells = 0;                          ///< lens cells across a band: mm2pix(band width, lpic), made even
+  int col_width = 0;                       ///< black column width, cells: T(ncells / max_nim / 2)
+  int interval = 0;                        ///< gap between columns, cells
+  int m_offset = 0;                        ///< shift that keeps the widest layout inside the band
   std::vector<TestBandLayout> test_bands;  ///< top to bottom, at most five
 };
 
@@ -69,8 +69,8 @@ struct PrinterPatternLayout {
 /// band area at 114, cells of 18, 282 cells, columns 7 wide with gaps of 8, bands of
 /// 18, 15, 12, 9 and 6 images starting at cells 6, 36, 51, 81 and 96.
 /// Throws CalibrationError ("Input error") for densities that are not positive, a
-/// printing density below twice the pitch (or absurdly far above it), a maximal number of images below 2 or above
-/// half the cells, an increment below 1, or a pattern too large to build.
+/// printing density below twice the pitch (or absurdly far above it), a maximal number of images below 2 or
+/// above half the cells, an increment below 1, or a pattern too large to build.
 PrinterPatternLayout printer_pattern_layout(const PrinterPatternSettings& settings);
 
 /// The synthetic sequence of one test band (make_pix_seq): nim one-row images, ncells

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch ghost-pattern: the de-ghost test pattern, interlaced as the interlace tool
+// does with the pattern's pre-filled record and saved with the print's two densities.
+// The "Warning" and "Processing error" messages of the tool go to standard error; the
+// pattern is still made, as in the window.
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/form_options.h"
+#include "cli/titled_errors.h"
+#include "imaging/io/codec.h"
+#include "lenticular/calibration/ghost_pattern.h"
+
+namespace {
+
+constexpr const char* usage =
+    "ghost-pattern --hppi PPI --vppi PPI --lpic LPI [--nim N] [--nsp N] [--gmin G] [--dg G] "
+    "[--pattern-type BOW|WOB] [--filter 0-5] [--settings FILE] -o OUT";
+
+int run_ghost_pattern(const cli::Args& args) {
+  const lenticular::FormTable table = lenticular::ghost_pattern_table();
+  std::vector<std::string> known = cli::form_options(table);
+  known.insert(known.end(), {"filter", "o"});
+  args.allow_only(known);
+  if (cli::form_help(args, usage, table)) {
+    std::cout << "  --filter  the \"Resize interpolation\" preference: 0 nearest, 1 Lanczos, 2 bilinear, "
+                 "3 bicubic, 4 box, 5 Hamming [3]\n";
+    return 0;
+  }
+  if (!args.has("o") || !args.positional().empty()) throw cli::UsageError("Give the output file with -o");
+  const auto filter = imaging::filter_from_code(static_cast<int>(args.whole("filter").value_or(3)));
+  if (!filter) throw cli::UsageError("Option --filter must be 0 to 5");
+
+  const lenticular::GhostPatternSettings settings =
+      lenticular::ghost_pattern_settings(cli::form_settings(table, args));
+  const lenticular::GhostPattern pattern = lenticular::make_deghost_pattern(settings);
+  for (const lenticular::ToolMessage& message : pattern.messages)
+    std::cerr << "korvane-batch ghost-pattern: " << message.title << ": " << message.text << "\n";
+  const lenticular::InterlacedPrint print = lenticular::interlace_ghost_pattern(pattern, *filter);
+  imaging::write_image(args.text("o"), print.image, print.resolution);
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"ghost-pattern",
+                       usage,
+                       [](const cli::Args& args) {
+                         return cli::run_titled([&] { return run_ghost_pattern(args); });
+                       },
+                       {"help"}});

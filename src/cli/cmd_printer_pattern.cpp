@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch printer-pattern: the printer resolution pattern, saved at the printing
+// density in both directions as the window's Save button does.
+#include "cli/command.h"
+#include "cli/form_options.h"
+#include "cli/titled_errors.h"
+#include "imaging/io/codec.h"
+#include "lenticular/calibration/printer_pattern.h"
+
+namespace {
+
+constexpr const char* usage =
+    "printer-pattern --pden PPI --lpic LPI --max_nim N --nim_increment N [--settings FILE] -o OUT";
+
+int run_printer_pattern(const cli::Args& args) {
+  const lenticular::FormTable table = lenticular::printer_pattern_table();
+  std::vector<std::string> known = cli::form_options(table);
+  known.push_back("o");
+  args.allow_only(known);
+  if (cli::form_help(args, usage, table)) return 0;
+  if (!args.has("o") || !args.positional().empty()) throw cli::UsageError("Give the output file with -o");
+  const lenticular::PrinterPatternSettings settings =
+      lenticular::printer_pattern_settings(cli::form_settings(table, args));
+  const imaging::Image pattern = lenticular::make_printer_pattern(settings);
+  imaging::write_image(args.text("o"), pattern, imaging::Resolution{settings.pden, settings.pden});
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"printer-pattern",
+                       usage,
+                       [](const cli::Args& args) {
+                         return cli::run_titled([&] { return run_printer_pattern(args); });
+                       },
+                       {"help"}});

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// End-to-end runs of the test-pattern commands: patterns written with the densities the
+// window saves them with, the analysis table on standard output, settings files saved by
+// the forms, and bad input ending in the tool's own message.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "imaging/io/codec.h"
+#include "imaging/ops/ops.h"
+#include "lenticular/calibration/printer_pattern.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CalibrationCommands : public ::testing::Test {
+ protected:
+  Outcome run(const std::string& args) {
+    const std::string command = std::string(KORVANE_BIN_DIR) + "/korvane-batch " + args + " >" +
+                                (dir / "stdout.txt").string() + " 2>" + (dir / "stderr.txt").string();
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout.txt"),
+            slurp(dir / "stderr.txt")};
+  }
+  fs::path write_text(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return dir / name;
+  }
+
+  test_support::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(CalibrationCommands, PrinterPatternFromASettingsFileAndOptions) {
+  // The form's file, with one value overridden on the command line.
+  const fs::path settings = write_text("printer.txt",
+                                       "Printing density (pixels/inch):300\nMeasured pitch (1/inch):20\n"
+                                       "Maximal number of images:12\nNumber of images increment:2\n");
+  const fs::path out = dir / "pattern.png";
+  const Outcome r =
+      run("printer-pattern --settings " + settings.string() + " --max_nim 10 -o " + out.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const imaging::ImageFile file = imaging::read_image(out);
+  const imaging::Image expected = lenticular::make_printer_pattern({300, 20, 10, 2});
+  EXPECT_TRUE(file.image == expected);
+  ASSERT_TRUE(file.resolution);
+  EXPECT_NEAR(file.resolution->x_dpi, 300, 0.013);  // whole pixels per metre in PNG
+  EXPECT_NEAR(file.resolution->y_dpi, 300, 0.013);
+}
+
+TEST_F(CalibrationCommands, AnalysePrinterPrintsTheResultTable) {
+  // A perfect "scan" at the printing density, cut one pixel outside the band area.
+  const lenticular::PrinterPatternLayout layout = lenticular::printer_pattern_layout({300, 20, 10, 2});
+  const imaging::Image print = lenticular::make_printer_pattern({300, 20, 10, 2});
+  const int x0 = layout.area_offset - 1;
+  const fs::path scan = dir / "scan_01.png";
+  imaging::write_image(
+      scan, imaging::crop(print, {x0, x0, x0 + layout.bands.widthp + 2, x0 + layout.bands.heightp + 2}));
+  const Outcome r = run("analyse-printer --sden 300 --pden 300 " + scan.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::vector<std::string> first_words;
+  while (std::getline(lines, line)) first_words.push_back(line.substr(0, line.find("  ")));
+  EXPECT_EQ(first_words, (std::vector<std::string>{"scan_01", "No. of images", "10", "8", "6", "4", "2"}));
+  EXPECT_NE(r.out.find("Resolved"), std::string::npos);
+  EXPECT_NE(r.out.find("Not graded"), std::string::npos);
+
+  // The whole pattern, black frame included, fails the margin test.
+  const fs::path framed = dir / "framed.png";
+  imaging::write_image(framed, print);
+  const Outcome black = run("analyse-printer --sden 300 --pden 300 " + framed.string());
+  EXPECT_EQ(black.status, 1);
+  EXPECT_EQ(black.err,
+            "korvane-batch analyse-printer: Scan error: Black spots in margin detected. Please scan again\n");
+}
+
+TEST_F(CalibrationCommands, GhostPatternIsInterlacedWithItsDensities) {
+  const fs::path out = dir / "ghost.png";
+  const Outcome r = run("ghost-pattern --hppi 720 --vppi 80 --lpic 40 --nsp 9 -o " + out.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(
+      r.err,
+      "korvane-batch ghost-pattern: Warning: Number of g values reduced to 7 in order not to exceed the "
+      "maximum g value of 0.2\n");
+  // 63.5 mm at 40 lpi: 100 lenses of 18 pixels, 9-step targets on each side; 718 rows for
+  // 222.25 mm (82.06 ppi) and margins of 16 rows.
+  const imaging::ImageFile file = imaging::read_image(out);
+  EXPECT_EQ(file.image.width(), 2124);
+  EXPECT_EQ(file.image.height(), 750);
+  ASSERT_TRUE(file.resolution);
+  // PNG keeps whole pixels per metre: within 0.0127 per inch.
+  EXPECT_NEAR(file.resolution->x_dpi, 720, 0.013);
+  EXPECT_NEAR(file.resolution->y_dpi, 718 / (222.25 / 25.4), 0.013);
+}
+
+TEST_F(CalibrationCommands, BadInputEndsInOneClearLine) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;
+  };
+  const std::string out = " -o " + (dir / "x.png").string();
+  const Case cases[] = {
+      {"printer-pattern --pden 720 --lpic 40 --max_nim 1 --nim_increment 1" + out, 1,
+       "korvane-batch printer-pattern: Input error: Maximal number of images must be at least 2\n"},
+      {"printer-pattern --pden 50 --lpic 40 --max_nim 10 --nim_increment 1" + out, 1,
+       "korvane-batch printer-pattern: Input error: Value of Printing density (pixels/inch) is out of "
+       "range\n"},
+      {"ghost-pattern --hppi 720 --vppi 80 --lpic 40 --gmin 0.5" + out, 1,
+       "korvane-batch ghost-pattern: Input error: Minimum g value must not exceed the maximum g value of "
+       "0.2\n"},
+      {"ghost-pattern --hppi 720 --vppi 80 --lpic 40 --pattern-type grey" + out, 2,
+       "korvane-batch ghost-pattern: Option --pattern-type must be one of BOW, WOB, not \"grey\"\n"},
+      {"analyse-printer --pden 720 " + (dir / "missing.tif").string(), 1,
+       "korvane-batch analyse-printer: Cannot read"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
+    EXPECT_FALSE(fs::exists(dir / "x.png")) << c.args;
+  }
+}
