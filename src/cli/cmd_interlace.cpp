@@ -22,8 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using lenticular::InterlacePrintSettings;
 
-const std::vector<std::string> known_options{"hppi",      "lpi",  "pictw",  "picth", "marginh",
-                                             "direction", "tpos", "filter", "o"};
+const std::vector<std::string> known_options{"hppi", "lpi", "pictw", "picth", "marginh", "direction", "tpos", "filter", "o"};
 
 /// The settings given on the command line, over `base` (the defaults, or later the values
 /// of a settings file).
@@ -36,8 +35,7 @@ InterlacePrintSettings settings_from_args(const cli::Args& args, InterlacePrintS
   s.marginh = args.number("marginh").value_or(s.marginh);
   if (args.has("direction")) {
     const auto direction = lenticular::direction_from_text(args.text("direction"));
-    if (!direction)
-      throw cli::UsageError("Option --direction must be LR or RL, not \"" + args.text("direction") + "\"");
+    if (!direction) throw cli::UsageError("Option --direction must be LR or RL, not \"" + args.text("direction") + "\"");
     s.direction = *direction;
   }
   if (args.has("tpos")) {
@@ -47,8 +45,7 @@ InterlacePrintSettings settings_from_args(const cli::Args& args, InterlacePrintS
     s.tpos = lenticular::target_position_from_text(tpos);
   }
   if (const auto code = args.whole("filter")) {
-    const auto filter =
-        *code >= 0 && *code <= 5 ? imaging::filter_from_code(static_cast<int>(*code)) : std::nullopt;
+    const auto filter = *code >= 0 && *code <= 5 ? imaging::filter_from_code(static_cast<int>(*code)) : std::nullopt;
     if (!filter) throw cli::UsageError("Option --filter must be 0 to 5, not " + args.text("filter"));
     s.filter = *filter;
   }
@@ -69,14 +66,12 @@ fs::path output_path(const cli::Args& args) {
     throw cli::UsageError("Cannot write " + out.string() + ": use a .png, .jpg, .tif or .gif file name");
   const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
   if (!fs::is_directory(folder))
-    throw std::runtime_error("Cannot write " + out.string() + ": the folder " + folder.string() +
-                             " does not exist");
+    throw std::runtime_error("Cannot write " + out.string() + ": the folder " + folder.string() + " does not exist");
   return out;
 }
 
 std::string shape_text(const imaging::ImageInfo& info) {
-  return std::to_string(info.width) + " x " + std::to_string(info.height) + " " +
-         imaging::mode_name(info.mode);
+  return std::to_string(info.width) + " x " + std::to_string(info.height) + " " + imaging::mode_name(info.mode);
 }
 
 /// Reads every header and checks that all views have the first one's size and mode.
@@ -104,8 +99,8 @@ std::string figures_line(const lenticular::InterlacedPrint& print) {
          rounded(print.cs, 4) + ", frame cells " + std::to_string(print.frame_ncells) + ", nsteps " +
          std::to_string(print.nsteps) + ", canvas " + std::to_string(print.canvas_width) + " x " +
          std::to_string(print.canvas_height) + ", print " + std::to_string(print.image.width()) + " x " +
-         std::to_string(print.image.height()) + " pixels (" + rounded(width_mm, 2) + " x " +
-         rounded(height_mm, 2) + " mm), lpi " + rounded(print.lpi, 4) + ", vppi " + rounded(print.vppi, 4);
+         std::to_string(print.image.height()) + " pixels (" + rounded(width_mm, 2) + " x " + rounded(height_mm, 2) +
+         " mm), lpi " + rounded(print.lpi, 4) + ", vppi " + rounded(print.vppi, 4);
 }
 
 int run_interlace(const cli::Args& args) {
@@ -120,8 +115,8 @@ int run_interlace(const cli::Args& args) {
   lenticular::plan_print(settings, static_cast<int>(views.size()), first.height);
 
   imaging::Sequence lens = lenticular::lens_views(
-      static_cast<int>(views.size()),
-      [&](int i) { return imaging::read_image(views[static_cast<std::size_t>(i)]).image; }, settings);
+      static_cast<int>(views.size()), [&](int i) { return imaging::read_image(views[static_cast<std::size_t>(i)]).image; },
+      settings);
   const lenticular::InterlacedPrint print = lenticular::interlace_lens_views(std::move(lens), settings);
   imaging::write_image(out, print.image, print.resolution);
   std::cout << figures_line(print) << "\n";
