@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch sequence adjust: brightness and contrast of every view.
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/sequence_io.h"
+#include "lenticular/imageedit/enhance_bc.h"
+
+namespace {
+
+int run(const cli::Args& args) {
+  args.allow_only({"brightness", "contrast", "filter"});
+  const auto [in, out] = cli::in_and_out(args);
+  lenticular::EnhanceSettings settings;
+  settings.brightness_factor = args.number("brightness").value_or(1);
+  settings.contrast_factor = args.number("contrast").value_or(1);
+  if (settings.brightness_factor < 0 || settings.contrast_factor < 0)
+    throw cli::UsageError("Brightness and contrast factors must be at least 0");
+  cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  const imaging::Sequence adjusted = lenticular::enhance_sequence(input.views, settings);
+  const auto files = cli::write_output_sequence(out, adjusted, input.PAR, input);
+  std::cout << "Enhanced " << files.size() << " views: " << files.front().string() << " … "
+            << files.back().string() << "\n";
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"sequence adjust",
+                       "sequence adjust [--brightness B] [--contrast C] [--filter N] FIRST_VIEW FIRST_OUT",
+                       run, {}});

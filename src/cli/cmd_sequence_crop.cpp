@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch sequence crop: every view cut to one box. The box is given in thumbnail
+// pixels with the viewer's scale (one number, or x,y for non-square pixels), or in image
+// pixels without a scale; corners are rounded ties to even, and parts outside the views
+// come out black.
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/sequence_io.h"
+#include "lenticular/imageedit/crop.h"
+
+namespace {
+
+lenticular::ThumbnailScale scale_option(const cli::Args& args) {
+  if (!args.has("scale")) return {};
+  const std::string text = args.text("scale");
+  if (text.find(',') == std::string::npos) return lenticular::ThumbnailScale::uniform(*args.number("scale"));
+  const auto xy = cli::number_list(args, "scale", 2);
+  return {xy[0], xy[1]};
+}
+
+int run(const cli::Args& args) {
+  args.allow_only({"box", "scale", "filter"});
+  const auto [in, out] = cli::in_and_out(args);
+  if (!args.has("box")) throw cli::UsageError("Option --box is required");
+  const auto box_numbers = cli::number_list(args, "box", 4);
+  const lenticular::CropSettings settings{{box_numbers[0], box_numbers[1], box_numbers[2], box_numbers[3]},
+                                          scale_option(args)};
+  const imaging::Box box = lenticular::crop_box(settings);
+  cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  const imaging::Sequence cropped = lenticular::crop_sequence(input.views, box);
+  const auto files = cli::write_output_sequence(out, cropped, input.PAR, input);
+  std::cout << "Cropped " << files.size() << " views at (" << box.left << ", " << box.top << ", " << box.right
+            << ", " << box.bottom << "): " << box.width() << " × " << box.height() << " pixels\n";
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"sequence crop",
+                       "sequence crop --box LEFT,TOP,RIGHT,BOTTOM [--scale S | --scale SX,SY] [--filter N] "
+                       "FIRST_VIEW FIRST_OUT",
+                       run, {}});

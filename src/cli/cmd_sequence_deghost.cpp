@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch sequence deghost: the views compressed between a black and a white level
+// and corrected for the leakage between neighbouring views under the lens.
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/sequence_io.h"
+#include "lenticular/imageedit/deghost.h"
+
+namespace {
+
+int level(const cli::Args& args, const std::string& name, int fallback) {
+  const long long value = args.whole(name).value_or(fallback);
+  if (value < 0 || value > 255) throw cli::UsageError("Option --" + name + " must be a level from 0 to 255");
+  return static_cast<int>(value);
+}
+
+int run(const cli::Args& args) {
+  args.allow_only({"gamma", "black", "white", "filter"});
+  const auto [in, out] = cli::in_and_out(args);
+  lenticular::DeghostSettings settings;
+  settings.gamma = args.number("gamma").value_or(settings.gamma);
+  settings.black_level = level(args, "black", settings.black_level);
+  settings.white_level = level(args, "white", settings.white_level);
+  lenticular::check_deghost_settings(settings);
+  cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  const lenticular::CorrectedViews result = lenticular::deghost_sequence(input.views, settings);
+  const auto files = cli::write_output_sequence(out, result.corrected, input.PAR, input);
+  std::cout << "de-Ghosted " << files.size() << " views\n";
+  if (result.clipped)
+    std::cerr << "Note: some corrected values fell outside 0..255 and were clipped; a higher black level or a lower "
+                 "white level avoids that\n";
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"sequence deghost",
+                       "sequence deghost [--gamma G] [--black L1] [--white L2] [--filter N] FIRST_VIEW FIRST_OUT",
+                       run, {}});

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch sequence keystone: the keystone of a sequence shot from an arc corrected,
+// and the views cut to the rectangle they all cover. The options are the keystone form's
+// (millimetres and degrees; --settings opens a file the form saved). Without a direction
+// given, the sequence folder's marker ("LR.txt" / "RL.txt") decides, else left to right.
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/form_options.h"
+#include "cli/sequence_io.h"
+#include "lenticular/imageedit/keystone.h"
+
+namespace {
+
+constexpr const char* usage =
+    "sequence keystone --cfl MM --angamp DEG --film_width MM --film_height MM [--fitting horizontal|vertical] "
+    "[--sequence-direction LR|RL] [--filter N] [--settings FILE] FIRST_VIEW FIRST_OUT";
+
+int run(const cli::Args& args) {
+  const lenticular::FormTable table = lenticular::keystone_table();
+  std::vector<std::string> known = cli::form_options(table);
+  known.push_back("filter");
+  args.allow_only(known);
+  if (cli::form_help(args, usage, table)) return 0;
+  const auto [in, out] = cli::in_and_out(args);
+  lenticular::KeystoneSettings settings =
+      lenticular::keystone_settings(cli::form_settings(table, args), cli::filter_option(args));
+
+  cli::InputSequence input = cli::read_input_sequence(in, settings.filter);
+  const bool direction_given = args.has("sequence-direction") || args.has("settings");
+  if (!direction_given && input.markers.dir) settings.direction = *input.markers.dir;
+  if (direction_given && input.markers.dir && *input.markers.dir != settings.direction)
+    std::cerr << "Note: the sequence folder is marked " << *input.markers.dir << "; correcting as "
+              << settings.direction << " as asked\n";
+  const lenticular::KeystoneResult result = lenticular::correct_keystone(input.views, settings, input.PAR);
+  const auto files = cli::write_output_sequence(out, result.views, result.PAR, input);
+  std::cout << "Keystone corrected " << files.size() << " views (" << settings.direction << "): "
+            << result.views.front().width() << " × " << result.views.front().height() << ", PAR "
+            << result.PAR.text() << "\n";
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"sequence keystone", usage, run, {"help"}});

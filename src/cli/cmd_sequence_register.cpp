@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch sequence register: replays measured registration points. The reference
+// data file (ref.txt of a results folder, or --reference) gives the reference points and
+// image; each view's points come from POINTS/<view name>.txt. Registered views are written
+// to the results folder under their own names as soon as each is made, so a stopped run
+// keeps its work; the reference image itself is stored unchanged, and a view without a
+// point file keeps an earlier registered file or is left out.
+#include <iostream>
+#include <system_error>
+
+#include "cli/command.h"
+#include "cli/sequence_io.h"
+#include "lenticular/imageedit/reference_data.h"
+#include "lenticular/imageedit/register.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void save_view(const fs::path& file, const imaging::Image& view, const lenticular::PixelAspect& PAR) {
+  imaging::Sequence one;
+  one.push_back(view.copy());
+  lenticular::write_sequence({file}, one, PAR.value);
+}
+
+int run(const cli::Args& args) {
+  args.allow_only({"points", "reference", "filter"});
+  const auto [first, results] = cli::in_and_out(args);
+  if (!args.has("points")) throw cli::UsageError("Option --points is required");
+  const fs::path points = args.text("points");
+  cli::InputSequence input = cli::read_input_sequence(first, cli::filter_option(args));
+  lenticular::check_results_folder(results, input.location.folder);
+
+  const fs::path stored_reference = results / lenticular::reference_file_name;
+  const fs::path reference_file = args.has("reference") ? fs::path(args.text("reference")) : stored_reference;
+  std::error_code error;
+  if (!args.has("reference") && !fs::exists(stored_reference, error))
+    throw cli::UsageError("No reference data in " + results.string() + ": give --reference REF_FILE");
+  const lenticular::ReferenceData reference = lenticular::read_reference_data(reference_file);
+  fs::create_directories(results, error);
+  if (error) throw lenticular::RegisterError("Cannot create " + results.string() + ": " + error.message());
+  // The results folder keeps its own copy, so that a later run there can resume.
+  if (!lenticular::same_file(reference_file, stored_reference))
+    lenticular::write_reference_data(stored_reference, reference);
+
+  const auto steps = lenticular::register_steps(input.paths, results, reference.image, false);
+  int registered = 0, reused = 0;
+  for (std::size_t i = 0; i < input.paths.size(); ++i) {
+    const fs::path& source = input.paths[i];
+    const fs::path target = lenticular::registered_path(results, source);
+    const fs::path point_file = points / (source.stem().string() + ".txt");
+    if (steps[i] == lenticular::RegisterStep::keep_reference) {
+      save_view(target, input.views[i], input.PAR);
+      std::cout << source.filename().string() << ": reference image, stored unchanged\n";
+    } else if (fs::exists(point_file, error)) {
+      const lenticular::Measurement measured = lenticular::read_point_file(point_file);
+      imaging::Image view;
+      try {
+        view = lenticular::register_view(input.views[i], reference.points, measured);
+      } catch (const lenticular::RegisterError& e) {
+        throw lenticular::RegisterError("Cannot register " + source.filename().string() + " with " +
+                                        point_file.string() + ": " + e.what());
+      }
+      save_view(target, view, input.PAR);
+      ++registered;
+    } else if (steps[i] == lenticular::RegisterStep::reuse) {
+      ++reused;
+    } else {
+      std::cerr << source.filename().string() << ": no point file " << point_file.string() << ", left out\n";
+    }
+  }
+  std::cout << "Registered " << registered << " views into " << results.string();
+  if (reused > 0) std::cout << "; kept " << reused << " registered earlier";
+  std::cout << "\n";
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"sequence register",
+                       "sequence register --points DIR [--reference REF_FILE] [--filter N] FIRST_VIEW RESULTS_DIR",
+                       run, {}});
