@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lenticular/imageedit/resize.h"
 
-#include <cmath>
 #include <limits>
 
 #include "lenticular/imageedit/each_view.h"
@@ -36,9 +35,12 @@ double lenses_across(const Picture& picture) { return *picture.width * *picture.
 
 /// A pixel count from a real value, truncated; refuses what cannot become an image side.
 int pixel_count(double value, const char* what) {
-  if (!(value >= 1) || value > std::numeric_limits<int>::max())
-    throw ResizeError("The new view " + std::string(what) + " would be " + format_decimal(std::trunc(value)) +
-                      " pixels; choose a larger lpi factor or density");
+  if (!(value >= 1))
+    throw ResizeError("The new view " + std::string(what) + " would be less than one pixel; choose a larger lpi "
+                      "factor or density");
+  if (value > std::numeric_limits<int>::max())
+    throw ResizeError("The new view " + std::string(what) + " would be too large; choose a smaller lpi factor or "
+                      "density");
   return static_cast<int>(truncate_to_int(value));
 }
 
