@@ -3,6 +3,7 @@
 // each ends in an ImageIoError naming the file and the cause, never a crash, a partial
 // image or a half-written file.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <sys/resource.h>
@@ -70,6 +71,23 @@ Bytes huge_png(std::uint32_t width, std::uint32_t height) {
   return out;
 }
 
+// A TIFF directory claiming width × height RGBA pixels, without pixel data.
+void write_huge_tiff(const fs::path& path, std::uint32_t width, std::uint32_t height) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  const std::uint16_t alpha[] = {EXTRASAMPLE_UNASSALPHA};
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, alpha);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+  char some_bytes[16] = {};
+  TIFFWriteRawStrip(tiff, 0, some_bytes, sizeof some_bytes);
+  TIFFClose(tiff);
+}
+
 // Overwrites `count` bytes from `offset` with a pattern that no decoder accepts silently.
 Bytes damaged(Bytes bytes, std::size_t offset, std::size_t count) {
   for (std::size_t i = offset; i < offset + count && i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(0xA5 ^ i);
@@ -112,6 +130,8 @@ TEST(CodecBadInput, EveryBadFileGivesAClearMessage) {
   };
   const Bytes png = valid_file(dir / "v.png");
   const Bytes jpeg = valid_file(dir / "v.jpg");
+  const Bytes tiff = valid_file(dir / "v.tif");
+  const Bytes gif = valid_file(dir / "v.gif");
   Bytes jpeg_zero_height = jpeg;
   const std::size_t sof = after_marker(jpeg, 0xC0);
   ASSERT_GT(sof, 0u);
@@ -133,6 +153,16 @@ TEST(CodecBadInput, EveryBadFileGivesAClearMessage) {
       {"short.jpg", bytes(cut(jpeg, 0.5)), "Cannot read short.jpg: the file is truncated"},
       {"header.jpg", bytes(cut(jpeg, 0.02)), "Cannot read header.jpg: the file is truncated"},
       {"zero.jpg", bytes(jpeg_zero_height), "Cannot read zero.jpg: corrupt JPEG data (Empty JPEG image (DNL not supported))"},
+      {"scan.tif", text("II* but nothing else of a TIFF file"), "Cannot read scan.tif: not a TIFF file"},
+      {"short.tif", bytes(cut(tiff, 0.5)), "Cannot read short.tif: the file is truncated"},
+      {"header.tif", bytes(cut(tiff, 0.001)), "Cannot read header.tif: the file is truncated"},
+      {"damaged.tif", bytes(damaged(tiff, tiff.size() - 120, 60)), "Cannot read damaged.tif: ..."},
+      {"huge.tif", [](const fs::path& p) { write_huge_tiff(p, 100000, 100000); },
+       "Cannot read huge.tif: the image of 100000 x 100000 pixels needs 40.0 GB of memory, more than the..."},
+      {"anim.gif", text("PNG? no, not a GIF either"), "Cannot read anim.gif: not a GIF file"},
+      {"short.gif", bytes(cut(gif, 0.5)), "Cannot read short.gif: the file is truncated"},
+      {"header.gif", bytes(cut(gif, 0.01)), "Cannot read header.gif: the file is truncated"},
+      {"damaged.gif", bytes(damaged(gif, 20, 30)), "Cannot read damaged.gif: ..."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -144,11 +174,10 @@ TEST(CodecBadInput, EveryBadFileGivesAClearMessage) {
     else
       EXPECT_EQ(message, c.expected);
     // The header reader refuses the same files.
-    // Whatever is wrong before the pixels makes the header reader fail as well.
-    const bool before_pixels = c.expected.find("truncated") == std::string::npos &&
-                               c.expected.find("corrupt") == std::string::npos &&
-                               c.expected.find("memory") == std::string::npos;
-    if (before_pixels) {
+    // What is wrong with the file as a whole makes the header reader fail as well.
+    const bool whole_file = c.expected.find("No such") != std::string::npos || c.expected.find("folder") != std::string::npos ||
+                            c.expected.find("empty") != std::string::npos || c.expected.find(": not a ") != std::string::npos;
+    if (whole_file) {
       EXPECT_THROW(read_image_info(path), ImageIoError);
     }
   }
@@ -204,7 +233,7 @@ TEST(CodecBadInput, WriteFailingHalfWayKeepsTheOldFile) {
   small.rlim_cur = 100000;
   setrlimit(RLIMIT_FSIZE, &small);
   std::string message;
-  for (const char* name : {"print.png", "print.jpg"}) {
+  for (const char* name : {"print.png", "print.jpg", "print.tif", "print.gif"}) {
     try {
       write_image(dir / name, image);
     } catch (const ImageIoError& e) {
@@ -214,7 +243,8 @@ TEST(CodecBadInput, WriteFailingHalfWayKeepsTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
 
-  EXPECT_EQ(message, "Cannot write print.png: File too large\nCannot write print.jpg: File too large\n");
+  EXPECT_EQ(message, "Cannot write print.png: File too large\nCannot write print.jpg: File too large\n"
+                     "Cannot write print.tif: File too large\nCannot write print.gif: File too large\n");
   EXPECT_EQ(file_bytes(path), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

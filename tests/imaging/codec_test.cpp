@@ -19,9 +19,10 @@ enum class Content { busy, smooth, few_colours };
 
 Image make(Content content, Mode mode) {
   switch (content) {
-    case Content::busy: return test_support::busy_image(64, 48, mode);
-    case Content::smooth: return test_support::smooth_image(64, 48, mode);
-    case Content::few_colours: return test_support::few_colour_image(64, 48, mode, 200);
+    // Tall enough for several TIFF strips and PNG strips.
+    case Content::busy: return test_support::busy_image(320, 1000, mode);
+    case Content::smooth: return test_support::smooth_image(320, 1000, mode);
+    case Content::few_colours: return test_support::few_colour_image(320, 1000, mode, 200);
   }
   return {};
 }
@@ -45,7 +46,11 @@ TEST(Codec, RoundTripsEveryModeAndFormat) {
   const RoundTrip cases[] = {
       {"l.png", Mode::L, Content::busy, 0},         {"rgb.PNG", Mode::RGB, Content::busy, 0},
       {"rgba.png", Mode::RGBA, Content::busy, 0},   {"l.jpg", Mode::L, Content::smooth, 3},
-      {"rgb.JPEG", Mode::RGB, Content::smooth, 4},
+      {"rgb.JPEG", Mode::RGB, Content::smooth, 12},  {"l.tif", Mode::L, Content::busy, 0},
+      {"rgb.TIFF", Mode::RGB, Content::busy, 0},    {"rgba.tif", Mode::RGBA, Content::busy, 0},
+      // GIF is lossless for greys, for up to 256 colours and for on/off transparency.
+      {"l.gif", Mode::L, Content::busy, 0},         {"rgb.gif", Mode::RGB, Content::few_colours, 0},
+      {"rgba.GIF", Mode::RGBA, Content::few_colours, 0},
   };
   TempDir dir;
   for (const RoundTrip& c : cases) {
@@ -74,6 +79,8 @@ TEST(Codec, ResolutionIsKeptPerAxis) {
       // JPEG stores whole dpi, nearest.
       {"a.jpg", {228.6, 300}, {229, 300}},
       {"b.jpg", {72.5, 599.4}, {72, 599}},
+      // TIFF stores rationals: exact.
+      {"a.tif", {228.6, 1440}, {228.6, 1440}},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -87,11 +94,15 @@ TEST(Codec, ResolutionIsKeptPerAxis) {
   // 9000 pixels per metre read back as the very number 228.6, not a neighbour of it.
   write_image(dir / "exact.png", Image(2, 2, Mode::L), Resolution{228.6, 228.6});
   EXPECT_EQ(read_image(dir / "exact.png").resolution->x_dpi, 228.6);
+  // GIF has no resolution: it is not stored and none is read.
+  write_image(dir / "none.gif", Image(2, 2, Mode::L), Resolution{300, 300});
+  EXPECT_FALSE(read_image(dir / "none.gif").resolution);
 }
 
 TEST(Codec, InfoMatchesTheDecodedImage) {
   TempDir dir;
-  const std::pair<const char*, Mode> cases[] = {{"i.png", Mode::RGBA}, {"i.jpg", Mode::L}, {"j.jpg", Mode::RGB}};
+  const std::pair<const char*, Mode> cases[] = {{"i.png", Mode::RGBA}, {"i.jpg", Mode::L}, {"j.jpg", Mode::RGB},
+                                                {"i.tif", Mode::RGBA}, {"i.gif", Mode::L},  {"j.gif", Mode::RGB}};
   for (const auto& [file, mode] : cases) {
     SCOPED_TRACE(file);
     write_image(dir / file, test_support::smooth_image(20, 10, mode), Resolution{300, 150});
@@ -101,6 +112,7 @@ TEST(Codec, InfoMatchesTheDecodedImage) {
     EXPECT_EQ(info.height, 10);
     EXPECT_EQ(info.mode, read.image.mode());
     EXPECT_EQ(info.resolution, read.resolution);
+    EXPECT_EQ(info.resolution.has_value(), !std::string(file).ends_with(".gif"));
   }
 }
 

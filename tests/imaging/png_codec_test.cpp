@@ -17,6 +17,7 @@
 #include "support/test_images.h"
 
 using namespace imaging;
+using test_support::image_of;
 using test_support::TempDir;
 
 namespace {
@@ -81,12 +82,6 @@ void write_raw_png(const std::filesystem::path& path, RawPng raw) {
 std::vector<char> file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Image image_of(int width, int height, Mode mode, std::vector<std::uint8_t> samples) {
-  Image image(width, height, mode);
-  std::copy(samples.begin(), samples.end(), image.data());
-  return image;
 }
 
 }  // namespace

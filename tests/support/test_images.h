@@ -2,7 +2,9 @@
 // Small deterministic images for codec and operation tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "imaging/image.h"
 
@@ -39,6 +41,13 @@ inline imaging::Image few_colour_image(int width, int height, imaging::Mode mode
       if (mode == imaging::Mode::RGBA) image.at(x, y, 3) = c % 5 == 0 ? 0 : 255;
       if (mode == imaging::Mode::RGBA && c % 5 == 0) image.at(x, y, 0) = image.at(x, y, 1) = image.at(x, y, 2) = 0;
     }
+  return image;
+}
+
+/// An image with the given samples, row by row (a tiny inline golden).
+inline imaging::Image image_of(int width, int height, imaging::Mode mode, const std::vector<std::uint8_t>& samples) {
+  imaging::Image image(width, height, mode);
+  std::copy_n(samples.begin(), std::min(samples.size(), image.byte_size()), image.data());
   return image;
 }
 

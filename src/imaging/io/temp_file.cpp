@@ -36,7 +36,7 @@ TempFile::TempFile(std::filesystem::path destination) : m_destination(std::move(
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path candidate = folder / (stem + random_suffix() + ".tmp");
     // 0666 lets the umask decide, as for any new file; O_EXCL never reuses a name.
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       m_fd = fd;
       m_path = std::move(candidate);

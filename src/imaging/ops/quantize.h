@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reduction of an image to an adaptive palette of at most 256 colours by median cut,
+// without dithering (for GIF files).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/image.h"
+
+namespace imaging {
+
+/// An image as indices into a palette of RGB colours.
+struct PaletteImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::array<std::uint8_t, 3>> palette;
+  std::vector<std::uint8_t> indices;  // width × height, row by row
+  /// Index of the transparent entry (the last one), or −1 when every pixel is opaque.
+  int transparent_index = -1;
+};
+
+/// The image with a palette of at most `max_colours` (1..256) colours.
+///
+/// When the image has no more distinct colours than allowed, the palette holds exactly
+/// those colours (in ascending R, G, B order) and nothing is lost. Otherwise the colour
+/// cube is cut at medians: the box holding the most pixels is split across its widest
+/// channel so that each half holds about half of its pixels, until there are
+/// `max_colours` boxes; each box becomes the pixel-weighted mean of its colours (rounded)
+/// and every pixel takes the entry of its box. No dithering.
+///
+/// L images are treated as grey RGB. In RGBA images the pixels with alpha below 128 get
+/// one extra transparent entry (black), placed last; the others share the remaining
+/// `max_colours` − 1 entries. Deterministic and identical for any thread count.
+/// Throws ImageError for an empty image or max_colours outside 1..256 (2..256 for RGBA).
+PaletteImage quantize_median_cut(const Image& image, int max_colours);
+
+}  // namespace imaging

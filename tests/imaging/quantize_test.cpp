@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/ops/quantize.h"
+
+#include <gtest/gtest.h>
+
+#include "imaging/errors.h"
+#include "imaging/parallel.h"
+#include "support/test_images.h"
+
+using namespace imaging;
+
+namespace {
+
+Image row_of(Mode mode, const std::vector<std::vector<std::uint8_t>>& pixels) {
+  Image image(static_cast<int>(pixels.size()), 1, mode);
+  for (std::size_t x = 0; x < pixels.size(); ++x)
+    for (int b = 0; b < image.bands(); ++b) image.at(static_cast<int>(x), 0, b) = pixels[x][static_cast<std::size_t>(b)];
+  return image;
+}
+
+// The palette colour of every pixel.
+Image expand(const PaletteImage& p) {
+  Image image(p.width, p.height, Mode::RGB);
+  for (std::size_t i = 0; i < p.indices.size(); ++i)
+    for (int c = 0; c < 3; ++c) image.data()[i * 3 + c] = p.palette[p.indices[i]][static_cast<std::size_t>(c)];
+  return image;
+}
+
+}  // namespace
+
+TEST(Quantize, FewColoursAreKeptExactly) {
+  const Image image = test_support::few_colour_image(100, 100, Mode::RGB, 256);
+  const PaletteImage p = quantize_median_cut(image, 256);
+  EXPECT_EQ(p.palette.size(), 256u);
+  EXPECT_EQ(p.transparent_index, -1);
+  EXPECT_EQ(expand(p), image);
+}
+
+TEST(Quantize, MedianCutSplitsAtThePixelMedianAndAverages) {
+  // Three black pixels, one (10,0,0), one (200,0,0), three (250,0,0); two colours: the
+  // running count reaches half after (10,0,0), so the boxes are {0,0,0,10} and
+  // {200,250,250,250} with means 2.5 → 3 and 237.5 → 238 (halves round up).
+  const Image image = row_of(Mode::RGB, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {10, 0, 0}, {200, 0, 0}, {250, 0, 0}, {250, 0, 0}, {250, 0, 0}});
+  const PaletteImage p = quantize_median_cut(image, 2);
+  ASSERT_EQ(p.palette.size(), 2u);
+  EXPECT_EQ(p.palette[0], (std::array<std::uint8_t, 3>{3, 0, 0}));
+  EXPECT_EQ(p.palette[1], (std::array<std::uint8_t, 3>{238, 0, 0}));
+  EXPECT_EQ(p.indices, (std::vector<std::uint8_t>{0, 0, 0, 0, 1, 1, 1, 1}));
+}
+
+TEST(Quantize, ManyColoursGiveAFullPaletteAndTheSameResultOnAnyThreadCount) {
+  const Image image = test_support::smooth_image(300, 200, Mode::RGB);
+  set_thread_count(1);
+  const PaletteImage one = quantize_median_cut(image, 256);
+  set_thread_count(2);
+  const PaletteImage two = quantize_median_cut(image, 256);
+  set_thread_count(0);
+  EXPECT_EQ(one.indices, two.indices);
+  EXPECT_EQ(one.palette, two.palette);
+  EXPECT_LE(one.palette.size(), 256u);
+  const Image back = expand(one);
+  int worst = 0;
+  for (std::size_t i = 0; i < back.byte_size(); ++i) worst = std::max(worst, std::abs(back.data()[i] - image.data()[i]));
+  EXPECT_LE(worst, 8);
+}
+
+TEST(Quantize, TransparentPixelsShareTheLastEntry) {
+  const Image image = row_of(Mode::RGBA, {{1, 2, 3, 255}, {50, 60, 70, 0}, {1, 2, 3, 200}, {9, 9, 9, 127}});
+  const PaletteImage p = quantize_median_cut(image, 2);
+  ASSERT_EQ(p.palette.size(), 2u);
+  EXPECT_EQ(p.transparent_index, 1);
+  EXPECT_EQ(p.palette[0], (std::array<std::uint8_t, 3>{1, 2, 3}));
+  EXPECT_EQ(p.indices, (std::vector<std::uint8_t>{0, 1, 0, 1}));
+  EXPECT_THROW(quantize_median_cut(image, 257), ImageError);
+  EXPECT_THROW(quantize_median_cut(Image(), 16), ImageError);
+}
