@@ -27,21 +27,29 @@ using imaging::Image;
 // of the resampler is negligible, small enough to stay a fraction of a big print.
 constexpr std::size_t strip_bytes = 16u << 20;
 
+template <int Bands>
+void mirror_pixels(const std::uint8_t* in, std::uint8_t* out, int count) {
+  for (int x = 0; x < count; ++x)
+    std::memcpy(out + static_cast<std::size_t>(count - 1 - x) * Bands, in + static_cast<std::size_t>(x) * Bands, Bands);
+}
+
 /// Copies `count` columns from (src_x, src_y + r) to (dst_x, dst_y + r) for r in [0, rows),
 /// mirrored left to right when asked: one parallel pass instead of crop, mirror and paste.
 void copy_columns(const Image& src, int src_x, int src_y, Image& dst, int dst_x, int dst_y, int count,
                   int rows, bool mirrored) {
-  const std::size_t nb = static_cast<std::size_t>(src.bands());
   imaging::parallel_for(0, rows, [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
     for (std::ptrdiff_t r = begin; r < end; ++r) {
       const std::uint8_t* in = src.pixel(src_x, src_y + static_cast<int>(r));
       std::uint8_t* out = dst.pixel(dst_x, dst_y + static_cast<int>(r));
       if (!mirrored) {
-        std::memcpy(out, in, count * nb);
+        std::memcpy(out, in, static_cast<std::size_t>(count) * static_cast<std::size_t>(src.bands()));
         continue;
       }
-      for (int x = 0; x < count; ++x)
-        std::memcpy(out + static_cast<std::size_t>(count - 1 - x) * nb, in + static_cast<std::size_t>(x) * nb, nb);
+      switch (src.mode()) {
+        case imaging::Mode::L: mirror_pixels<1>(in, out, count); break;
+        case imaging::Mode::RGB: mirror_pixels<3>(in, out, count); break;
+        case imaging::Mode::RGBA: mirror_pixels<4>(in, out, count); break;
+      }
     }
   }, 16);
 }
