@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "imaging/errors.h"
+#include "imaging/io/codec.h"
 #include "imaging/ops/ops.h"
 #include "imaging/parallel.h"
 #include "imaging/resample/resample.h"
 #include "imaging/resample/resample_detail.h"
-#include "support/golden_png.h"
 
 using imaging::Filter;
 using imaging::Image;
@@ -57,6 +57,13 @@ Image noise(int width, int height, Mode mode, unsigned seed) {
   return image;
 }
 
+/// A golden image, checked to be in the mode the case states.
+Image read_golden(const std::string& name, Mode mode) {
+  Image image = imaging::read_image(golden_dir + name).image;
+  if (image.mode() != mode) throw std::runtime_error(name + " is not in mode " + imaging::mode_name(mode));
+  return image;
+}
+
 std::string describe(const Image& image) {
   return std::to_string(image.width()) + "x" + std::to_string(image.height()) + " " +
          imaging::mode_name(image.mode());
@@ -76,10 +83,10 @@ TEST(Resample, MatchesGoldenTable) {
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.id);
     const Mode mode = *imaging::mode_from_name(c.mode);
-    const Image input = test_support::read_png(golden_dir + c.input, mode);
+    const Image input = read_golden(c.input, mode);
     ASSERT_EQ(input.width(), c.src_width);
     ASSERT_EQ(input.height(), c.src_height);
-    const Image expected = test_support::read_png(golden_dir + c.expected, mode);
+    const Image expected = read_golden(c.expected, mode);
     const Image actual = imaging::resize(input, c.dst_width, c.dst_height, *imaging::filter_from_code(c.filter_code));
     ASSERT_EQ(actual.width(), expected.width());
     ASSERT_EQ(actual.height(), expected.height());
@@ -94,9 +101,9 @@ TEST(Resample, MatchesGoldenTable) {
     samples += static_cast<long long>(actual.byte_size());
     if (worst > 0) {
       const std::string base = std::string(KORVANE_BUILD_DIR) + "/resample_" + c.id;
-      test_support::write_png(base + "_actual.png", actual);
-      test_support::write_png(base + "_expected.png", expected);
-      test_support::write_png(base + "_difference.png", difference);
+      imaging::write_image(base + "_actual.png", actual);
+      imaging::write_image(base + "_expected.png", expected);
+      imaging::write_image(base + "_difference.png", difference);
       std::cout << c.id << ": samples differ by up to " << worst << "; images in " << base << "_*.png\n";
     }
     EXPECT_LE(worst, hard_limit);
@@ -112,9 +119,9 @@ TEST(Resample, PaddedGoldensFromLeftHalfOnly) {
     if (c.content != "padded") continue;
     SCOPED_TRACE(c.id);
     const Mode mode = *imaging::mode_from_name(c.mode);
-    const Image input = test_support::read_png(golden_dir + c.input, mode);
+    const Image input = read_golden(c.input, mode);
     const Image left = imaging::crop(input, {0, 0, c.src_width / 2, c.src_height});
-    const Image expected = test_support::read_png(golden_dir + c.expected, mode);
+    const Image expected = read_golden(c.expected, mode);
     const Filter filter = *imaging::filter_from_code(c.filter_code);
     const Image padded =
         imaging::resize_width_padded(left, c.src_width, c.dst_width, c.dst_width, filter, 255);
@@ -186,7 +193,7 @@ TEST(Resample, ConstantImagesStayConstant) {
 // Rows are split between threads in strips with their own row windows: any split,
 // including more strips than cores, gives the same bytes.
 TEST(Resample, SameOutputForAnyThreadCount) {
-  const int sizes[][4] = {{301, 203, 157, 333}, {300, 200, 47, 200}, {120, 400, 120, 51}, {64, 90, 200, 91}};
+  const int sizes[][4] = {{101, 203, 57, 333}, {300, 130, 47, 130}, {60, 400, 60, 51}, {64, 90, 150, 191}};
   for (const Mode mode : all_modes) {
     for (const auto& s : sizes) {
       const Image input = noise(s[0], s[1], mode, 7);
