@@ -49,8 +49,7 @@ void BM_Resize_3000x2000_RGB_to_472x2000(benchmark::State& state) {
 }
 BENCHMARK(BM_Resize_3000x2000_RGB_to_472x2000)
     ->ArgNames({"filter", "threads"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {2}})
-    ->Args({3, 1})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {2, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -36,11 +36,10 @@ KORVANE_AVX2 inline __m128i to_bytes(__m128i sums) {
   return _mm_packus_epi16(_mm_packs_epi32(shifted, shifted), _mm_setzero_si128());
 }
 
-/// Grey rows: the taps of one output are contiguous bytes, 16 or 8 at a time; four
-/// outputs are reduced together.
-KORVANE_AVX2 void convolve_row_grey(const std::uint8_t* in, std::uint8_t* out, const Coefficients& c) {
-  int o = 0;
-  for (; o < c.outputs; o += 4) {
+/// Grey rows, general case: the taps of one output are contiguous bytes, 16 or 8 at a
+/// time; four outputs are reduced together.
+KORVANE_AVX2 void convolve_row_grey(const std::uint8_t* in, std::uint8_t* out, const Coefficients& c, int begin) {
+  for (int o = begin; o < c.outputs; o += 4) {
     __m128i sums[4];
     for (int j = 0; j < 4; ++j) {
       if (o + j >= c.outputs) {
@@ -74,6 +73,34 @@ KORVANE_AVX2 void convolve_row_grey(const std::uint8_t* in, std::uint8_t* out, c
   }
 }
 
+/// Grey rows whose outputs read at most 8 taps (enlarging, and reducing by less than about
+/// 2 with bicubic): two outputs per register, eight outputs per step. Returns the first
+/// output left for the general kernel.
+KORVANE_AVX2 int convolve_row_grey_short(const std::uint8_t* in, std::uint8_t* out, const Coefficients& c) {
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int o = 0;
+  for (; o + 8 <= c.outputs; o += 8) {
+    __m256i v[4];
+    for (int j = 0; j < 4; ++j) {
+      const int a = o + 2 * j;
+      const __m128i pixels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + c.first[a])),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + c.first[a + 1])));
+      v[j] = weighted(_mm256_cvtepu8_epi16(pixels),
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.high[static_cast<std::size_t>(a) * 8])),
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.low[static_cast<std::size_t>(a) * 8])));
+    }
+    // Two rounds of pairwise sums leave outputs o, o+2, o+4, o+6 in the low half and the
+    // odd ones in the high half.
+    const __m256i sums = _mm256_permutevar8x32_epi32(
+        _mm256_hadd_epi32(_mm256_hadd_epi32(v[0], v[1]), _mm256_hadd_epi32(v[2], v[3])), order);
+    const __m256i shifted =
+        _mm256_srai_epi32(_mm256_add_epi32(sums, _mm256_set1_epi32(rounding)), precision_bits);
+    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(shifted), _mm256_extracti128_si256(shifted, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(words, words));
+  }
+  return o;
+}
+
 /// Colour rows: four taps at a time, pixels regrouped so that each 32-bit lane holds one
 /// band of two neighbouring pixels; the lanes end as the bands of the output pixel.
 template <int Bands>
@@ -85,23 +112,18 @@ KORVANE_AVX2 void convolve_row_colour(const std::uint8_t* in, std::uint8_t* out,
       0, -1, b, -1, 1, -1, b + 1, -1, 2, -1, b + 2, -1, b == 4 ? 3 : -1, -1, b == 4 ? b + 3 : -1, -1,  //
       2 * b, -1, 3 * b, -1, 2 * b + 1, -1, 3 * b + 1, -1, 2 * b + 2, -1, 3 * b + 2, -1, b == 4 ? 2 * b + 3 : -1,
       -1, b == 4 ? 3 * b + 3 : -1, -1);
-  const __m256i pairs = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
   for (int o = 0; o < c.outputs; ++o) {
     const std::uint8_t* pixel = in + static_cast<std::size_t>(c.first[o]) * Bands;
-    const std::size_t base = static_cast<std::size_t>(o) * c.stride;
-    const std::int16_t* high = &c.high[base];
-    const std::int16_t* low = &c.low[base];
+    const auto* weights = reinterpret_cast<const __m256i*>(&c.pairs[static_cast<std::size_t>(o) * c.stride * 4]);
     const int taps = c.count[o];
-    __m256i sum = _mm256_setzero_si256();
-    for (int t = 0; t < taps; t += 4, pixel += 4 * Bands) {
+    __m256i high = _mm256_setzero_si256(), low = _mm256_setzero_si256();
+    for (int t = 0; t < taps; t += 4, pixel += 4 * Bands, weights += 2) {
       const __m256i p = _mm256_shuffle_epi8(
           _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel))), regroup);
-      const __m256i h = _mm256_permutevar8x32_epi32(
-          _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(high + t))), pairs);
-      const __m256i l = _mm256_permutevar8x32_epi32(
-          _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low + t))), pairs);
-      sum = _mm256_add_epi32(sum, weighted(p, h, l));
+      high = _mm256_add_epi32(high, _mm256_madd_epi16(p, _mm256_loadu_si256(weights)));
+      low = _mm256_add_epi32(low, _mm256_madd_epi16(p, _mm256_loadu_si256(weights + 1)));
     }
+    const __m256i sum = _mm256_add_epi32(_mm256_slli_epi32(high, 12), low);
     const int bytes =
         _mm_cvtsi128_si32(to_bytes(_mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1))));
     std::memcpy(out + static_cast<std::size_t>(o) * Bands, &bytes, Bands);
@@ -112,7 +134,7 @@ KORVANE_AVX2 void convolve_row_colour(const std::uint8_t* in, std::uint8_t* out,
 
 KORVANE_AVX2 void convolve_row_avx2(const std::uint8_t* in, std::uint8_t* out, const Coefficients& c, int bands) {
   switch (bands) {
-    case 1: convolve_row_grey(in, out, c); break;
+    case 1: convolve_row_grey(in, out, c, c.stride == 8 ? convolve_row_grey_short(in, out, c) : 0); break;
     case 3: convolve_row_colour<3>(in, out, c); break;
     default: convolve_row_colour<4>(in, out, c); break;
   }

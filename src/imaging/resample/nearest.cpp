@@ -21,14 +21,39 @@ std::vector<int> nearest_positions(int in_size, int out_size, int outputs) {
   return positions;
 }
 
+namespace {
+
+template <int Bands>
+void pick_pixels(const std::uint8_t* src, int, const int* positions, int count, std::uint8_t* dst) {
+  for (int i = 0; i < count; ++i)
+    std::memcpy(dst + static_cast<std::size_t>(i) * Bands, src + static_cast<std::size_t>(positions[i]) * Bands, Bands);
+}
+
+/// RGB pixels move as 4 bytes, the fourth overwritten by the next pixel; only the last
+/// pixel of the output, and pixels read from the last input column, move as 3.
+template <>
+void pick_pixels<3>(const std::uint8_t* src, int src_width, const int* positions, int count, std::uint8_t* dst) {
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t* pixel = src + static_cast<std::size_t>(positions[i]) * 3;
+    if (i + 1 < count && positions[i] + 1 < src_width)
+      std::memcpy(dst + static_cast<std::size_t>(i) * 3, pixel, 4);
+    else
+      std::memcpy(dst + static_cast<std::size_t>(i) * 3, pixel, 3);
+  }
+}
+
+}  // namespace
+
 void pick_row(const std::uint8_t* src, int src_width, const int* positions, int count, int bands,
               std::uint8_t pad, std::uint8_t* dst) {
-  for (int i = 0; i < count; ++i, dst += bands) {
-    if (positions[i] >= src_width)
-      std::memset(dst, pad, bands);
-    else
-      std::memcpy(dst, src + static_cast<std::size_t>(positions[i]) * bands, bands);
+  // Positions only grow, so the ones in the padding are a tail.
+  const int inside = static_cast<int>(std::lower_bound(positions, positions + count, src_width) - positions);
+  switch (bands) {
+    case 1: pick_pixels<1>(src, src_width, positions, inside, dst); break;
+    case 3: pick_pixels<3>(src, src_width, positions, inside, dst); break;
+    default: pick_pixels<4>(src, src_width, positions, inside, dst); break;
   }
+  std::memset(dst + static_cast<std::size_t>(inside) * bands, pad, static_cast<std::size_t>(count - inside) * bands);
 }
 
 }  // namespace imaging::resample_detail

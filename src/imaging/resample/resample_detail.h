@@ -35,6 +35,9 @@ struct Coefficients {
   std::vector<std::int32_t> weights;   // outputs × stride, 22 fraction bits
   std::vector<std::int16_t> high;      // weights split as high × 2^12 + low, low in 0..4095,
   std::vector<std::int16_t> low;       //   for the 16-bit multiply-add kernels
+  /// The split weights laid out for colour kernels, per output and block of 4 taps t..t+3:
+  /// 8 × (high[t], high[t+1]) twice as (t, t+1) then (t+2, t+3), the same for low.
+  std::vector<std::int32_t> pairs;     // outputs × stride × 4
   /// One past the last input position any output reads.
   int input_end() const;
 };
@@ -48,7 +51,7 @@ Coefficients compute_coefficients(int in_size, int out_size, int outputs, Filter
 std::vector<int> nearest_positions(int in_size, int out_size, int outputs);
 
 /// dst[i] = pixel positions[i] of `src`, or `pad` in every band where the position is at
-/// or past `src_width`.
+/// or past `src_width`. Positions must not decrease (as nearest_positions gives them).
 void pick_row(const std::uint8_t* src, int src_width, const int* positions, int count, int bands,
               std::uint8_t pad, std::uint8_t* dst);
 

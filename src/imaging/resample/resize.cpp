@@ -37,12 +37,19 @@ struct Plan {
 
 /// Source rows prepared for the horizontal kernels: copied (premultiplied for RGBA) into
 /// a buffer that continues with pad pixels as far as the filter reads, then zero slack.
+/// Rows that need neither are read in place when enough of the image follows them to
+/// serve as slack (what the kernels read there has zero weight).
 class SourceRow {
  public:
   explicit SourceRow(const Plan& plan) : m_plan(plan) {
-    const int bands = plan.image.bands();
-    const int end = plan.horizontal ? plan.horizontal->input_end() : plan.image.width();
-    m_copied = std::min(end, plan.image.width());
+    const Image& image = plan.image;
+    const int bands = image.bands();
+    const int end = plan.horizontal ? plan.horizontal->input_end() : image.width();
+    m_copied = std::min(end, image.width());
+    if (!plan.premultiply && end <= image.width()) {
+      const int rows_after = static_cast<int>((row_slack + image.stride() - 1) / image.stride());
+      m_in_place_rows = std::max(image.height() - rows_after, 0);
+    }
     m_buffer.assign(static_cast<std::size_t>(end) * bands + row_slack, 0);
     std::uint8_t pad[4] = {plan.pad, plan.pad, plan.pad, plan.pad};
     if (plan.premultiply) premultiply_row(pad, pad, 1);
@@ -51,6 +58,7 @@ class SourceRow {
 
   const std::uint8_t* get(int y) {
     const std::uint8_t* row = m_plan.image.row(y);
+    if (y < m_in_place_rows) return row;
     if (m_plan.premultiply)
       premultiply_row(row, m_buffer.data(), m_copied);
     else
@@ -61,6 +69,7 @@ class SourceRow {
  private:
   const Plan& m_plan;
   int m_copied = 0;
+  int m_in_place_rows = 0;  // rows above this are read where they are
   std::vector<std::uint8_t> m_buffer;
 };
 
@@ -132,8 +141,13 @@ Image resize_nearest(const Image& image, int width, int height) {
   const std::vector<int> ys = nearest_positions(image.height(), height, height);
   Image out = Image::uninitialized(width, height, image.mode());
   parallel_for(0, height, [&](std::ptrdiff_t b, std::ptrdiff_t e) {
-    for (auto y = b; y < e; ++y)
-      pick_row(image.row(ys[y]), image.width(), xs.data(), width, image.bands(), 0, out.row(static_cast<int>(y)));
+    for (auto y = b; y < e; ++y) {
+      std::uint8_t* row = out.row(static_cast<int>(y));
+      if (y > b && ys[y] == ys[y - 1])  // enlarging: the row above is the same
+        std::memcpy(row, out.row(static_cast<int>(y - 1)), out.stride());
+      else
+        pick_row(image.row(ys[y]), image.width(), xs.data(), width, image.bands(), 0, row);
+    }
   }, 16);
   return out;
 }
