@@ -95,7 +95,7 @@ TEST(ComputeCorrected, LevelsCasesWithoutClipping) {
 }
 
 TEST(ComputeCorrected, AllBandsIncludingAlphaAndAnyThreadCount) {
-  const Sequence views = varied_views(4, 37, 70, Mode::RGBA);
+  const Sequence views = varied_views(4, 300, 130, Mode::RGBA);  // wide enough for two threads
   const Eigen::MatrixXd gm = calc_gm(4, 0.08);
   imaging::set_thread_count(1);
   const CorrectedViews one = compute_corrected(gm, views, 30, 220);

@@ -141,10 +141,12 @@ CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Seque
     if (any) clipped = true;
   };
 
+  // Small images (thumbnails, pattern rows) are not worth a second thread.
+  const std::ptrdiff_t grain = std::max<std::ptrdiff_t>(1, 65536 / std::max<std::ptrdiff_t>(1, samples * n));
   progress.fraction(0);
   for (int top = 0; top < height; top += rows_per_block) {
     progress.check();
-    imaging::parallel_for(top, std::min(height, top + rows_per_block), correct_rows);
+    imaging::parallel_for(top, std::min(height, top + rows_per_block), correct_rows, grain);
     progress.fraction(std::min(1.0, static_cast<double>(top + rows_per_block) / height));
   }
   result.clipped = clipped;

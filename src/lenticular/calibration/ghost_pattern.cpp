@@ -8,6 +8,7 @@
 #include <string>
 
 #include "imaging/ops/ops.h"
+#include "imaging/text/text.h"
 #include "lenticular/calibration/deghost_matrix.h"
 #include "lenticular/calibration/pattern_size.h"
 #include "lenticular/numbers.h"
@@ -151,6 +152,11 @@ GhostPattern make_deghost_pattern(const GhostPatternSettings& s, imaging::Progre
   pattern.handover.direction = Direction::LR;
   pattern.handover.tpos = TargetPosition::Ext;
 
+  // g is written in its shortest form that reads back the same (0.0, 0.03, 0.12).
+  std::optional<imaging::Font> font;
+  if (layout.font_size >= 1) font.emplace("Arial", layout.font_size);
+  const imaging::Colour ink = s.type == GhostPatternType::BOW ? imaging::black : imaging::white;
+
   const int width = s.nim * layout.seqhp;
   const int height = layout.nsp * (layout.seqhp + layout.gap) - layout.gap;
   for (int i = 0; i < s.nim; ++i) pattern.views.emplace_back(width, height, imaging::Mode::L, imaging::black);
@@ -164,6 +170,7 @@ GhostPattern make_deghost_pattern(const GhostPatternSettings& s, imaging::Progre
     pattern.black_rows.push_back(row.clipped);
     if (row.clipped) continue;
     for (int i = 0; i < s.nim; ++i) {
+      if (font) imaging::draw_text(row.corrected[i], 0, 0, format_decimal(g), *font, ink);
       imaging::paste(pattern.views[i], row.corrected[i], 0, r * (layout.seqhp + layout.gap));
     }
   }
