@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch pitch-pattern: the pitch calibration pattern, saved at the printing density
+// in both directions as the window's Save button does. The "Note" enlargements go to
+// standard error; the pattern is still made, as in the window.
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/form_options.h"
+#include "cli/titled_errors.h"
+#include "imaging/io/codec.h"
+#include "lenticular/calibration/pitch_pattern.h"
+
+namespace {
+
+constexpr const char* usage =
+    "pitch-pattern --ppi PPI --patternw MM --patternh MM --center_lpi LPI [--marginh MM] [--scale S] "
+    "[--comment TEXT] [--theme bright|dark] [--mode edge|center] [--contrast high|low] [--order 0-5] "
+    "[--date DD/MM/YYYY] [--settings FILE] -o OUT";
+
+int run_pitch_pattern(const cli::Args& args) {
+  const lenticular::FormTable table = lenticular::pitch_pattern_table();
+  std::vector<std::string> known = cli::form_options(table);
+  known.insert(known.end(), {"order", "date", "o"});
+  args.allow_only(known);
+  if (cli::form_help(args, usage, table)) {
+    std::cout << "  --order  the \"Warp interpolation\" preference: spline order 0 to 5 [1]\n"
+                 "  --date  the date in the header [today]\n";
+    return 0;
+  }
+  if (!args.has("o") || !args.positional().empty()) throw cli::UsageError("Give the output file with -o");
+  lenticular::PitchPatternSettings settings =
+      lenticular::pitch_pattern_settings(cli::form_settings(table, args));
+  const long long order = args.whole("order").value_or(1);
+  if (order < 0 || order > 5) throw cli::UsageError("Option --order must be 0 to 5");
+  settings.warp_interpolation = static_cast<int>(order);
+  settings.date = args.text("date");
+
+  const lenticular::PitchPattern pattern = lenticular::make_pitch_pattern(settings);
+  for (const lenticular::ToolMessage& note : pattern.notes)
+    std::cerr << "korvane-batch pitch-pattern: " << note.title << ": " << note.text << "\n";
+  imaging::write_image(args.text("o"), pattern.image, imaging::Resolution{pattern.hppi, pattern.vppi});
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"pitch-pattern",
+                       usage,
+                       [](const cli::Args& args) {
+                         return cli::run_titled([&] { return run_pitch_pattern(args); });
+                       },
+                       {"help"}});
