@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/text_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/texts/texts.h"
+#include "lenticular/help_text.h"
+#include "gui/support/session.h"
+
+namespace {
+
+std::vector<QWidget*> text_windows(const app::Data& data) {
+  std::vector<QWidget*> windows;
+  for (QWidget* child : data.root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isWindow() && child->isVisible()) windows.push_back(child);
+  return windows;
+}
+
+TEST(TextWindow, SizeFollowsTheLinesAndTheScreen) {
+  testing_support::TempSession s;
+  app::Data& data = s.data();
+  data.screen_width = 1280;
+  data.screen_height = 800;
+  std::string fifty_lines = "line";
+  for (int i = 1; i < 50; ++i) fifty_lines += "%line";
+  QWidget* window = app::disp_text(data, fifty_lines);
+  EXPECT_EQ(window->size(), QSize(990, 700));
+  EXPECT_EQ(window->pos(), QPoint(145, 25));
+  EXPECT_EQ(window->parentWidget(), data.root);
+  EXPECT_EQ(window->findChild<QPlainTextEdit*>()->toPlainText().count('\n'), 49);
+  EXPECT_EQ(window->findChild<QPushButton*>()->text(), "OK");
+}
+
+TEST(TextWindow, ShowsTheFormattedTextAndCloses) {
+  testing_support::TempSession s;
+  app::Data& data = s.data();
+  data.menu_actions.at("About")->trigger();
+  data.menu_actions.at("Help")->trigger();
+  data.menu_actions.at("License")->trigger();
+  ASSERT_EQ(text_windows(data).size(), 3u);
+  EXPECT_EQ(text_windows(data)[0]->findChild<QPlainTextEdit*>()->toPlainText(), "Korvane 10 Version: 0.5");
+
+  text_windows(data)[0]->findChild<QPushButton*>()->click();
+  EXPECT_EQ(text_windows(data).size(), 2u);
+  data.menu_actions.at("Close all help windows")->trigger();
+  EXPECT_TRUE(text_windows(data).empty());
+}
+
+TEST(TextWindow, HelpTextsKeepTheHouseStyle) {
+  for (const std::string& text : {app::texts::main(), app::texts::preferences_help(), app::texts::license()}) {
+    const auto lines = lenticular::help_text_lines(text);
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[0], std::string(120, '|'));
+    EXPECT_EQ(lines[5], " ");
+    for (const std::string& line : lines) {
+      if (line == " ") continue;
+      EXPECT_NE(line.front(), ' ') << "a paragraph opens with a space: " << line;
+    }
+  }
+}
+
+}  // namespace
