@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "imaging/parallel.h"
@@ -24,14 +23,18 @@ using imaging::Image;
 using imaging::Mode;
 
 Image test_image(int width, int height, Mode mode) {
-  Image image(width, height, mode);
-  std::mt19937 random(42);
+  Image image = Image::uninitialized(width, height, mode);
   // Smooth content with some noise, like a photograph; the kernels do not care, but the
   // memory is touched, as a decoded file would be.
+  const std::size_t stride = image.stride();
+  const int bands = image.bands();
+  std::uint32_t noise = 2463534242u;
   for (int y = 0; y < height; ++y) {
     std::uint8_t* row = image.row(y);
-    for (std::size_t i = 0; i < image.stride(); ++i)
-      row[i] = static_cast<std::uint8_t>((i / image.bands() + y) / 8 + (random() & 15));
+    for (std::size_t i = 0; i < stride; ++i) {
+      noise ^= noise << 13, noise ^= noise >> 17, noise ^= noise << 5;
+      row[i] = static_cast<std::uint8_t>((i / bands + y) / 8 + (noise & 15));
+    }
   }
   return image;
 }

@@ -15,6 +15,7 @@
 #include "imaging/ops/ops.h"
 #include "imaging/parallel.h"
 #include "imaging/resample/resample.h"
+#include "imaging/resample/convolve_x86.h"
 #include "imaging/resample/resample_detail.h"
 
 using imaging::Filter;
@@ -236,7 +237,7 @@ TEST(Resample, ImpossibleSizesThrow) {
   EXPECT_EQ(imaging::resize_width_padded(input, 18, 12, 0, Filter::Bicubic, 255).width(), 0);
 }
 
-// The vector kernels (chosen at run time) give the bytes of the scalar ones, including
+// Every vector kernel this processor runs gives the bytes of the scalar one, including
 // extreme weights near the borders and lengths that leave remainders.
 TEST(Resample, VectorKernelsMatchScalar) {
   using namespace imaging::resample_detail;
@@ -253,9 +254,19 @@ TEST(Resample, VectorKernelsMatchScalar) {
         for (auto& v : in) v = static_cast<std::uint8_t>(random() % 3 == 0 ? 255 * (random() & 1) : random());
         std::vector<std::uint8_t> vector_out(static_cast<std::size_t>(size[1]) * bands);
         std::vector<std::uint8_t> scalar_out(vector_out.size());
-        convolve_row(in.data(), vector_out.data(), c, bands);
         convolve_row_scalar(in.data(), scalar_out.data(), c, bands);
+        convolve_row(in.data(), vector_out.data(), c, bands);
         EXPECT_EQ(vector_out, scalar_out);
+#if KORVANE_RESAMPLE_X86
+        if (has_avx2()) {
+          convolve_row_avx2(in.data(), vector_out.data(), c, bands);
+          EXPECT_EQ(vector_out, scalar_out) << "AVX2";
+        }
+        if (has_avx512()) {
+          convolve_row_avx512(in.data(), vector_out.data(), c, bands);
+          EXPECT_EQ(vector_out, scalar_out) << "AVX-512";
+        }
+#endif
       }
       // The vertical kernel over rows of several lengths.
       for (const std::size_t samples : {1u, 31u, 32u, 100u, 1417u}) {

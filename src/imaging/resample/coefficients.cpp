@@ -75,13 +75,15 @@ Coefficients compute_coefficients(int in_size, int out_size, int outputs, Filter
     return static_cast<std::int32_t>(static_cast<std::uint16_t>(two[0]) |
                                      static_cast<std::uint32_t>(static_cast<std::uint16_t>(two[1])) << 16);
   };
-  for (std::size_t block = 0; block < c.weights.size() / 4; ++block) {
-    std::int32_t* out = &c.pairs[block * 16];
+  for (std::size_t block = 0; block < c.weights.size() / 8; ++block) {
+    std::int32_t* out = &c.pairs[block * 32];
     for (int half = 0; half < 2; ++half) {
-      const std::int16_t* split = half == 0 ? &c.high[block * 4] : &c.low[block * 4];
-      for (int i = 0; i < 4; ++i) {
-        out[half * 8 + i] = pair(split);
-        out[half * 8 + 4 + i] = pair(split + 2);
+      const std::int16_t* split = half == 0 ? &c.high[block * 8] : &c.low[block * 8];
+      for (int quad = 0; quad < 2; ++quad) {
+        for (int i = 0; i < 4; ++i) {
+          out[half * 16 + quad * 8 + i] = pair(split + quad * 4);
+          out[half * 16 + quad * 8 + 4 + i] = pair(split + quad * 4 + 2);
+        }
       }
     }
   }

@@ -6,7 +6,7 @@
 // fits in 32 bits, which the 22-bit weights guarantee for 8-bit samples.
 #include <algorithm>
 
-#include "imaging/resample/convolve_avx2.h"
+#include "imaging/resample/convolve_x86.h"
 #include "imaging/resample/resample_detail.h"
 
 namespace imaging::resample_detail {
@@ -47,14 +47,16 @@ void convolve_row_scalar(const std::uint8_t* in, std::uint8_t* out, const Coeffi
   }
 }
 
-#if KORVANE_RESAMPLE_AVX2
+#if KORVANE_RESAMPLE_X86
 namespace {
 const bool avx2 = has_avx2();
+const bool avx512 = has_avx512();
 }
 #endif
 
 void convolve_row(const std::uint8_t* in, std::uint8_t* out, const Coefficients& c, int bands) {
-#if KORVANE_RESAMPLE_AVX2
+#if KORVANE_RESAMPLE_X86
+  if (avx512) return convolve_row_avx512(in, out, c, bands);
   if (avx2) return convolve_row_avx2(in, out, c, bands);
 #endif
   convolve_row_scalar(in, out, c, bands);
@@ -62,7 +64,7 @@ void convolve_row(const std::uint8_t* in, std::uint8_t* out, const Coefficients&
 
 void convolve_rows(const std::uint8_t* const* rows, const std::int32_t* weights, int taps,
                    std::size_t samples, std::uint8_t* out, std::uint32_t* accumulator) {
-#if KORVANE_RESAMPLE_AVX2
+#if KORVANE_RESAMPLE_X86
   if (avx2) return convolve_rows_avx2(rows, weights, taps, samples, out);
 #endif
   convolve_rows_scalar(rows, weights, taps, samples, out, accumulator);

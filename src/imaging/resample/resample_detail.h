@@ -35,8 +35,9 @@ struct Coefficients {
   std::vector<std::int32_t> weights;   // outputs × stride, 22 fraction bits
   std::vector<std::int16_t> high;      // weights split as high × 2^12 + low, low in 0..4095,
   std::vector<std::int16_t> low;       //   for the 16-bit multiply-add kernels
-  /// The split weights laid out for colour kernels, per output and block of 4 taps t..t+3:
-  /// 8 × (high[t], high[t+1]) twice as (t, t+1) then (t+2, t+3), the same for low.
+  /// The split weights laid out for the colour kernels, per output and block of 8 taps
+  /// t..t+7, as 32-bit pairs (w[i], w[i+1]): high for t..t+3 (4 × pair t, 4 × pair t+2),
+  /// high for t+4..t+7, then the same two for low.
   std::vector<std::int32_t> pairs;     // outputs × stride × 4
   /// One past the last input position any output reads.
   int input_end() const;

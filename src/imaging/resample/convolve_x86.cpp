@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// AVX2 versions of the row kernels, chosen at run time on processors that have it.
+// x86 vector versions of the row kernels (AVX2, and AVX-512 for colour rows), chosen at
+// run time by what the processor has.
 //
 // The 22-bit weights do not fit the 16-bit multiply-add instruction, so each weight is
 // split as high × 2^12 + low (low in 0..4095) and both halves are multiplied; the lanes
 // recombine as (high_sum << 12) + low_sum, which is the exact 32-bit sum again. The
 // results are therefore the bytes of the scalar kernels, which the tests check.
-#include "imaging/resample/convolve_avx2.h"
+#include "imaging/resample/convolve_x86.h"
 
-#if KORVANE_RESAMPLE_AVX2
+#if KORVANE_RESAMPLE_X86
 
 #include <immintrin.h>
 
@@ -21,6 +22,7 @@ namespace {
 constexpr int rounding = 1 << (precision_bits - 1);
 
 #define KORVANE_AVX2 __attribute__((target("avx2")))
+#define KORVANE_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vbmi")))
 
 /// Σ pixel × weight per lane from the split weights: (high << 12) + low.
 KORVANE_AVX2 inline __m256i weighted(__m256i pixels, __m256i high, __m256i low) {
@@ -114,14 +116,15 @@ KORVANE_AVX2 void convolve_row_colour(const std::uint8_t* in, std::uint8_t* out,
       -1, b == 4 ? 3 * b + 3 : -1, -1);
   for (int o = 0; o < c.outputs; ++o) {
     const std::uint8_t* pixel = in + static_cast<std::size_t>(c.first[o]) * Bands;
-    const auto* weights = reinterpret_cast<const __m256i*>(&c.pairs[static_cast<std::size_t>(o) * c.stride * 4]);
+    const std::int32_t* weights = &c.pairs[static_cast<std::size_t>(o) * c.stride * 4];
     const int taps = c.count[o];
     __m256i high = _mm256_setzero_si256(), low = _mm256_setzero_si256();
-    for (int t = 0; t < taps; t += 4, pixel += 4 * Bands, weights += 2) {
+    for (int t = 0; t < taps; t += 4, pixel += 4 * Bands) {
+      const std::int32_t* block = weights + (t / 8) * 32 + (t & 4) * 2;  // see Coefficients::pairs
       const __m256i p = _mm256_shuffle_epi8(
           _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel))), regroup);
-      high = _mm256_add_epi32(high, _mm256_madd_epi16(p, _mm256_loadu_si256(weights)));
-      low = _mm256_add_epi32(low, _mm256_madd_epi16(p, _mm256_loadu_si256(weights + 1)));
+      high = _mm256_add_epi32(high, _mm256_madd_epi16(p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block))));
+      low = _mm256_add_epi32(low, _mm256_madd_epi16(p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16))));
     }
     const __m256i sum = _mm256_add_epi32(_mm256_slli_epi32(high, 12), low);
     const int bytes =
@@ -129,6 +132,46 @@ KORVANE_AVX2 void convolve_row_colour(const std::uint8_t* in, std::uint8_t* out,
     std::memcpy(out + static_cast<std::size_t>(o) * Bands, &bytes, Bands);
   }
 }
+
+// GCC 12 reports the AVX-512 intrinsics' own placeholder vectors as maybe uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+/// Colour rows with AVX-512: eight taps at a time, two pixels per 128-bit lane as above,
+/// regrouped by one byte permutation.
+template <int Bands>
+KORVANE_AVX512 void convolve_row_colour_512(const std::uint8_t* in, std::uint8_t* out, const Coefficients& c) {
+  // Byte 2e of the result is 16-bit element e: lane e / 8, band (e % 8) / 2 of pixel
+  // 2 × lane + e % 2. Odd bytes (and a fourth band of RGB) are zeroed by the mask.
+  alignas(64) std::int8_t index[64] = {};
+  std::uint64_t keep = 0;
+  for (int e = 0; e < 32; ++e) {
+    const int lane = e / 8, band = (e % 8) / 2, pixel = 2 * lane + e % 2;
+    if (band >= Bands) continue;
+    index[2 * e] = static_cast<std::int8_t>(pixel * Bands + band);
+    keep |= std::uint64_t{1} << (2 * e);
+  }
+  const __m512i regroup = _mm512_load_si512(index);
+  for (int o = 0; o < c.outputs; ++o) {
+    const std::uint8_t* pixel = in + static_cast<std::size_t>(c.first[o]) * Bands;
+    const std::int32_t* block = &c.pairs[static_cast<std::size_t>(o) * c.stride * 4];
+    const int taps = c.count[o];
+    __m512i high = _mm512_setzero_si512(), low = _mm512_setzero_si512();
+    for (int t = 0; t < taps; t += 8, pixel += 8 * Bands, block += 32) {
+      const __m512i p = _mm512_maskz_permutexvar_epi8(
+          keep, regroup, _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixel))));
+      high = _mm512_add_epi32(high, _mm512_madd_epi16(p, _mm512_loadu_si512(block)));
+      low = _mm512_add_epi32(low, _mm512_madd_epi16(p, _mm512_loadu_si512(block + 16)));
+    }
+    const __m512i sum = _mm512_add_epi32(_mm512_slli_epi32(high, 12), low);
+    const __m256i half = _mm256_add_epi32(_mm512_castsi512_si256(sum), _mm512_extracti64x4_epi64(sum, 1));
+    const int bytes =
+        _mm_cvtsi128_si32(to_bytes(_mm_add_epi32(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1))));
+    std::memcpy(out + static_cast<std::size_t>(o) * Bands, &bytes, Bands);
+  }
+}
+
+#pragma GCC diagnostic pop
 
 }  // namespace
 
@@ -171,7 +214,21 @@ KORVANE_AVX2 void convolve_rows_avx2(const std::uint8_t* const* rows, const std:
   }
 }
 
+KORVANE_AVX512 void convolve_row_avx512(const std::uint8_t* in, std::uint8_t* out, const Coefficients& c,
+                                        int bands) {
+  switch (bands) {
+    case 1: convolve_row_avx2(in, out, c, 1); break;
+    case 3: convolve_row_colour_512<3>(in, out, c); break;
+    default: convolve_row_colour_512<4>(in, out, c); break;
+  }
+}
+
 bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+
+bool has_avx512() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
+}
 
 }  // namespace imaging::resample_detail
 
