@@ -11,6 +11,7 @@
 
 #include "imaging/io/codec.h"
 #include "imaging/ops/ops.h"
+#include "lenticular/calibration/pitch_pattern.h"
 #include "lenticular/calibration/printer_pattern.h"
 #include "support/temp_dir.h"
 
@@ -84,6 +85,12 @@ TEST_F(CalibrationCommands, AnalysePrinterPrintsTheResultTable) {
   EXPECT_NE(r.out.find("Resolved"), std::string::npos);
   EXPECT_NE(r.out.find("Not graded"), std::string::npos);
 
+  // A colour scan is read as grey: the same table.
+  fs::create_directory(dir / "rgb");
+  const fs::path colour = dir / "rgb" / "scan_01.png";
+  imaging::write_image(colour, imaging::convert(imaging::read_image(scan).image, imaging::Mode::RGB));
+  EXPECT_EQ(run("analyse-printer --sden 300 --pden 300 " + colour.string()).out, r.out);
+
   // The whole pattern, black frame included, fails the margin test.
   const fs::path framed = dir / "framed.png";
   imaging::write_image(framed, print);
@@ -110,6 +117,39 @@ TEST_F(CalibrationCommands, GhostPatternIsInterlacedWithItsDensities) {
   // PNG keeps whole pixels per metre: within 0.0127 per inch.
   EXPECT_NEAR(file.resolution->x_dpi, 720, 0.013);
   EXPECT_NEAR(file.resolution->y_dpi, 718 / (222.25 / 25.4), 0.013);
+}
+
+TEST_F(CalibrationCommands, PitchPatternFromAnInchSettingsFile) {
+  // Saved by the Calibrate form asking inches: 7.87 × 1.97 inches with margins of 0.12.
+  const fs::path settings = write_text("calibrate.txt",
+                                       "Printing density (pixels/inch):100\nPattern width (inch):7.87\n"
+                                       "Pattern height (inch):1.97\nMargin height (inch):0.12\n"
+                                       "Center pitch value (1/inch):10\nPitch scale (1/inch/division):0.5\n"
+                                       "Comment:\nTheme:dark\nMode:edge\nContrast:high\n");
+  const fs::path out = dir / "pitch.png";
+  const Outcome r =
+      run("pitch-pattern --settings " + settings.string() + " --date 01/01/2026 -o " + out.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  lenticular::PitchPatternSettings s;
+  s.ppi = 100;
+  s.patternw = 7.87 * 25.4;
+  s.patternh = 1.97 * 25.4;
+  s.marginh = 0.12 * 25.4;
+  s.center_lpi = 10;
+  s.scale = 0.5;
+  s.theme = lenticular::PitchTheme::dark;
+  s.mode = lenticular::PitchMode::edge;
+  s.date = "01/01/2026";
+  const imaging::ImageFile file = imaging::read_image(out);
+  EXPECT_TRUE(file.image == lenticular::make_pitch_pattern(s).image);
+  ASSERT_TRUE(file.resolution);
+  EXPECT_NEAR(file.resolution->x_dpi, 100, 0.013);
+
+  // Too low for its margins: the pattern is enlarged and the note goes to standard error.
+  const Outcome low = run(
+      "pitch-pattern --ppi 100 --patternw 200 --patternh 10 --center_lpi 10 --scale 0.5 -o " + out.string());
+  EXPECT_EQ(low.status, 0) << low.err;
+  EXPECT_EQ(low.err, "korvane-batch pitch-pattern: Note: Pattern height too small. Increasing to 45.0 mm.\n");
 }
 
 TEST_F(CalibrationCommands, BadInputEndsInOneClearLine) {
