@@ -43,9 +43,4 @@ int run_analyse_printer(const cli::Args& args) {
 
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"analyse-printer",
-                       usage,
-                       [](const cli::Args& args) {
-                         return cli::run_titled([&] { return run_analyse_printer(args); });
-                       },
-                       {"help"}});
+KORVANE_BATCH_COMMAND({"analyse-printer", usage, cli::titled(run_analyse_printer), {"help"}});

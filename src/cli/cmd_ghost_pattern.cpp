@@ -43,9 +43,4 @@ int run_ghost_pattern(const cli::Args& args) {
 
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"ghost-pattern",
-                       usage,
-                       [](const cli::Args& args) {
-                         return cli::run_titled([&] { return run_ghost_pattern(args); });
-                       },
-                       {"help"}});
+KORVANE_BATCH_COMMAND({"ghost-pattern", usage, cli::titled(run_ghost_pattern), {"help"}});

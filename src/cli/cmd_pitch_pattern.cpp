@@ -44,9 +44,4 @@ int run_pitch_pattern(const cli::Args& args) {
 
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"pitch-pattern",
-                       usage,
-                       [](const cli::Args& args) {
-                         return cli::run_titled([&] { return run_pitch_pattern(args); });
-                       },
-                       {"help"}});
+KORVANE_BATCH_COMMAND({"pitch-pattern", usage, cli::titled(run_pitch_pattern), {"help"}});

@@ -28,9 +28,4 @@ int run_printer_pattern(const cli::Args& args) {
 
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"printer-pattern",
-                       usage,
-                       [](const cli::Args& args) {
-                         return cli::run_titled([&] { return run_printer_pattern(args); });
-                       },
-                       {"help"}});
+KORVANE_BATCH_COMMAND({"printer-pattern", usage, cli::titled(run_printer_pattern), {"help"}});

@@ -3,9 +3,11 @@
 // command line the title leads the message ("Scan error: Scan cannot be analyzed").
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "cli/command.h"
 #include "lenticular/calibration/calibration_error.h"
 
 namespace cli {
@@ -18,6 +20,11 @@ int run_titled(Body&& body) {
   } catch (const lenticular::CalibrationError& e) {
     throw std::runtime_error(e.title() + ": " + e.what());
   }
+}
+
+/// A command's run function with run_titled around it, for KORVANE_BATCH_COMMAND.
+inline std::function<int(const Args&)> titled(int (*run)(const Args&)) {
+  return [run](const Args& args) { return run_titled([&] { return run(args); }); };
 }
 
 }  // namespace cli

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lenticular/calibration/calibration_error.h"
-#include "lenticular/calibration/pattern_size.h"
+#include "lenticular/calibration/test_tools.h"
 #include "lenticular/numbers.h"
 #include "lenticular/units.h"
 

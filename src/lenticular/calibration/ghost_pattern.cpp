@@ -10,7 +10,7 @@
 #include "imaging/ops/ops.h"
 #include "imaging/text/text.h"
 #include "lenticular/calibration/deghost_matrix.h"
-#include "lenticular/calibration/pattern_size.h"
+#include "lenticular/calibration/test_tools.h"
 #include "lenticular/numbers.h"
 #include "lenticular/units.h"
 
@@ -42,21 +42,16 @@ FormTable ghost_pattern_table(const std::string& os) {
                    {{"Black on white", std::string("BOW")}, {"White on black", std::string("WOB")}},
                    std::string("BOW"),
                    std::string("text")}};
-  table.params.label_width = os.rfind("macOS", 0) == 0 ? 28 : 32;
-  table.params.entry_width = 10;
-  table.params.help_name = "Ghost pattern";
+  table.params = test_form_params(os, "Ghost pattern");
   return table;
 }
 
 GhostPatternSettings ghost_pattern_settings(const Settings& converted) {
-  const auto count = [&](const char* key) {
-    return static_cast<int>(std::clamp<long long>(converted.whole(key), -1'000'000'000, 1'000'000'000));
-  };
   GhostPatternSettings s;
   s.hppi = converted.number("hppi");
   s.vppi = converted.number("vppi");
-  s.nim = count("nim");
-  s.nsp = count("nsp");
+  s.nim = setting_count(converted, "nim");
+  s.nsp = setting_count(converted, "nsp");
   s.lpic = converted.number("lpic");
   s.gmin = converted.number("gmin");
   s.dg = converted.number("dg");

@@ -9,8 +9,8 @@
 
 #include "imaging/text/text.h"
 #include "imaging/warp/warp.h"
-#include "lenticular/calibration/pattern_size.h"
 #include "lenticular/calibration/pitch_annotation.h"
+#include "lenticular/calibration/test_tools.h"
 #include "lenticular/interlace/calim_centered.h"
 #include "lenticular/interlace/interlace.h"
 #include "lenticular/interlace/interlace_print.h"
@@ -50,9 +50,7 @@ FormTable pitch_pattern_table(bool inch, const std::string& os) {
       {"Mode", {{"Edge", text("edge")}, {"Center", text("center")}}, text("center"), std::string("text")},
       {"Contrast", {{"High", text("high")}, {"Low", text("low")}}, text("high"), std::string("text")},
   };
-  table.params.label_width = os.rfind("macOS", 0) == 0 ? 20 : 25;
-  table.params.entry_width = 10;
-  table.params.help_name = "Calibrate";
+  table.params = test_form_params(os, "Calibrate", 25, 20);
   return table;
 }
 

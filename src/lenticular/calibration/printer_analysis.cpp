@@ -11,6 +11,7 @@
 #include "imaging/ops/ops.h"
 #include "imaging/parallel.h"
 #include "lenticular/calibration/calibration_error.h"
+#include "lenticular/calibration/test_tools.h"
 #include "lenticular/numbers.h"
 
 namespace lenticular {
@@ -84,9 +85,7 @@ FormTable printer_analysis_table(const std::string& os) {
       {"sden", "Scanning density (1/inch)", 2400LL, "float", 100, no_limit},
       {"pden", "Printing density (1/inch)", std::string(), "float", 100, no_limit},
   };
-  table.params.label_width = os.rfind("macOS", 0) == 0 ? 28 : 32;
-  table.params.entry_width = 10;
-  table.params.help_name = "Printer pattern analysis";
+  table.params = test_form_params(os, "Printer pattern analysis");
   return table;
 }
 

@@ -7,7 +7,7 @@
 
 #include "imaging/ops/ops.h"
 #include "lenticular/calibration/calibration_error.h"
-#include "lenticular/calibration/pattern_size.h"
+#include "lenticular/calibration/test_tools.h"
 #include "lenticular/interlace/calim_centered.h"
 #include "lenticular/interlace/column_interlace.h"
 #include "lenticular/numbers.h"
@@ -41,18 +41,13 @@ FormTable printer_pattern_table(const std::string& os) {
       {"max_nim", "Maximal number of images", std::string(), "integer", 1, no_limit},
       {"nim_increment", "Number of images increment", std::string(), "integer", 1, no_limit},
   };
-  table.params.label_width = os.rfind("macOS", 0) == 0 ? 28 : 32;
-  table.params.entry_width = 10;
-  table.params.help_name = "Make test pattern";
+  table.params = test_form_params(os, "Make test pattern");
   return table;
 }
 
 PrinterPatternSettings printer_pattern_settings(const Settings& converted) {
-  const auto count = [&](const char* key) {
-    const long long v = converted.whole(key);
-    return static_cast<int>(std::clamp<long long>(v, -1'000'000'000, 1'000'000'000));
-  };
-  return {converted.number("pden"), converted.number("lpic"), count("max_nim"), count("nim_increment")};
+  return {converted.number("pden"), converted.number("lpic"), setting_count(converted, "max_nim"),
+          setting_count(converted, "nim_increment")};
 }
 
 PrinterPatternLayout printer_pattern_layout(const PrinterPatternSettings& s) {

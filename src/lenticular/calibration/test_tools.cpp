@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lenticular/calibration/pattern_size.h"
+#include "lenticular/calibration/test_tools.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lenticular/calibration/calibration_error.h"
@@ -30,6 +31,18 @@ void check_pattern_size(const std::string& what, double width, double height, do
                                               (images > 1 ? whole(images) + " images of " : "") + size +
                                               ", more than the largest image this program builds "
                                               "(1,000,000 pixels a side, 1,000 megapixels in all)");
+}
+
+FormParams test_form_params(const std::string& os, const std::string& help_name, int wide, int narrow) {
+  FormParams params;
+  params.label_width = os.rfind("macOS", 0) == 0 ? narrow : wide;
+  params.entry_width = 10;
+  params.help_name = help_name;
+  return params;
+}
+
+int setting_count(const Settings& converted, const std::string& key) {
+  return static_cast<int>(std::clamp<long long>(converted.whole(key), -1'000'000'000, 1'000'000'000));
 }
 
 }  // namespace lenticular
