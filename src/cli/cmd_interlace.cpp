@@ -13,8 +13,13 @@
 
 #include "cli/command.h"
 #include "imaging/io/codec.h"
+#include "imaging/ops/ops.h"
+#include "lenticular/interlace/interlace_form.h"
 #include "lenticular/interlace/interlace_print.h"
 #include "lenticular/numbers.h"
+#include "lenticular/picture/picture.h"
+#include "lenticular/sequence/sequence_files.h"
+#include "lenticular/settings/form_model.h"
 #include "lenticular/units.h"
 
 namespace {
@@ -22,16 +27,24 @@ namespace {
 namespace fs = std::filesystem;
 using lenticular::InterlacePrintSettings;
 
-const std::vector<std::string> known_options{"hppi", "lpi", "pictw", "picth", "marginh", "direction", "tpos", "filter", "o"};
+const std::vector<std::string> known_options{"hppi",      "lpi", "pictw",  "picth", "marginh", "direction",
+                                             "tpos",      "filter", "o", "settings"};
 
-/// The settings given on the command line, over `base` (the defaults, or later the values
-/// of a settings file).
+/// A length or density: from the option, else from `base` (a settings file); required.
+double required(const cli::Args& args, const std::string& name, double base) {
+  const double value = args.number(name).value_or(base);
+  if (value == 0 && !args.has(name)) throw cli::UsageError("Option --" + name + " is required");
+  return value;
+}
+
+/// The settings given on the command line, over `base` (the defaults, or the values of a
+/// settings file).
 InterlacePrintSettings settings_from_args(const cli::Args& args, InterlacePrintSettings base = {}) {
   InterlacePrintSettings s = base;
-  s.hppi = args.required_number("hppi");
-  s.lpi = args.required_number("lpi");
-  s.pictw = args.required_number("pictw");
-  s.picth = args.required_number("picth");
+  s.hppi = required(args, "hppi", base.hppi);
+  s.lpi = required(args, "lpi", base.lpi);
+  s.pictw = required(args, "pictw", base.pictw);
+  s.picth = required(args, "picth", base.picth);
   s.marginh = args.number("marginh").value_or(s.marginh);
   if (args.has("direction")) {
     const auto direction = lenticular::direction_from_text(args.text("direction"));
@@ -52,10 +65,15 @@ InterlacePrintSettings settings_from_args(const cli::Args& args, InterlacePrintS
   return s;
 }
 
-/// The view files in stored order.
+/// The view files in stored order. A single file is the first view of a numbered
+/// sequence, expanded as the import does (view001.png, view002.png, … up to the first gap).
 std::vector<fs::path> view_paths(const cli::Args& args) {
   std::vector<fs::path> views(args.positional().begin(), args.positional().end());
   if (views.empty()) throw cli::UsageError("No views given");
+  if (views.size() == 1) {
+    if (!fs::exists(views.front())) throw std::runtime_error("Cannot read " + views.front().string() + ": no such file");
+    views = lenticular::sequence_paths(lenticular::locate_sequence(views.front()));
+  }
   return views;
 }
 
@@ -103,19 +121,57 @@ std::string figures_line(const lenticular::InterlacedPrint& print) {
          " mm), lpi " + rounded(print.lpi, 4) + ", vppi " + rounded(print.vppi, 4);
 }
 
+/// The picture of a settings file fitted to the views as the window fits it before
+/// interlacing: the file's fitting rule, the first view's shape and the sequence's pixel
+/// aspect (from "PAR.txt" or the first view's resolution).
+void fit_to_views(InterlacePrintSettings& settings, const std::string& fitting, const fs::path& first_view,
+                  const imaging::ImageInfo& info) {
+  lenticular::Picture picture;
+  picture.width = settings.pictw;
+  picture.height = settings.picth;
+  picture.fitting = fitting;
+  const fs::path folder = first_view.parent_path().empty() ? fs::path(".") : first_view.parent_path();
+  picture.PAR = lenticular::import_pixel_aspect(lenticular::read_markers(folder), info.resolution, {});
+  lenticular::fit_picture(picture, info.width, info.height);
+  settings.pictw = *picture.width;
+  settings.picth = *picture.height;
+}
+
 int run_interlace(const cli::Args& args) {
   args.allow_only(known_options);
-  const InterlacePrintSettings settings = settings_from_args(args);
+  // A settings file saved from the Interlace form (either length unit) gives the job;
+  // options override it.
+  InterlacePrintSettings base;
+  std::string fitting;
+  if (args.has("settings")) {
+    const lenticular::Settings converted =
+        lenticular::read_converted_settings(lenticular::interlace_table("", false), args.text("settings"));
+    base = lenticular::interlace_print_settings(converted, base.filter);
+    fitting = converted.text("Fitting");
+  }
+  InterlacePrintSettings settings = settings_from_args(args, base);
   const std::vector<fs::path> views = view_paths(args);
   const fs::path out = output_path(args);
-  if (views.size() < 2) throw std::runtime_error("A print needs at least two views, not 1");
+  if (views.size() < 2) throw std::runtime_error("A print needs at least two views, not " + std::to_string(views.size()));
 
-  // Everything that can be refused is refused before the first view is decoded.
-  const imaging::ImageInfo first = check_views(views);
+  // Everything that can be refused is refused before the first view is decoded. A sequence
+  // named by its first view takes odd-sized views as the import does (resized to the first);
+  // an explicit list must agree in size and mode.
+  const bool expanded = args.positional().size() == 1;
+  const imaging::ImageInfo first = expanded ? imaging::read_image_info(views.front()) : check_views(views);
+  if (args.has("settings") && !args.has("pictw") && !args.has("picth"))
+    fit_to_views(settings, fitting, views.front(), first);
   lenticular::plan_print(settings, static_cast<int>(views.size()), first.height);
 
   imaging::Sequence lens = lenticular::lens_views(
-      static_cast<int>(views.size()), [&](int i) { return imaging::read_image(views[static_cast<std::size_t>(i)]).image; },
+      static_cast<int>(views.size()),
+      [&](int i) {
+        imaging::Image view = imaging::read_image(views[static_cast<std::size_t>(i)]).image;
+        if (view.mode() != first.mode) view = imaging::convert(view, first.mode);
+        if (view.width() != first.width || view.height() != first.height)
+          view = imaging::resize(view, first.width, first.height, settings.filter);
+        return view;
+      },
       settings);
   const lenticular::InterlacedPrint print = lenticular::interlace_lens_views(std::move(lens), settings);
   imaging::write_image(out, print.image, print.resolution);
@@ -127,6 +183,6 @@ int run_interlace(const cli::Args& args) {
 
 KORVANE_BATCH_COMMAND({"interlace",
                        "interlace --hppi H --lpi L --pictw MM --picth MM [--marginh 5] [--direction LR|RL] "
-                       "[--tpos ext|int|ec] [--filter 0..5] -o OUT VIEW...",
+                       "[--tpos ext|int|ec] [--filter 0..5] [--settings FILE] -o OUT (VIEW... | FIRST_VIEW)",
                        run_interlace,
                        {}});

@@ -89,14 +89,16 @@ TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {
   const std::string two = write_views(2, 30, 20);
   imaging::write_image(dir / "wide.png", test_support::smooth_image(31, 20, imaging::Mode::RGB));
   imaging::write_image(dir / "grey.png", test_support::smooth_image(30, 20, imaging::Mode::L));
-  const std::string first = (dir / "view01.png").string();
+  imaging::write_image(dir / "solo1.png", test_support::smooth_image(30, 20, imaging::Mode::RGB));
+  const std::string lone = (dir / "solo1.png").string();
   const fs::path out = dir / "print.png";
   const std::string o = " -o " + out.string();
   const std::string job = "--hppi 720 --lpi 40 --pictw 20 --picth 10";
   struct Case { std::string args; int status; std::string message; };
   const Case cases[] = {
       {job + o, 2, "No views given"},
-      {job + o + " " + first, 1, "A print needs at least two views, not 1"},
+      {job + o + " " + lone, 1, "A print needs at least two views, not 1"},
+      {job + o + " " + (dir / "wide.png").string(), 1, "No serial number in first image"},
       {job + o + two + " " + (dir / "wide.png").string(), 1, "wide.png is 31 x 20 RGB but view01.png is 30 x 20 RGB"},
       {job + o + two + " " + (dir / "grey.png").string(), 1, "grey.png is 30 x 20 L but view01.png is 30 x 20 RGB"},
       {job + o + two + " " + (dir / "view03.png").string(), 1, "view03.png"},
@@ -122,6 +124,36 @@ TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(out)) << c.args;
   }
+}
+
+TEST_F(InterlaceCommand, RepeatsAWindowJobFromItsSettingsFileAndFirstView) {
+  // The form saved in inches, with "Fit to horizontal": the window fits the picture to the
+  // views (90 x 72 → height = width × 72 / 90) before interlacing, and so does the command.
+  write_views(12, 90, 72);
+  std::ofstream(dir / "interlace.txt") << "Horizontal printing density (pixels/inch):720\n"
+                                          "Measured pitch (1/inch):40\n"
+                                          "Picture width (inch):0.3937007874015748\n"
+                                          "Picture height (inch):2\n"
+                                          "Margin height (inch):0.19685039370078738\n"
+                                          "Sequence direction:LR\n"
+                                          "Alignment pattern position:ext\n"
+                                          "Fitting:fith\n";
+  const Outcome from_file = run("--settings " + (dir / "interlace.txt").string() + " -o " +
+                                (dir / "a.png").string() + " " + (dir / "view01.png").string());
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  const Outcome from_options = run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + (dir / "b.png").string() +
+                                   " " + (dir / "view01.png").string());
+  ASSERT_EQ(from_options.status, 0) << from_options.err;
+  EXPECT_EQ(from_file.out, from_options.out);
+  EXPECT_EQ(imaging::read_image(dir / "a.png").image, imaging::read_image(dir / "b.png").image);
+
+  // A file with a value the form would refuse fails with the form's message.
+  std::ofstream(dir / "bad.txt") << "Horizontal printing density (pixels/inch):50\n";
+  const Outcome bad = run("--settings " + (dir / "bad.txt").string() + " -o " + (dir / "c.png").string() + " " +
+                          (dir / "view01.png").string());
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("out of range"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fs::exists(dir / "c.png"));
 }
 
 }  // namespace

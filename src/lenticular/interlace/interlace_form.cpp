@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/interlace/interlace_form.h"
+
+#include <stdexcept>
+
+namespace lenticular {
+
+FormTable interlace_table(const std::string& os, bool inch) {
+  const std::string unit = inch ? " (inch)" : " (mm)";
+  const double min_size = inch ? 0.39 : 10;
+  FormTable table;
+  table.fields = {
+      {"hppi", "Horizontal printing density (pixels/inch)", std::string(), "float", 100, no_limit},
+      {"lpi", "Measured pitch (1/inch)", std::string(), "float", 1, no_limit},
+      {"pictw", "Picture width" + unit, std::string(), "float", min_size, no_limit},
+      {"picth", "Picture height" + unit, std::string(), "float", min_size, no_limit},
+      {"marginh", "Margin height" + unit, inch ? SettingValue(0.2) : SettingValue(5LL), "float", 0, no_limit},
+  };
+  table.groups = {
+      {"Sequence direction", {{"Left to right", std::string("LR")}, {"Right to left", std::string("RL")}},
+       std::string("LR")},
+      {"Alignment pattern position",
+       {{"External", std::string("ext")}, {"Internal", std::string("int")}, {"Edge-centered", std::string("ec")}},
+       std::string("ext")},
+      {"Fitting",
+       {{"Fit to horizontal", std::string("fith")},
+        {"Fit to vertical", std::string("fitv")},
+        {"Fit to frame", std::string("no_fit")}},
+       std::string("fith")},
+  };
+  table.params.label_width = os == "macOS" ? 28 : 32;
+  table.params.entry_width = 10;
+  table.params.help_name = "Interlace";
+  return table;
+}
+
+InterlacePrintSettings interlace_print_settings(const Settings& converted, imaging::Filter filter) {
+  InterlacePrintSettings s;
+  s.hppi = converted.number("hppi");
+  s.lpi = converted.number("lpi");
+  s.pictw = converted.number("pictw");
+  s.picth = converted.number("picth");
+  s.marginh = converted.number("marginh");
+  const auto direction = direction_from_text(converted.text("Sequence direction"));
+  if (!direction) throw std::invalid_argument("Sequence direction must be LR or RL");
+  s.direction = *direction;
+  const std::string tpos = converted.text("Alignment pattern position");
+  if (tpos != "ext" && tpos != "int" && tpos != "ec")
+    throw std::invalid_argument("Alignment pattern position must be ext, int or ec");
+  s.tpos = target_position_from_text(tpos);
+  s.filter = filter;
+  return s;
+}
+
+}  // namespace lenticular
