@@ -3,6 +3,7 @@
 // window saves them with, the analysis table on standard output, settings files saved by
 // the forms, and bad input ending in the tool's own message.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +30,25 @@ std::string slurp(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// A 16-bit grey TIFF holding v × 257 for every 8-bit value v, as a scanner's 16-bit mode.
+void write_tiff16(const fs::path& path, const imaging::Image& grey) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, grey.width());
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, grey.height());
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
+  std::vector<std::uint16_t> row(static_cast<std::size_t>(grey.width()));
+  for (int y = 0; y < grey.height(); ++y) {
+    for (int x = 0; x < grey.width(); ++x) row[x] = static_cast<std::uint16_t>(grey.at(x, y) * 257);
+    ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0), 1);
+  }
+  TIFFClose(tiff);
 }
 
 class CalibrationCommands : public ::testing::Test {
@@ -72,9 +92,10 @@ TEST_F(CalibrationCommands, AnalysePrinterPrintsTheResultTable) {
   const lenticular::PrinterPatternLayout layout = lenticular::printer_pattern_layout({300, 20, 10, 2});
   const imaging::Image print = lenticular::make_printer_pattern({300, 20, 10, 2});
   const int x0 = layout.area_offset - 1;
-  const fs::path scan = dir / "scan_01.png";
-  imaging::write_image(
-      scan, imaging::crop(print, {x0, x0, x0 + layout.bands.widthp + 2, x0 + layout.bands.heightp + 2}));
+  const fs::path scan = dir / "scan_01.tif";
+  const imaging::Image cut =
+      imaging::crop(print, {x0, x0, x0 + layout.bands.widthp + 2, x0 + layout.bands.heightp + 2});
+  imaging::write_image(scan, cut);
   const Outcome r = run("analyse-printer --sden 300 --pden 300 " + scan.string());
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream lines(r.out);
@@ -85,11 +106,15 @@ TEST_F(CalibrationCommands, AnalysePrinterPrintsTheResultTable) {
   EXPECT_NE(r.out.find("Resolved"), std::string::npos);
   EXPECT_NE(r.out.find("Not graded"), std::string::npos);
 
-  // A colour scan is read as grey: the same table.
+  // A colour scan is read as grey, a 16-bit scan reduced to 8 bits: the same table.
   fs::create_directory(dir / "rgb");
   const fs::path colour = dir / "rgb" / "scan_01.png";
-  imaging::write_image(colour, imaging::convert(imaging::read_image(scan).image, imaging::Mode::RGB));
+  imaging::write_image(colour, imaging::convert(cut, imaging::Mode::RGB));
   EXPECT_EQ(run("analyse-printer --sden 300 --pden 300 " + colour.string()).out, r.out);
+  fs::create_directory(dir / "wide");
+  const fs::path wide = dir / "wide" / "scan_01.tif";
+  write_tiff16(wide, cut);
+  EXPECT_EQ(run("analyse-printer --sden 300 --pden 300 " + wide.string()).out, r.out);
 
   // The whole pattern, black frame included, fails the margin test.
   const fs::path framed = dir / "framed.png";
