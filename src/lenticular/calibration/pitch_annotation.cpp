@@ -100,7 +100,7 @@ AnnotatedPattern annotate_pitch_pattern(const imaging::Image& warped, const Pitc
   apat.ncells = total / l.cs;
 
   imaging::Image header(total, l.headerhp, imaging::Mode::L, imaging::white);
-  const imaging::Font header_font("Arial", std::max(1, l.header_font_size));
+  const imaging::Font header_font("Arial", l.header_font_size);
   imaging::draw_text(header, 0, 0,
                      pitch_header_text(s.date.empty() ? today_text() : s.date, l.printden, s.comment),
                      header_font, imaging::black);

@@ -114,8 +114,9 @@ PitchPatternLayout pitch_pattern_layout(const PitchPatternSettings& s) {
 
   // Widths of the scale, estimated from one sample label a step above the centre pitch.
   l.ruler_width = cell_column(to_int(mm2pix(6, s.ppi)), l.cell_size, 1);
-  l.label_font_size =
-      std::min(10 * l.cell_size, to_int(truncate_to_int(0.6 * static_cast<double>(mm2pix(15, s.ppi)))));
+  // Fonts need a pixel at least; only absurdly low densities come near that.
+  l.label_font_size = std::max(
+      1, std::min(10 * l.cell_size, to_int(truncate_to_int(0.6 * static_cast<double>(mm2pix(15, s.ppi))))));
   const imaging::Font label_font("Arial", l.label_font_size);
   const double sample = round_half_even(
       round_half_even(s.center_lpi, l.scale.lsd) + std::pow(10.0, 1 - l.scale.lsd), l.scale.lsd);
@@ -167,7 +168,7 @@ PitchPatternLayout pitch_pattern_layout(const PitchPatternSettings& s) {
   l.division_tick = to_int(mm2pix(6, l.gamma));
   l.background_white = to_int(round_to_int(l.cs / 4.0));
   l.headerhp = to_int(mm2pix(5, s.ppi));
-  l.header_font_size = to_int(round_to_int(0.8 * l.headerhp));
+  l.header_font_size = std::max(1, to_int(round_to_int(0.8 * l.headerhp)));
   l.cmh = to_int(mm2pix(s.marginh / 2, s.ppi));
   l.marginhp = to_int(mm2pix(s.marginh, s.ppi));
   return l;
