@@ -287,3 +287,11 @@ TEST(Resample, VectorKernelsMatchScalar) {
     }
   }
 }
+
+// A reduction whose filter table could not be indexed is refused with a message, not a
+// crash or an attempt to allocate it.
+TEST(Resample, HugeFilterTableIsRefused) {
+  using namespace imaging::resample_detail;
+  EXPECT_THROW(compute_coefficients(2'000'000'000, 1, 1, Filter::Lanczos), imaging::ImageError);
+  EXPECT_THROW(compute_coefficients(1'000'000'000, 20'000'000, 20'000'000, Filter::Lanczos), imaging::ImageError);
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "imaging/errors.h"
@@ -15,24 +16,12 @@
 
 namespace imaging::resample_detail {
 
-int Coefficients::input_end() const {
-  int end = 0;
-  for (int i = 0; i < outputs; ++i) end = std::max(end, first[i] + count[i]);
-  return end;
-}
+namespace {
 
-Coefficients compute_coefficients(int in_size, int out_size, int outputs, Filter filter) {
-  const FilterKernel kernel = filter_kernel(filter);
-  // Box coordinates are single precision in the reference libraries; exact below 2^24.
-  const double scale = static_cast<double>(static_cast<float>(in_size)) / out_size;
+/// The table for `outputs` outputs with `stride` weights each (all arguments checked).
+Coefficients coefficient_table(int in_size, int out_size, int outputs, const FilterKernel& kernel, double scale,
+                               double support, int stride) {
   const double filter_scale = std::max(scale, 1.0);
-  const double support = kernel.support * filter_scale;
-  const double max_taps = std::ceil(support) * 2 + 1;
-  const int stride = static_cast<int>((max_taps + tap_block - 1) / tap_block) * tap_block;
-  if (max_taps > INT_MAX / 8 || static_cast<double>(outputs) * stride > INT_MAX / 8)
-    throw ImageError("Cannot resample " + std::to_string(in_size) + " to " + std::to_string(out_size) +
-                     " pixels: the filter table would be too large");
-
   Coefficients c;
   c.in_size = in_size;
   c.out_size = out_size;
@@ -88,6 +77,33 @@ Coefficients compute_coefficients(int in_size, int out_size, int outputs, Filter
     }
   }
   return c;
+}
+
+}  // namespace
+
+int Coefficients::input_end() const {
+  int end = 0;
+  for (int i = 0; i < outputs; ++i) end = std::max(end, first[i] + count[i]);
+  return end;
+}
+
+Coefficients compute_coefficients(int in_size, int out_size, int outputs, Filter filter) {
+  const FilterKernel kernel = filter_kernel(filter);
+  // Box coordinates are single precision in the reference libraries; exact below 2^24.
+  const double scale = static_cast<double>(static_cast<float>(in_size)) / out_size;
+  const double support = kernel.support * std::max(scale, 1.0);
+  const double max_taps = std::ceil(support) * 2 + 1;
+  // 24 bytes per stored tap (weight, split halves, vector layout): refuse tables that could
+  // not be indexed, and turn a failed allocation into a readable error.
+  const std::string what = "Cannot resample " + std::to_string(in_size) + " to " + std::to_string(out_size) + " pixels";
+  if (max_taps > INT_MAX / 16 || static_cast<double>(outputs) * (max_taps + tap_block) > INT_MAX / 16)
+    throw ImageError(what + ": the filter table would be too large");
+  const int stride = static_cast<int>((max_taps + tap_block - 1) / tap_block) * tap_block;
+  try {
+    return coefficient_table(in_size, out_size, outputs, kernel, scale, support, stride);
+  } catch (const std::bad_alloc&) {
+    throw ImageError(what + ": not enough memory for the filter table");
+  }
 }
 
 }  // namespace imaging::resample_detail

@@ -8,6 +8,7 @@
 // the rows are split between threads.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "imaging/errors.h"
@@ -131,9 +132,14 @@ void resample_strip(const Plan& plan, Image& out, int begin, int end) {
 /// Runs the plan over all output rows, one strip per thread.
 void resample(const Plan& plan, Image& out) {
   // Strips re-do the few rows where their windows overlap, so keep them tall.
-  parallel_for(0, out.height(), [&](std::ptrdiff_t b, std::ptrdiff_t e) {
-    resample_strip(plan, out, static_cast<int>(b), static_cast<int>(e));
-  }, 16);
+  try {
+    parallel_for(0, out.height(), [&](std::ptrdiff_t b, std::ptrdiff_t e) {
+      resample_strip(plan, out, static_cast<int>(b), static_cast<int>(e));
+    }, 16);
+  } catch (const std::bad_alloc&) {
+    throw ImageError("Not enough memory for the row buffers of a resize to " + std::to_string(out.width()) + " x " +
+                     std::to_string(out.height()) + " pixels");
+  }
 }
 
 Image resize_nearest(const Image& image, int width, int height) {
