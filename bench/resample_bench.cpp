@@ -56,6 +56,15 @@ BENCHMARK(BM_Resize_3000x2000_RGB_to_472x2000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Both passes (the Resize tool on a sequence): the vertical pass reads the ring of rows.
+void BM_Resize_3000x2000_RGB_to_1500x1000(benchmark::State& state) {
+  static const Image input = test_image(3000, 2000, Mode::RGB);
+  set_threads(state, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(imaging::resize(input, 1500, 1000, Filter::Bicubic));
+  imaging::set_thread_count(0);
+}
+BENCHMARK(BM_Resize_3000x2000_RGB_to_1500x1000)->ArgName("threads")->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The centred calibration's case: a half print widened by 0.75.
 void BM_Resize_4200x1063_L_by_0_75(benchmark::State& state) {
   static const Image input = test_image(4200, 1063, Mode::L);
