@@ -120,6 +120,11 @@ CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Seque
     std::vector<double> m(n), c(n);
     std::vector<const std::uint8_t*> in(n);
     std::vector<std::uint8_t*> out_c(n), out_s(n);
+    // The last vector corrected in each band and its results: flat areas and patterns
+    // repeat the same vector, which then costs a comparison instead of two products.
+    std::vector<std::uint8_t> last_in(static_cast<std::size_t>(bands) * n), last_c(last_in.size()),
+        last_s(last_in.size());
+    std::vector<char> known(bands, 0);
     bool any = false;
     for (std::ptrdiff_t y = begin; y < end; ++y) {
       for (int k = 0; k < n; ++k) {
@@ -128,13 +133,27 @@ CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Seque
         out_s[k] = result.simulated[k].row(static_cast<int>(y));
       }
       for (std::ptrdiff_t s = 0; s < samples; ++s) {
-        for (int k = 0; k < n; ++k) m[k] = table[in[k][s]];
-        any |= correct_vector(m.data(), inv, c.data(), n);
+        const int b = static_cast<int>(s % bands);
+        std::uint8_t* const cached_in = &last_in[static_cast<std::size_t>(b) * n];
+        bool same = known[b] != 0;
+        for (int k = 0; k < n && same; ++k) same = in[k][s] == cached_in[k];
+        if (!same) {
+          for (int k = 0; k < n; ++k) {
+            cached_in[k] = in[k][s];
+            m[k] = table[in[k][s]];
+          }
+          any |= correct_vector(m.data(), inv, c.data(), n);
+          for (int k = 0; k < n; ++k) {
+            last_c[static_cast<std::size_t>(b) * n + k] = to_8bit(c[k]);
+            double seen = 0;
+            for (int j = 0; j < n; ++j) seen += c[j] * gm(j, k);
+            last_s[static_cast<std::size_t>(b) * n + k] = to_8bit(seen);
+          }
+          known[b] = 1;
+        }
         for (int k = 0; k < n; ++k) {
-          out_c[k][s] = to_8bit(c[k]);
-          double seen = 0;
-          for (int j = 0; j < n; ++j) seen += c[j] * gm(j, k);
-          out_s[k][s] = to_8bit(seen);
+          out_c[k][s] = last_c[static_cast<std::size_t>(b) * n + k];
+          out_s[k][s] = last_s[static_cast<std::size_t>(b) * n + k];
         }
       }
     }
