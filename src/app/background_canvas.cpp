@@ -79,8 +79,8 @@ void BackgroundCanvas::resize_image() {
   if (m_data.background_image.isNull() || size.width <= 0 || size.height <= 0) {
     m_background = QPixmap();
   } else {
-    m_background = QPixmap::fromImage(m_data.background_image.scaled(size.width, size.height, Qt::IgnoreAspectRatio,
-                                                                      Qt::SmoothTransformation));
+    m_background = QPixmap::fromImage(m_data.background_image.scaled(
+        size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   }
   place_frames();
   update_scroll_region();
@@ -116,7 +116,8 @@ void BackgroundCanvas::update_scroll_region() {
 
 void BackgroundCanvas::fit_frames() {
   for (QFrame* frame : frames()) {
-    const QSize wanted = frame->sizeHint().expandedTo(frame->minimumSizeHint()).expandedTo(frame->minimumSize());
+    const QSize wanted =
+        frame->sizeHint().expandedTo(frame->minimumSizeHint()).expandedTo(frame->minimumSize());
     if (wanted.isValid() && wanted != frame->size()) frame->resize(wanted);
   }
   place_frames();
@@ -139,7 +140,8 @@ void BackgroundCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   painter.fillRect(viewport()->rect(), QColor(m_data.system_bg));
   if (!m_background.isNull())
-    painter.drawPixmap(background_rect().translated(0, -verticalScrollBar()->value()).topLeft(), m_background);
+    painter.drawPixmap(background_rect().translated(0, -verticalScrollBar()->value()).topLeft(),
+                       m_background);
 }
 
 void BackgroundCanvas::resizeEvent(QResizeEvent* event) {

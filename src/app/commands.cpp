@@ -16,8 +16,8 @@ std::string describe_current_exception() {
   std::string name = type ? type->name() : "unknown exception";
   if (type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
-                                                    std::free);
+    std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
     if (status == 0 && readable) name = readable.get();
   }
   try {

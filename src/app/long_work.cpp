@@ -91,7 +91,8 @@ class InputBlocker : public QObject {
 
 }  // namespace
 
-void run_long_work_void(Data& data, const ProgressView& view, const std::function<void(imaging::Progress&)>& work) {
+void run_long_work_void(Data& data, const ProgressView& view,
+                        const std::function<void(imaging::Progress&)>& work) {
   SharedProgress progress;
   std::exception_ptr failure;
   QPointer<QLabel> label(view.label);
@@ -111,7 +112,8 @@ void run_long_work_void(Data& data, const ProgressView& view, const std::functio
   QObject::connect(&timer, &QTimer::timeout, &loop, refresh);
   QMetaObject::Connection cancel;
   if (view.cancel)
-    cancel = QObject::connect(view.cancel, &QAbstractButton::clicked, &loop, [&progress] { progress.request_cancel(); });
+    cancel = QObject::connect(view.cancel, &QAbstractButton::clicked, &loop,
+                              [&progress] { progress.request_cancel(); });
 
   {
     InputBlocker blocker(data.root, view.cancel);

@@ -39,7 +39,8 @@ struct ProgressView {
 
 /// Runs `work(progress)` on a worker thread and waits in a local event loop. Rethrows on
 /// the GUI thread whatever the work threw.
-void run_long_work_void(Data& data, const ProgressView& view, const std::function<void(imaging::Progress&)>& work);
+void run_long_work_void(Data& data, const ProgressView& view,
+                        const std::function<void(imaging::Progress&)>& work);
 
 /// The same for a computation with a result, which is returned.
 template <class Work>

@@ -55,8 +55,8 @@ void build_sequence_menu(Data& data) {
   data.seqmenu = menu;
   data.sequence_edit_menu_items = {"Choose main image", "Truncate", "Compact", "Interpolate"};
   data.plane_menu_items = {"Focus", "Balance"};
-  data.image_edit_menu_items = {"Resize", "Adjust brightness/contrast", "Crop", "de-Ghost", "Register",
-                                "Correct keystone"};
+  data.image_edit_menu_items = {
+      "Resize", "Adjust brightness/contrast", "Crop", "de-Ghost", "Register", "Correct keystone"};
   data.seqmenu_items = {"Depth analysis", "Interlace", "Make gif", "Preview"};
 
   data.sequence_edit_menu = menu->addMenu("Sequence edit");
@@ -91,7 +91,8 @@ void build_help_menu(Data& data) {
 }
 
 void set_enabled(Data& data, const QString& label, bool enabled) {
-  if (const auto it = data.menu_actions.find(label); it != data.menu_actions.end()) it->second->setEnabled(enabled);
+  if (const auto it = data.menu_actions.find(label); it != data.menu_actions.end())
+    it->second->setEnabled(enabled);
 }
 
 }  // namespace
@@ -120,9 +121,10 @@ void seqmenu_switch_state(Data& data, SwitchState state) {
 
 void update_actions(Data& data) {
   const MenuState& state = data.menu_state;
-  for (const auto* tuple : {&data.sequence_edit_menu_items, &data.plane_menu_items, &data.image_edit_menu_items,
-                            &data.seqmenu_items})
-    for (const QString& label : *tuple) set_enabled(data, label, label == "Resize" ? state.resize : state.sequence_tools);
+  for (const auto* tuple : {&data.sequence_edit_menu_items, &data.plane_menu_items,
+                            &data.image_edit_menu_items, &data.seqmenu_items})
+    for (const QString& label : *tuple)
+      set_enabled(data, label, label == "Resize" ? state.resize : state.sequence_tools);
   set_enabled(data, "View original sequence", state.view_original);
   set_enabled(data, "View active sequence", state.view_active);
   set_enabled(data, "Save active sequence", state.save_active);

@@ -32,9 +32,8 @@ bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
 }
 
 YesNoCancel QtDialogs::ask_yes_no_cancel(const QString& title, const QString& text) {
-  const auto answer = QMessageBox::question(m_parent, title, text,
-                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                            QMessageBox::Yes);
+  const auto answer = QMessageBox::question(
+      m_parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
   if (answer == QMessageBox::Yes) return YesNoCancel::yes;
   if (answer == QMessageBox::No) return YesNoCancel::no;
   return YesNoCancel::cancel;

@@ -25,8 +25,8 @@ void setup_root(Data& data) {
   root->setWindowIcon(app_icon());
   root->set_close_handler(guarded("Exit", [&data] { exit_actions(data); }));
 
-  const WindowGeometry g = main_window_geometry(data.screen_width, data.screen_height, data.workflow_frame_width,
-                                                data.background_image_aspect);
+  const WindowGeometry g = main_window_geometry(data.screen_width, data.screen_height,
+                                                data.workflow_frame_width, data.background_image_aspect);
   data.root_width = g.width;
   data.root_height = g.height;
 

@@ -29,7 +29,8 @@ QWidget* disp_text(Data& data, const std::string& text) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(data.root_title);
   window->setWindowIcon(app_icon());
-  window->setStyleSheet(QString("QWidget#text_window, QPlainTextEdit, QPushButton { background: %1; }").arg(background));
+  window->setStyleSheet(
+      QString("QWidget#text_window, QPlainTextEdit, QPushButton { background: %1; }").arg(background));
 
   auto* area = new QPlainTextEdit(window);
   area->setReadOnly(true);

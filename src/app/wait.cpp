@@ -19,9 +19,8 @@ WaitResult Waits::wait_for(QWidget* frame) {
   if (!m_queued.empty()) {
     auto action = std::move(m_queued.front());
     m_queued.pop_front();
-    QTimer::singleShot(0, &loop, [action = std::move(action), guard = QPointer<QWidget>(frame)] {
-      action(guard.data());
-    });
+    QTimer::singleShot(
+        0, &loop, [action = std::move(action), guard = QPointer<QWidget>(frame)] { action(guard.data()); });
   }
   loop.exec();
   QObject::disconnect(destroyed);

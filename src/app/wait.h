@@ -10,13 +10,12 @@
 // tool resumes (abandoned, in practice) once the later one has returned.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include <QPointer>
-#include <QWidget>
 
 class QEventLoop;
 

@@ -8,8 +8,8 @@
 namespace app {
 
 namespace {
-constexpr int screen_margin = 200;    // room left for the desktop's panels
-constexpr int vertical_offset = 60;   // the main window sits a little above the centre
+constexpr int screen_margin = 200;   // room left for the desktop's panels
+constexpr int vertical_offset = 60;  // the main window sits a little above the centre
 }  // namespace
 
 using lenticular::floor_div;

@@ -36,7 +36,8 @@ QFrame* build_workflow_panel(Data& data, QWidget* parent) {
   panel->setMidLineWidth(1);
 
   auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(panel->frameWidth(), panel->frameWidth(), panel->frameWidth(), panel->frameWidth());
+  layout->setContentsMargins(panel->frameWidth(), panel->frameWidth(), panel->frameWidth(),
+                             panel->frameWidth());
   layout->setSpacing(0);
 
   QLabel* picture = make_label(panel, "picture", QString::fromStdString(data.picture_data.get()));

@@ -62,7 +62,9 @@ std::string encode_utf8(const Text& in) {
   return out;
 }
 
-bool is_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_space(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 // Word characters: letters, digits and "_"; characters beyond ASCII count as letters.
 bool is_word(char32_t c) {
@@ -131,11 +133,11 @@ class Chunker {
     // The shortest run of non-space characters that ends a word, a hyphenated part, or
     // stops before a dash.
     for (std::ptrdiff_t j = i + 1;; ++j) {
-      const bool hyphen_break =
-          at(j) == '-' &&
-          ((is_letter(at(j - 2)) && is_letter(at(j - 1))) ||
-           (is_letter(at(j - 3)) && at(j - 2) == '-' && is_letter(at(j - 1)))) &&
-          is_letter(at(j + 1)) && (is_letter(at(j + 2)) || (at(j + 2) == '-' && is_letter(at(j + 3))));
+      const bool hyphen_break = at(j) == '-' &&
+                                ((is_letter(at(j - 2)) && is_letter(at(j - 1))) ||
+                                 (is_letter(at(j - 3)) && at(j - 2) == '-' && is_letter(at(j - 1)))) &&
+                                is_letter(at(j + 1)) &&
+                                (is_letter(at(j + 2)) || (at(j + 2) == '-' && is_letter(at(j + 3))));
       if (hyphen_break) return static_cast<std::size_t>(j + 1);
       if (static_cast<std::size_t>(j) >= s.size() || is_space(at(j))) return static_cast<std::size_t>(j);
       if (is_word_punct(at(j - 1)) && dash_run_before_word(j)) return static_cast<std::size_t>(j);
@@ -196,7 +198,8 @@ std::vector<std::string> help_text_lines(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t mark = text.find('%', start);
-    const std::string_view paragraph = text.substr(start, mark == std::string_view::npos ? text.npos : mark - start);
+    const std::string_view paragraph =
+        text.substr(start, mark == std::string_view::npos ? text.npos : mark - start);
     for (std::string& line : wrap_paragraph(paragraph)) {
       std::replace(line.begin(), line.end(), '_', ' ');
       lines.push_back(std::move(line));

@@ -53,8 +53,9 @@ TEST(LongWork, RunsOffTheGuiThreadShowingProgressWhileInputIsBlocked) {
 TEST(LongWork, ErrorsAndCancelReachTheCaller) {
   testing_support::TempSession s;
   app::Data& data = s.data();
-  EXPECT_THROW(app::run_long_work(data, {}, [](imaging::Progress&) { throw std::runtime_error("out of memory"); }),
-               std::runtime_error);
+  EXPECT_THROW(
+      app::run_long_work(data, {}, [](imaging::Progress&) { throw std::runtime_error("out of memory"); }),
+      std::runtime_error);
 
   QPushButton stop("Stop");
   QTimer::singleShot(20, [&] { stop.click(); });

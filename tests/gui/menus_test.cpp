@@ -41,29 +41,32 @@ TEST(Menus, StartUpBuildsEveryItemInOrderWithItsState) {
   }
   EXPECT_EQ(titles, (QStringList{"File", "Sequence", "Lens", "Tests", "Help"}));
 
-  const Items file{{"Define picture", true},         {"Import sequence", true},      {"View original sequence", false},
-                   {"View active sequence", false},  {"Save active sequence", false}, {"Display last settings", true},
-                   {"Save last settings", true},     {"Edit preferences", true},     {"-", true},
-                   {"Resume interpolation", true},   {"Clear desktop", true},        {"Exit", true}};
+  const Items file{
+      {"Define picture", true},        {"Import sequence", true},       {"View original sequence", false},
+      {"View active sequence", false}, {"Save active sequence", false}, {"Display last settings", true},
+      {"Save last settings", true},    {"Edit preferences", true},      {"-", true},
+      {"Resume interpolation", true},  {"Clear desktop", true},         {"Exit", true}};
   EXPECT_EQ(items_of(data.filemenu), file);
-  const Items sequence{{"Sequence edit", true},  {"Picture plane shift", true}, {"Image edit", true},
-                       {"Depth analysis", false}, {"Preview", false},            {"Interlace", false},
-                       {"Make gif", false}};
+  const Items sequence{
+      {"Sequence edit", true}, {"Picture plane shift", true}, {"Image edit", true}, {"Depth analysis", false},
+      {"Preview", false},      {"Interlace", false},          {"Make gif", false}};
   EXPECT_EQ(items_of(data.seqmenu), sequence);
-  EXPECT_EQ(items_of(submenu(data.seqmenu, "Sequence edit")),
-            (Items{{"Choose main image", false}, {"Truncate", false}, {"Compact", false}, {"Interpolate", false}}));
-  EXPECT_EQ(items_of(submenu(data.seqmenu, "Picture plane shift")), (Items{{"Focus", false}, {"Balance", false}}));
-  EXPECT_EQ(items_of(submenu(data.seqmenu, "Image edit")),
-            (Items{{"Resize", false},
-                   {"Adjust brightness/contrast", false},
-                   {"Crop", false},
-                   {"de-Ghost", false},
-                   {"Register", false},
-                   {"Correct keystone", false}}));
+  EXPECT_EQ(
+      items_of(submenu(data.seqmenu, "Sequence edit")),
+      (Items{{"Choose main image", false}, {"Truncate", false}, {"Compact", false}, {"Interpolate", false}}));
+  EXPECT_EQ(items_of(submenu(data.seqmenu, "Picture plane shift")),
+            (Items{{"Focus", false}, {"Balance", false}}));
+  EXPECT_EQ(items_of(submenu(data.seqmenu, "Image edit")), (Items{{"Resize", false},
+                                                                  {"Adjust brightness/contrast", false},
+                                                                  {"Crop", false},
+                                                                  {"de-Ghost", false},
+                                                                  {"Register", false},
+                                                                  {"Correct keystone", false}}));
   EXPECT_EQ(items_of(data.lensmenu),
             (Items{{"Angles calculator", true}, {"Calibration calculator", true}, {"Calibrate", true}}));
-  EXPECT_EQ(items_of(data.testmenu),
-            (Items{{"Printer resolution pattern", true}, {"Analyse printer", true}, {"de-Ghost pattern", true}}));
+  EXPECT_EQ(
+      items_of(data.testmenu),
+      (Items{{"Printer resolution pattern", true}, {"Analyse printer", true}, {"de-Ghost pattern", true}}));
   EXPECT_EQ(items_of(data.helpmenu), (Items{{"Help", true},
                                             {"Close all help windows", true},
                                             {"About", true},
@@ -109,7 +112,8 @@ TEST(Menus, UpdateActionsAppliesTheMenuState) {
 QStringList panel_texts(const app::Data& data) {
   QStringList texts;
   for (const QWidget* child : data.workflow_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (const auto* label = qobject_cast<const QLabel*>(child)) texts << child->objectName() + ":" + label->text();
+    if (const auto* label = qobject_cast<const QLabel*>(child))
+      texts << child->objectName() + ":" + label->text();
     if (const auto* button = qobject_cast<const QPushButton*>(child))
       texts << child->objectName() + ":" + button->text();
   }

@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "app/data.h"
-#include "lenticular/settings/settings_error.h"
 #include "gui/support/session.h"
+#include "lenticular/settings/settings_error.h"
 
 namespace fs = std::filesystem;
 using testing_support::read_file;
@@ -125,7 +125,8 @@ TEST_F(Startup, DataFolderThatCannotBeCreatedStopsWithItsName) {
     app::get_data(&window, root());
     FAIL() << "start-up must stop";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot create the data folder " + user_data().string()), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("Cannot create the data folder " + user_data().string()),
+              std::string::npos)
         << e.what();
   }
 }

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "app/texts/texts.h"
-#include "lenticular/help_text.h"
 #include "gui/support/session.h"
+#include "lenticular/help_text.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ TEST(TextWindow, ShowsTheFormattedTextAndCloses) {
 }
 
 TEST(TextWindow, HelpTextsKeepTheHouseStyle) {
-  for (const std::string& text : {app::texts::main(), app::texts::preferences_help(), app::texts::license()}) {
+  for (const std::string& text :
+       {app::texts::main(), app::texts::preferences_help(), app::texts::license()}) {
     const auto lines = lenticular::help_text_lines(text);
     ASSERT_GT(lines.size(), 6u);
     EXPECT_EQ(lines[0], std::string(120, '|'));

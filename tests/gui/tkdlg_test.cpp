@@ -18,12 +18,15 @@ TEST(Tkdlg, EachRequestOpensItsDialogWithItsOwnFields) {
 
   using app::DialogName;
   const app::FileType text{"text files", {"*.txt"}};
-  EXPECT_EQ(std::get<QString>(app::tkdlg(data, {DialogName::choose_folder, "/data", "Choose folder", {}, {}, {}})),
-            "/data/reg");
-  EXPECT_EQ(std::get<QString>(app::tkdlg(data, {DialogName::save_file, "/out", "Save", {text}, ".txt", {}})), "");
+  EXPECT_EQ(
+      std::get<QString>(app::tkdlg(data, {DialogName::choose_folder, "/data", "Choose folder", {}, {}, {}})),
+      "/data/reg");
+  EXPECT_EQ(std::get<QString>(app::tkdlg(data, {DialogName::save_file, "/out", "Save", {text}, ".txt", {}})),
+            "");
   EXPECT_EQ(dialogs.last_file_request.defaultextension, ".txt");
-  EXPECT_EQ(std::get<QString>(app::tkdlg(data, {DialogName::open_file, "/in", "Open", {text}, ".ignored", {}})),
-            "/data/a.png");
+  EXPECT_EQ(
+      std::get<QString>(app::tkdlg(data, {DialogName::open_file, "/in", "Open", {text}, ".ignored", {}})),
+      "/data/a.png");
   EXPECT_EQ(dialogs.last_file_request.defaultextension, "") << "an open dialog has no default extension";
   EXPECT_TRUE(std::get<bool>(app::tkdlg(data, {DialogName::yes_no, {}, "Register", {}, {}, "Go on?"})));
 

@@ -30,7 +30,8 @@ TEST(WorkArea, FramesAreCentredAndClearedWithTheDesktop) {
   testing_support::settle();
   EXPECT_EQ(bc.frame(), frame);
   EXPECT_GE(frame->width(), 400);
-  EXPECT_EQ(frame->pos(), QPoint(bc.canvas_width() / 2 - frame->width() / 2, bc.canvas_height() / 2 - frame->height() / 2));
+  EXPECT_EQ(frame->pos(),
+            QPoint(bc.canvas_width() / 2 - frame->width() / 2, bc.canvas_height() / 2 - frame->height() / 2));
   EXPECT_EQ(frame->frameWidth(), 5);
 
   QFrame* second = bc.get_frame();

@@ -51,7 +51,8 @@ class OrderedMap {
 
  private:
   Entry* find_entry(const std::string& key) {
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.first == key; });
+    auto it =
+        std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.first == key; });
     return it == m_entries.end() ? nullptr : &*it;
   }
   const Entry* find_entry(const std::string& key) const {

@@ -23,7 +23,8 @@ PathsMap openpaths(const PathsMap& files, const std::filesystem::path& paths_fil
       const auto mark = line.find('?');
       if (mark == std::string::npos) continue;
       const auto end = line.find('?', mark + 1);
-      const std::string value = line.substr(mark + 1, end == std::string::npos ? std::string::npos : end - mark - 1);
+      const std::string value =
+          line.substr(mark + 1, end == std::string::npos ? std::string::npos : end - mark - 1);
       read[trimmed(line.substr(0, mark))] = folder_of_file(trimmed(value));
     }
   }

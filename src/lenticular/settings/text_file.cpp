@@ -14,7 +14,8 @@ namespace {
 
 [[noreturn]] void fail(const char* verb, const std::string& what, const std::filesystem::path& file,
                        const std::string& cause) {
-  throw SettingsFileError(std::string("Cannot ") + verb + " the " + what + " " + file.string() + ": " + cause);
+  throw SettingsFileError(std::string("Cannot ") + verb + " the " + what + " " + file.string() + ": " +
+                          cause);
 }
 
 }  // namespace

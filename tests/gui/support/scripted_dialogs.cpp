@@ -8,16 +8,20 @@ namespace testing_support {
 template <class Answer>
 Answer ScriptedDialogs::next(const QString& kind, const QString& title) {
   if (m_answers.empty() || !std::holds_alternative<Answer>(m_answers.front()))
-    throw std::logic_error("No scripted answer for the " + kind.toStdString() + " dialog \"" + title.toStdString() +
-                           "\"");
+    throw std::logic_error("No scripted answer for the " + kind.toStdString() + " dialog \"" +
+                           title.toStdString() + "\"");
   Answer answer = std::get<Answer>(m_answers.front());
   m_answers.pop_front();
   return answer;
 }
 
-void ScriptedDialogs::error(const QString& title, const QString& text) { shown.push_back({"error", title, text}); }
+void ScriptedDialogs::error(const QString& title, const QString& text) {
+  shown.push_back({"error", title, text});
+}
 
-void ScriptedDialogs::info(const QString& title, const QString& text) { shown.push_back({"info", title, text}); }
+void ScriptedDialogs::info(const QString& title, const QString& text) {
+  shown.push_back({"info", title, text});
+}
 
 bool ScriptedDialogs::ask_yes_no(const QString& title, const QString& text) {
   shown.push_back({"yes_no", title, text});
