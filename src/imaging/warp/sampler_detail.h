@@ -187,14 +187,14 @@ inline double sample_spline(const SplinePlane& p, double x, double y) {
   double t = 0.0;
   if (x0 >= 0 && y0 >= 0 && x0 + Order < p.width && y0 + Order < p.height) {
     const double* base = p.c.data() + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0);
-    // Row sums first: independent chains that the processor overlaps.
-    double s[Order + 1];
-    for (int i = 0; i <= Order; ++i) {
+    // Column sums first, over contiguous coefficients, which the compiler vectorises.
+    double col[Order + 1];
+    for (int j = 0; j <= Order; ++j) col[j] = base[j] * wy[0];
+    for (int i = 1; i <= Order; ++i) {
       const double* row = base + static_cast<std::size_t>(i) * stride;
-      s[i] = row[0] * wx[0];
-      for (int j = 1; j <= Order; ++j) s[i] += row[j] * wx[j];
+      for (int j = 0; j <= Order; ++j) col[j] += row[j] * wy[i];
     }
-    for (int i = 0; i <= Order; ++i) t += wy[i] * s[i];
+    for (int j = 0; j <= Order; ++j) t += col[j] * wx[j];
     return t;
   }
   for (int i = 0; i <= Order; ++i) {

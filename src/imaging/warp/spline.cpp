@@ -63,13 +63,10 @@ void filter_line(double* c, std::size_t n, const Poles& p, double gain) {
   }
 }
 
-/// Filters columns [x0, x1) of a plane along its rows, all columns of a row at once.
+/// Filters columns [x0, x1) of a plane along its rows, all columns of a row at once. The
+/// gain of this direction was applied with the rows' own; `outside` is added at the end.
 void filter_columns(double* plane, std::size_t stride, std::size_t rows, std::size_t x0, std::size_t x1,
-                    const Poles& p, double gain) {
-  for (std::size_t r = 0; r < rows; ++r) {
-    double* row = plane + r * stride;
-    for (std::size_t x = x0; x < x1; ++x) row[x] *= gain;
-  }
+                    const Poles& p, double outside) {
   for (int k = 0; k < p.count; ++k) {
     const double z = p.z[k];
     for (std::size_t r = 1; r < rows; ++r) {
@@ -86,6 +83,11 @@ void filter_columns(double* plane, std::size_t stride, std::size_t rows, std::si
       for (std::size_t x = x0; x < x1; ++x) row[x] = z * (next[x] - row[x]);
     }
   }
+  if (outside != 0.0)
+    for (std::size_t r = 0; r < rows; ++r) {
+      double* row = plane + r * stride;
+      for (std::size_t x = x0; x < x1; ++x) row[x] += outside;
+    }
 }
 
 }  // namespace
@@ -154,14 +156,12 @@ void fill_spline_plane(SplinePlane& plane, const Image& image, int band, int ord
       const std::uint8_t* src = image.row(static_cast<int>(y)) + band;
       for (int x = 0; x < image.width(); ++x)
         line[static_cast<std::size_t>(x) + ipad] = unit[src[static_cast<std::size_t>(x) * bands]] - outside;
-      filter_line(line, stride, poles, gain);
+      // The gain of both directions at once, while the row is in cache.
+      filter_line(line, stride, poles, gain * gain);
     }
   }, 8);
   parallel_for(0, plane.width, [&](std::ptrdiff_t x0, std::ptrdiff_t x1) {
-    filter_columns(c, stride, rows, static_cast<std::size_t>(x0), static_cast<std::size_t>(x1), poles, gain);
-    if (outside != 0.0)
-      for (std::size_t r = 0; r < rows; ++r)
-        for (auto x = x0; x < x1; ++x) c[r * stride + static_cast<std::size_t>(x)] += outside;
+    filter_columns(c, stride, rows, static_cast<std::size_t>(x0), static_cast<std::size_t>(x1), poles, outside);
   }, 64);
 }
 
