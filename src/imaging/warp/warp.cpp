@@ -59,14 +59,15 @@ void for_each_band_sampler(const Image& image, int order, double outside, Fn&& f
   }
 }
 
-/// Input positions of output row y under a projective map, as Projective::map computes them.
+/// Input positions of output row y under a projective map: Projective::map with one
+/// reciprocal instead of two divisions (positions agree to the last bit or two).
 void projective_row(const Matrix3& m, int y, int width, double* xs, double* ys) {
   const double fy = y;
   for (int x = 0; x < width; ++x) {
     const double fx = x;
-    const double w = m[2][0] * fx + m[2][1] * fy + m[2][2];
-    xs[x] = (m[0][0] * fx + m[0][1] * fy + m[0][2]) / w;
-    ys[x] = (m[1][0] * fx + m[1][1] * fy + m[1][2]) / w;
+    const double w = 1.0 / (m[2][0] * fx + m[2][1] * fy + m[2][2]);
+    xs[x] = (m[0][0] * fx + m[0][1] * fy + m[0][2]) * w;
+    ys[x] = (m[1][0] * fx + m[1][1] * fy + m[1][2]) * w;
   }
 }
 
