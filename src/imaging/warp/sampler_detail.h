@@ -175,14 +175,32 @@ inline double sample_linear(const ByteSource& s, double x, double y) {
   return t;
 }
 
-/// B-spline of `Order` from its coefficient plane.
+/// Where a spline of `Order` samples a plane of the given padding and padded size: first
+/// tap (in plane coordinates) and weights; `outside` when no tap reaches the plane.
 template <int Order>
-inline double sample_spline(const SplinePlane& p, double x, double y) {
-  if (!usable_position(x, y)) return p.outside;
+struct SplineTaps {
+  bool outside = true;
+  long long x0 = 0, y0 = 0;
   double wx[Order + 1], wy[Order + 1];
-  const long long x0 = spline_weights<Order>(x, wx) + p.pad;
-  const long long y0 = spline_weights<Order>(y, wy) + p.pad;
-  if (x0 + Order < 0 || y0 + Order < 0 || x0 >= p.width || y0 >= p.height) return p.outside;
+};
+
+template <int Order>
+inline SplineTaps<Order> spline_taps(double x, double y, int pad, int width, int height) {
+  SplineTaps<Order> t;
+  if (!usable_position(x, y)) return t;
+  t.x0 = spline_weights<Order>(x, t.wx) + pad;
+  t.y0 = spline_weights<Order>(y, t.wy) + pad;
+  t.outside = t.x0 + Order < 0 || t.y0 + Order < 0 || t.x0 >= width || t.y0 >= height;
+  return t;
+}
+
+/// The spline value of a plane at prepared taps (planes of one image share their taps).
+template <int Order>
+inline double evaluate_spline(const SplinePlane& p, const SplineTaps<Order>& taps) {
+  if (taps.outside) return p.outside;
+  const long long x0 = taps.x0, y0 = taps.y0;
+  const double* wx = taps.wx;
+  const double* wy = taps.wy;
   const std::size_t stride = static_cast<std::size_t>(p.width);
   double t = 0.0;
   if (x0 >= 0 && y0 >= 0 && x0 + Order < p.width && y0 + Order < p.height) {
@@ -209,6 +227,12 @@ inline double sample_spline(const SplinePlane& p, double x, double y) {
     }
   }
   return t;
+}
+
+/// B-spline of `Order` from its coefficient plane.
+template <int Order>
+inline double sample_spline(const SplinePlane& p, double x, double y) {
+  return evaluate_spline<Order>(p, spline_taps<Order>(x, y, p.pad, p.width, p.height));
 }
 
 /// A fraction back to 8 bits: clipped to lo..hi, ×255, snapped when within 1e-9 of a whole

@@ -125,20 +125,30 @@ void warp_bytes(const Image& image, Image& out, const Matrix3& m, int order, dou
   }, 4);
 }
 
+/// Orders 2..5 of a projective warp for bands [first, first + planes.size()): the taps of a
+/// pixel are computed once and serve every band whose plane is ready.
 template <int Order>
-void warp_spline_band(const SplinePlane& plane, Image& out, int band, const Matrix3& m) {
+void warp_spline_bands(const std::vector<SplinePlane>& planes, int first, Image& out, const Matrix3& m) {
   const int width = out.width(), bands = out.bands();
+  const SplinePlane& shape = planes.front();
   parallel_for(0, out.height(), [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
     std::vector<double> xs(static_cast<std::size_t>(width)), ys(static_cast<std::size_t>(width));
     for (auto y = y0; y < y1; ++y) {
       projective_row(m, static_cast<int>(y), width, xs.data(), ys.data());
-      std::uint8_t* dst = out.row(static_cast<int>(y)) + band;
-      for (int x = 0; x < width; ++x)
-        dst[static_cast<std::size_t>(x) * bands] = detail::to_byte(
-            detail::sample_spline<Order>(plane, xs[static_cast<std::size_t>(x)], ys[static_cast<std::size_t>(x)]));
+      std::uint8_t* dst = out.row(static_cast<int>(y)) + first;
+      for (int x = 0; x < width; ++x, dst += bands) {
+        const auto taps = detail::spline_taps<Order>(xs[static_cast<std::size_t>(x)], ys[static_cast<std::size_t>(x)],
+                                                     shape.pad, shape.width, shape.height);
+        for (std::size_t b = 0; b < planes.size(); ++b)
+          dst[b] = detail::to_byte(detail::evaluate_spline<Order>(planes[b], taps));
+      }
     }
   }, 4);
 }
+
+/// Bands whose coefficient planes are built together: all of them while their planes stay
+/// under this many bytes, else one at a time.
+constexpr double shared_plane_budget = 1.5e9;
 
 }  // namespace
 
@@ -159,14 +169,17 @@ Image warp_projective(const Image& image, const Projective& output_to_input, int
     }
     return out;
   }
-  SplinePlane plane;
-  for (int band = 0; band < image.bands(); ++band) {
-    detail::fill_spline_plane(plane, image, band, order, outside);
+  const int pad = detail::spline_pad(order);
+  const double plane_bytes = (image.width() + 2.0 * pad) * (image.height() + 2.0 * pad) * sizeof(double);
+  const int group = plane_bytes * image.bands() <= shared_plane_budget ? image.bands() : 1;
+  std::vector<SplinePlane> planes(static_cast<std::size_t>(group));
+  for (int first = 0; first < image.bands(); first += group) {
+    for (int b = 0; b < group; ++b) detail::fill_spline_plane(planes[static_cast<std::size_t>(b)], image, first + b, order, outside);
     switch (order) {
-      case 2: warp_spline_band<2>(plane, out, band, m); break;
-      case 3: warp_spline_band<3>(plane, out, band, m); break;
-      case 4: warp_spline_band<4>(plane, out, band, m); break;
-      default: warp_spline_band<5>(plane, out, band, m); break;
+      case 2: warp_spline_bands<2>(planes, first, out, m); break;
+      case 3: warp_spline_bands<3>(planes, first, out, m); break;
+      case 4: warp_spline_bands<4>(planes, first, out, m); break;
+      default: warp_spline_bands<5>(planes, first, out, m); break;
     }
   }
   return out;
