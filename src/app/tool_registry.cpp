@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "app/data.h"
+#include "app/show_graphics.h"
+#include "forms/last_settings.h"
+#include "forms/preferences.h"
 
 namespace app {
 
@@ -22,12 +25,12 @@ const std::vector<Row>& rows() {
       // File
       {"Define picture", {}},
       {"Import sequence", {}},
-      {"View original sequence", {}},
-      {"View active sequence", {}},
+      {"View original sequence", show_sequence},
+      {"View active sequence", [](Data& data) { show_graphics(data, data.active_seq); }},
       {"Save active sequence", {}},
-      {"Display last settings", {}},
-      {"Save last settings", {}},
-      {"Edit preferences", {}},
+      {"Display last settings", forms::disp_current_settings},
+      {"Save last settings", forms::save_current_settings},
+      {"Edit preferences", [](Data& data) { forms::Preferences{data}; }},
       {"Resume interpolation", {}},
       // Sequence > Sequence edit
       {"Choose main image", {}},

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/image_qt.h"
+
+#include <cstring>
+
+namespace app {
+
+namespace {
+
+QImage::Format qt_format(imaging::Mode mode) {
+  switch (mode) {
+    case imaging::Mode::L:
+      return QImage::Format_Grayscale8;
+    case imaging::Mode::RGB:
+      return QImage::Format_RGB888;
+    case imaging::Mode::RGBA:
+      return QImage::Format_RGBA8888;
+  }
+  return QImage::Format_Invalid;
+}
+
+}  // namespace
+
+QImage to_qimage(const imaging::Image& image) {
+  if (image.empty()) return {};
+  QImage out(image.width(), image.height(), qt_format(image.mode()));
+  for (int y = 0; y < image.height(); ++y) std::memcpy(out.scanLine(y), image.row(y), image.stride());
+  return out;
+}
+
+imaging::Image from_qimage(const QImage& image) {
+  if (image.isNull()) return {};
+  imaging::Mode mode = imaging::Mode::RGB;
+  QImage source;
+  if (image.isGrayscale() && !image.hasAlphaChannel()) {
+    mode = imaging::Mode::L;
+    source = image.convertToFormat(QImage::Format_Grayscale8);
+  } else if (image.hasAlphaChannel()) {
+    mode = imaging::Mode::RGBA;
+    source = image.convertToFormat(QImage::Format_RGBA8888);
+  } else {
+    source = image.convertToFormat(QImage::Format_RGB888);
+  }
+  imaging::Image out = imaging::Image::uninitialized(source.width(), source.height(), mode);
+  for (int y = 0; y < out.height(); ++y) std::memcpy(out.row(y), source.constScanLine(y), out.stride());
+  return out;
+}
+
+}  // namespace app

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/show_graphics.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSlider>
+#include <memory>
+
+#include "app/background_canvas.h"
+#include "app/data.h"
+#include "app/long_work.h"
+#include "app/seq_with_slider.h"
+#include "imaging/resample/resample.h"
+#include "lenticular/display/thumbnails.h"
+
+namespace app {
+
+namespace {
+
+void redraw(QWidget* widget) {
+  widget->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+SeqWithSlider* show_single(Data& data, const imaging::Image& image) {
+  auto* viewer =
+      new SeqWithSlider(data, [&](double room_width, double room_height, imaging::Progress& progress) {
+        return lenticular::print_thumbnails(image, data.hppi, data.vppi, room_width, room_height, progress);
+      });
+  viewer->remove_slider();
+  return viewer;
+}
+
+}  // namespace
+
+SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq) {
+  if (seq.empty()) return nullptr;
+  if (seq.size() == 1) return show_single(data, seq.front());
+
+  const int n = static_cast<int>(seq.size());
+  const double par = data.picture.PAR.value;
+  auto* viewer = new SeqWithSlider(data, seq.first(1), 0, 0, par);
+  viewer->slider->setFixedWidth(viewer->canvas_width / n);
+  redraw(viewer);
+
+  // The worker makes the thumbnails in order and hands each to the GUI thread, which adds
+  // it and grows the slider, so the user sees the images arrive while the window paints.
+  QPointer<SeqWithSlider> guard(viewer);
+  const double room_width = viewer->canvas_window_width;
+  const double room_height = viewer->canvas_window_height;
+  run_long_work(data, {}, [&](imaging::Progress& progress) {
+    for (int i = 2; i <= n; ++i) {
+      progress.check();
+      auto made = std::make_shared<lenticular::Thumbnails>(lenticular::get_thumbnails_window(
+          seq.subspan(static_cast<std::size_t>(i - 1), 1), room_width, room_height, par));
+      QMetaObject::invokeMethod(
+          viewer,
+          [guard, made, i, n] {
+            if (!guard) return;
+            guard->add_thumbnail(std::move(made->images.front()));
+            guard->slider->setFixedWidth(guard->canvas_width * i / n);
+            guard->update_slider(i);
+          },
+          Qt::QueuedConnection);
+      progress.fraction(static_cast<double>(i) / n);
+    }
+  });
+  // Thumbnails handed over just before the work ended are still queued.
+  QCoreApplication::sendPostedEvents(viewer, QEvent::MetaCall);
+  if (guard) redraw(viewer);
+  return guard;
+}
+
+void show_sequence(Data& data) {
+  if (data.imseq.im) show_graphics(data, *data.imseq.im);
+}
+
+void cancel_actions(Data& data) {
+  clear_desktop(data);
+  show_graphics(data, data.active_seq);
+}
+
+long long time_estimate(std::span<const imaging::Image> seq) { return lenticular::time_estimate(seq); }
+
+}  // namespace app

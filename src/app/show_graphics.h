@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Showing sequences in the work area: the viewer on a list of images, the original and the
+// active sequence, and the return to the active sequence after a cancelled tool.
+#pragma once
+
+#include <span>
+
+#include "imaging/image.h"
+
+namespace app {
+
+struct Data;
+class SeqWithSlider;
+
+/// Shows a sequence or a single image in the work area, which is not cleared first.
+/// - no image: nothing is shown (returns null);
+/// - one image: stretched so that data.hppi and data.vppi (when both are set) look equal,
+///   without a slider;
+/// - n images: with the picture's PAR; the images arrive one by one (thumbnails are made
+///   off the GUI thread) while the slider grows to the full width; image n is shown last.
+/// Returns the viewer.
+SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq);
+
+/// File > "View original sequence": the imported views.
+void show_sequence(Data& data);
+
+/// Ends a cancelled tool or a closed pattern display: clears the work area and shows the
+/// active sequence again (nothing when it is empty).
+void cancel_actions(Data& data);
+
+/// A rough time in seconds for one pass of image processing over `seq`.
+long long time_estimate(std::span<const imaging::Image> seq);
+
+}  // namespace app

@@ -1,0 +1,329 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/job.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/background_canvas.h"
+#include "app/data.h"
+#include "app/show_graphics.h"
+#include "app/text_window.h"
+#include "lenticular/settings/paths_file.h"
+
+namespace forms {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+app::FileRequest settings_file_request(const QString& title, const std::string& initialdir) {
+  app::FileRequest request;
+  request.title = title;
+  request.initialdir = qt(initialdir);
+  request.filetypes = {{"text files", {"*.txt"}}};
+  request.defaultextension = ".txt";
+  return request;
+}
+
+QPushButton* add_button(QHBoxLayout* row, const QString& text, bool enabled = true) {
+  auto* button = new QPushButton(text);
+  button->setEnabled(enabled);
+  row->addWidget(button);
+  return button;
+}
+
+// The entry sits in a 2 px frame that turns red while the entry is not accepted, so the
+// layout does not move when the border comes and goes.
+const char* const highlight_on = "QFrame { background: #ff0000; }";
+const char* const highlight_off = "QFrame { background: transparent; }";
+
+}  // namespace
+
+int label_width(const QString& os) { return os == "macOS" ? 28 : 32; }
+
+Job::Job(app::Data& data, lenticular::FormTable table)
+    : edit_preferences(data.general.edit_preferences),
+      m_model(std::move(table), data.picture, data.preferences.Length_units == "inch"),
+      m_softname(data.softname) {}
+
+Job::~Job() { delete m_frame.data(); }
+
+QFrame* Job::jobframe() const { return m_frame; }
+
+std::shared_ptr<Job> Job::run(app::Data& data, lenticular::FormTable table) {
+  std::shared_ptr<Job> job = create(data, std::move(table));
+  job->wait(data);
+  return job;
+}
+
+std::shared_ptr<Job> Job::create(app::Data& data, lenticular::FormTable table) {
+  std::shared_ptr<Job> job(new Job(data, std::move(table)));
+  if (data.general.run_as_function) return job;
+  job->make_ui(data);
+  if (job->edit_preferences) {
+    std::error_code error;
+    if (std::filesystem::exists(data.preferences_file, error))
+      job->openjob(data);
+    else
+      job->savejob(data);
+  }
+  return job;
+}
+
+void Job::wait(app::Data& data) {
+  if (!m_frame) return;
+  const app::WaitResult how = data.waits.wait_for(m_frame);
+  if (how == app::WaitResult::abandoned) {
+    abandoned = true;
+    return;
+  }
+  delete m_frame.data();
+  if (how == app::WaitResult::cancelled && !data.active_seq.empty())
+    app::show_graphics(data, data.active_seq);
+}
+
+void Job::make_ui(app::Data& data) {
+  const lenticular::FormTable& table = m_model.table();
+  m_frame = data.bc->get_frame();
+  m_frame->setObjectName("jobframe");
+  auto* outer = new QVBoxLayout(m_frame);
+  outer->setContentsMargins(5, 5, 5, 5);
+
+  auto* title = new QLabel(edit_preferences ? QString("Edit preferences") : m_softname + " settings");
+  QFont title_font = title->font();
+  title_font.setBold(true);
+  title_font.setPointSizeF(title_font.pointSizeF() * 1.2);
+  title->setFont(title_font);
+  title->setContentsMargins(0, 5, 0, 5);
+  outer->addWidget(title);
+
+  const QFontMetrics metrics(m_frame->font());
+  const int char_width = metrics.horizontalAdvance('0');
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(5, 5, 5, 5);
+  grid->setVerticalSpacing(5);
+  grid->setColumnStretch(1, 1);
+  int row = 0;
+  for (const lenticular::Field& field : table.fields) {
+    auto* label = new QLabel(qt(field.label));
+    label->setFixedWidth(char_width * table.params.label_width);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(label, row, 0);
+
+    auto* highlight = new QFrame;
+    highlight->setObjectName(qt("highlight_" + field.key));
+    auto* highlight_layout = new QHBoxLayout(highlight);
+    highlight_layout->setContentsMargins(2, 2, 2, 2);
+    auto* entry = new QLineEdit;
+    entry->setObjectName(qt(field.key));
+    entry->setMinimumWidth(char_width * table.params.entry_width);
+    highlight_layout->addWidget(entry);
+    grid->addWidget(highlight, row, 1);
+    m_entries[field.key] = entry;
+    QObject::connect(entry, &QLineEdit::textChanged, entry,
+                     [this, key = field.key](const QString& text) { entry_edited(key, text); });
+
+    if (const auto comment = table.params.comments.find(field.key); comment != table.params.comments.end())
+      grid->addWidget(new QLabel(qt(comment->second)), row, 2);
+    ++row;
+  }
+  outer->addLayout(grid);
+
+  for (auto group = table.groups.rbegin(); group != table.groups.rend(); ++group) {
+    auto* caption = new QLabel(qt(group->name));
+    caption->setContentsMargins(5, 5, 5, 0);
+    outer->addWidget(caption);
+    RadioWidgets& widgets = m_groups[group->name];
+    widgets.group = new QButtonGroup(m_frame);
+    widgets.group->setObjectName(qt(group->name));
+    for (const lenticular::Choice& choice : group->choices) {
+      auto* radio = new QRadioButton(qt(choice.label));
+      auto* line = new QHBoxLayout;
+      line->setContentsMargins(20, 0, 5, 0);
+      line->addWidget(radio);
+      line->addStretch();
+      outer->addLayout(line);
+      widgets.group->addButton(radio);
+      widgets.buttons.emplace_back(radio);
+      QObject::connect(radio, &QRadioButton::toggled, radio,
+                       [this, name = group->name, value = lenticular::value_text(choice.value)](bool on) {
+                         if (on) m_model.select(name, value);
+                       });
+    }
+  }
+
+  // The left group is the same on both kinds of form but for its labels.
+  auto* controls = new QHBoxLayout;
+  controls->setContentsMargins(5, 5, 5, 5);
+  QObject::connect(add_button(controls, edit_preferences ? "Quit without changing" : "Cancel"),
+                   &QPushButton::clicked, m_frame,
+                   [this, &data] { close_with(data, app::WaitResult::cancelled); });
+  QObject::connect(add_button(controls, "Clear"), &QPushButton::clicked, m_frame, [this] {
+    m_model.clear();
+    sync_widgets();
+  });
+  QObject::connect(
+      add_button(controls, edit_preferences ? "Reset to factory values" : "Reset to default values"),
+      &QPushButton::clicked, m_frame, [this] {
+        m_model.fill_defaults();
+        sync_widgets();
+      });
+  if (edit_preferences) {
+    controls->addStretch();
+    m_submit = add_button(controls, "Change preferences", false);
+    QObject::connect(m_submit, &QPushButton::clicked, m_frame, [this, &data] {
+      savejob(data);
+      close_with(data, app::WaitResult::submitted);
+    });
+  } else {
+    QObject::connect(add_button(controls, "Open settings"), &QPushButton::clicked, m_frame,
+                     [this, &data] { openjob(data); });
+    m_save = add_button(controls, "Save settings", false);
+    QObject::connect(m_save, &QPushButton::clicked, m_frame, [this, &data] { savejob(data); });
+    controls->addStretch();
+  }
+  if (const auto& help = table.params.help_text) {
+    // On a tool form "Help" comes before "Submit"; on the preferences form after
+    // "Change preferences".
+    auto* button = add_button(controls, "Help");
+    QObject::connect(button, &QPushButton::clicked, m_frame,
+                     [&data, text = *help] { app::disp_text(data, text); });
+  }
+  if (!edit_preferences) {
+    m_submit = add_button(controls, "Submit", false);
+    QObject::connect(m_submit, &QPushButton::clicked, m_frame,
+                     [this, &data] { close_with(data, app::WaitResult::submitted); });
+  }
+  outer->addLayout(controls);
+
+  m_model.fill_defaults();
+  sync_widgets();
+}
+
+void Job::close_with(app::Data& data, app::WaitResult how) {
+  if (how == app::WaitResult::submitted) submitted = true;
+  if (how == app::WaitResult::cancelled) quitted = true;
+  data.waits.end(m_frame, how);
+}
+
+void Job::entry_edited(const std::string& key, const QString& text) {
+  m_model.set_entry(key, text.toStdString());
+  refresh_entry(key);
+  refresh_buttons();
+}
+
+void Job::refresh_entry(const std::string& key) {
+  const QLineEdit* entry = m_entries[key];
+  if (!entry) return;
+  auto* highlight = qobject_cast<QFrame*>(entry->parentWidget());
+  const bool on = m_model.border(key);
+  highlight->setProperty("highlighted", on);
+  highlight->setStyleSheet(on ? highlight_on : highlight_off);
+}
+
+void Job::refresh_buttons() {
+  const bool valid = m_model.valid();
+  if (m_submit) m_submit->setEnabled(valid);
+  if (m_save) m_save->setEnabled(valid);
+}
+
+void Job::sync_widgets() {
+  for (const lenticular::Field& field : m_model.table().fields) {
+    QLineEdit* entry = m_entries[field.key];
+    if (!entry) continue;
+    const QString text = qt(m_model.entry(field.key));
+    if (entry->text() != text) {
+      const QSignalBlocker block(entry);
+      entry->setText(text);
+    }
+    refresh_entry(field.key);
+  }
+  for (const lenticular::RadioGroup& group : m_model.table().groups) {
+    RadioWidgets& widgets = m_groups[group.name];
+    if (!widgets.group) continue;
+    const lenticular::Choice* selected = m_model.selected_choice(group.name);
+    // A value that matches no choice shows no choice selected, which an exclusive group
+    // does not allow while it is exclusive.
+    widgets.group->setExclusive(false);
+    for (std::size_t i = 0; i < widgets.buttons.size() && i < group.choices.size(); ++i) {
+      QRadioButton* radio = widgets.buttons[i];
+      const QSignalBlocker block(radio);
+      radio->setChecked(selected == &group.choices[i]);
+    }
+    widgets.group->setExclusive(true);
+  }
+  refresh_buttons();
+}
+
+bool Job::get_settings(app::Data& data) {
+  const lenticular::Conversion conversion = m_model.get_settings();
+  for (const lenticular::FormMessage& message : conversion.messages)
+    data.dialogs->error(qt(message.title), qt(message.text));
+  if (!conversion.converted) {
+    if (m_frame) {
+      data.waits.end(m_frame, app::WaitResult::cancelled);
+      delete m_frame.data();
+    }
+    submitted = false;
+    return false;
+  }
+  if (!conversion.in_range) submitted = false;
+  data.current_job = shared_from_this();
+  return submitted;
+}
+
+void Job::disp_settings(app::Data& data) const { app::disp_text(data, m_model.settings_display()); }
+
+void Job::savejob(app::Data& data) {
+  const std::vector<lenticular::SettingsLine> lines = m_model.lines();
+  std::filesystem::path file;
+  if (edit_preferences) {
+    file = data.preferences_file;
+  } else {
+    const QString chosen =
+        data.dialogs->save_file(settings_file_request("Save " + m_softname + " settings", data.paths["out"]));
+    data.paths["out"] = chosen.toStdString();
+    file = chosen.toStdString();
+  }
+  if (file.empty()) return;
+  try {
+    if (!edit_preferences) lenticular::savepaths(data.paths, data.paths_file);
+    lenticular::write_settings_file(file, lines);
+  } catch (const std::exception& error) {
+    data.dialogs->error("Error", error.what());
+  }
+}
+
+void Job::openjob(app::Data& data) {
+  std::filesystem::path file;
+  if (edit_preferences) {
+    std::error_code error;
+    if (std::filesystem::exists(data.preferences_file, error)) file = data.preferences_file;
+  } else {
+    const QString chosen =
+        data.dialogs->open_file(settings_file_request("Open " + m_softname + " settings", data.paths["in"]));
+    data.paths["in"] = chosen.toStdString();
+    // A cancelled dialog leaves the entries as typed: the user loses nothing.
+    if (chosen.isEmpty()) return;
+    file = chosen.toStdString();
+  }
+  try {
+    if (!edit_preferences) lenticular::savepaths(data.paths, data.paths_file);
+    m_model.open(file.empty() ? std::vector<lenticular::SettingsLine>{}
+                              : lenticular::read_settings_file(file));
+  } catch (const std::exception& error) {
+    data.dialogs->error("Error", error.what());
+    return;
+  }
+  sync_widgets();
+}
+
+}  // namespace forms

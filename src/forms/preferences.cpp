@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/preferences.h"
+
+#include "app/data.h"
+#include "app/texts/texts.h"
+#include "forms/job.h"
+#include "lenticular/settings/preferences.h"
+
+namespace forms {
+
+lenticular::FormTable define_preferences(const app::Data& data) {
+  lenticular::FormTable table = lenticular::preferences_table(data.OS.toStdString());
+  table.params.label_width = label_width(data.OS);
+  table.params.help_text = app::texts::preferences_help();
+  return table;
+}
+
+Preferences::Preferences(app::Data& data) {
+  // The switch is on only while this form is built, so a tool started from the menus
+  // while it waits gets an ordinary form.
+  data.general.edit_preferences = true;
+  try {
+    job = Job::create(data, define_preferences(data));
+  } catch (...) {
+    data.general.edit_preferences = false;
+    throw;
+  }
+  data.general.edit_preferences = false;
+  job->wait(data);
+  if (job->submitted) {
+    job->get_settings(data);
+    job->savejob(data);
+    data.dialogs->info("Preferences", "Preferences were saved");
+  }
+  job->edit_preferences = false;
+  if (job->submitted)
+    data.preferences = lenticular::preferences_from_record(lenticular::dict2struct(job->settings()));
+}
+
+void load_preferences(app::Data& data) {
+  data.preferences = lenticular::load_preferences(data.preferences_file);
+}
+
+}  // namespace forms
