@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A warp is a map times a sampler: the map gives each output pixel its input position,
 // the sampler interpolates there. Orders 0 and 1 read the 8-bit samples directly, all
-// bands in one pass; orders 2..5 prefilter one band at a time, so that only one plane of
-// coefficients is alive at once (a print can be tens of thousands of pixels wide).
+// bands in one pass. Orders 2..5 prefilter each band into a plane of doubles; a projective
+// warp builds the planes of all bands together when they fit a memory budget, so that a
+// pixel's taps serve every band, and one band at a time otherwise (a print can be tens of
+// thousands of pixels wide). Displacement warps differ per band and go band by band.
 #include "imaging/warp/warp.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "imaging/errors.h"
