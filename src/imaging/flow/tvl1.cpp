@@ -300,7 +300,6 @@ FlowField tvl1_flow(const Image& reference, const Image& moving, const Tvl1Setti
   for (int band = 0; band < reference.bands(); ++band) {
     Plane u, v;
     band_flow(band_of(reference, band), band_of(moving, band), settings, progress, u, v);
-    const int bands = flow.channels;
     rows(flow.height, [&](int y) {
       const float* ur = u.row(y);
       const float* vr = v.row(y);
@@ -310,7 +309,6 @@ FlowField tvl1_flow(const Image& reference, const Image& moving, const Tvl1Setti
         flow.v[i] = vr[x];
       }
     });
-    (void)bands;
   }
   return flow;
 }
