@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "imaging/errors.h"
+#include "imaging/io/codec.h"
 #include "imaging/flow/synthesis.h"
 #include "imaging/flow/tvl1.h"
 #include "imaging/parallel.h"
 #include "imaging/warp/warp.h"
-#include "support/golden_png.h"
 #include "support/rendered_scene.h"
 
 using namespace imaging;
@@ -31,7 +31,7 @@ std::vector<float> read_f32(const std::string& file) {
   return values;
 }
 
-Image read_rgb(const std::string& file) { return test_support::read_png((golden / file).string(), Mode::RGB); }
+Image read_golden(const std::string& file) { return read_image(golden / file).image; }
 
 /// A smooth texture moved by (dx, dy): moving(x, y) = texture(x − dx, y − dy).
 Image texture(int w, int h, Mode mode, double dx, double dy) {
@@ -127,8 +127,8 @@ TEST(Synthesis, MatchesReference) {
     ++cases;
     SCOPED_TRACE(f[1]);
     const double t = std::stod(f[3]);
-    const Image a = read_rgb(f[4]), b = read_rgb(f[5]);
-    const Image expected_f = read_rgb(f[6]), expected_g = read_rgb(f[7]), expected = read_rgb(f[8]);
+    const Image a = read_golden(f[4]), b = read_golden(f[5]);
+    const Image expected_f = read_golden(f[6]), expected_g = read_golden(f[7]), expected = read_golden(f[8]);
     FlowField forward(a.width(), a.height(), 3), backward(a.width(), a.height(), 3);
     forward.v = read_f32(f[9]);
     forward.u = read_f32(f[10]);

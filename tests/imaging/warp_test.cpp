@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "imaging/errors.h"
+#include "imaging/io/codec.h"
 #include "imaging/parallel.h"
 #include "imaging/warp/warp.h"
-#include "support/golden_png.h"
 
 using namespace imaging;
 
@@ -20,9 +20,8 @@ namespace {
 
 const std::filesystem::path golden = std::filesystem::path(KORVANE_TEST_DIR) / "golden" / "warp";
 
-Image read_golden(const std::string& file, const std::string& mode) {
-  return test_support::read_png((golden / file).string(), *mode_from_name(mode));
-}
+/// A golden PNG in the mode it was stored in (grey, RGB or RGBA).
+Image read_golden(const std::string& file) { return read_image(golden / file).image; }
 
 /// Little-endian float32 values of a raw file (this machine is little-endian).
 std::vector<float> read_f32(const std::string& file) {
@@ -91,15 +90,15 @@ TEST(Warp, ProjectiveMatchesReference) {
   ASSERT_EQ(cases.size(), 90u);
   for (const auto& f : cases) {
     SCOPED_TRACE(f[1]);
-    const Image input = read_golden(f[3], f[2]);
-    const Image expected = read_golden(f[4], f[2]);
+    const Image input = read_golden(f[3]);
+    const Image expected = read_golden(f[4]);
     const int order = std::stoi(f[6]);
     std::optional<Image> mask;
     // Nearest neighbour agrees everywhere. From bilinear on, a fragile sample (exact value
     // within 1e-4 of a level) may differ by one: where the exact value is whole, the
     // reference's rounding can leave it just below and truncate it one lower, while whole
     // values are snapped here.
-    if (f[5] != "-" && order >= 1) mask = read_golden(f[5], f[2]);
+    if (f[5] != "-" && order >= 1) mask = read_golden(f[5]);
     const Image actual = warp_projective(input, Projective(matrix_of(f, 8)), expected.width(), expected.height(),
                                          order, std::stod(f[7]));
     EXPECT_EQ(compare(actual, expected, mask ? &*mask : nullptr), "");
@@ -112,10 +111,10 @@ TEST(Warp, FlowMatchesReference) {
   ASSERT_EQ(cases.size(), 6u);
   for (const auto& f : cases) {
     SCOPED_TRACE(f[1]);
-    const Image input = read_golden(f[3], f[2]);
-    const Image expected = read_golden(f[4], f[2]);
+    const Image input = read_golden(f[3]);
+    const Image expected = read_golden(f[4]);
     std::optional<Image> mask;
-    if (f[5] != "-") mask = read_golden(f[5], f[2]);
+    if (f[5] != "-") mask = read_golden(f[5]);
     const FlowField flow = flow_of(f[7], f[8], input.width(), input.height(), input.bands());
     const Image actual = warp_by_flow(input, flow, std::stod(f[6]));
     EXPECT_EQ(compare(actual, expected, mask ? &*mask : nullptr), "");
