@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
@@ -146,4 +149,33 @@ TEST(Codec, JpegQualityChangesSize) {
   write_image(dir / "low.jpg", image, std::nullopt, low);
   write_image(dir / "high.jpg", image, std::nullopt, high);
   EXPECT_LT(std::filesystem::file_size(dir / "low.jpg") * 2, std::filesystem::file_size(dir / "high.jpg"));
+}
+
+// Callers decode several views at once: the codecs keep no shared state, and a failing
+// file on one thread does not disturb the others.
+TEST(Codec, FilesAreReadAndWrittenOnSeveralThreadsAtOnce) {
+  TempDir dir;
+  const char* extensions[] = {".png", ".jpg", ".tif", ".gif"};
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        const char* ext = extensions[(t + round) % 4];
+        const auto path = dir / ("t" + std::to_string(t) + ext);
+        const Image image = test_support::few_colour_image(120 + t, 90, Mode::RGB, 100);
+        write_image(path, image, Resolution{300, 300});
+        const ImageFile read = read_image(path);
+        if (read.image.width() != image.width() || (std::string(ext) != ".jpg" && read.image != image)) ++failures;
+        const auto bad = dir / ("bad" + std::to_string(t) + ext);
+        std::ofstream(bad) << "not an image";
+        try {
+          read_image(bad);
+          ++failures;
+        } catch (const ImageIoError&) {
+        }
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
 }

@@ -185,3 +185,16 @@ TEST(Png, WriterMakesTheSameBytesForOneAndTwoThreads) {
   set_thread_count(0);
   EXPECT_EQ(file_bytes(dir / "one.png"), file_bytes(dir / "two.png"));
 }
+
+// Prints carry flat margins and patterns of repeated rows; the fast default must still
+// shrink them to almost nothing (a fixed filter with run-length matching does not).
+TEST(Png, FastDefaultShrinksFlatAndRepeatedContent) {
+  Image pattern(3000, 1000, Mode::RGB, white);
+  for (int y = 100; y < 900; ++y)
+    for (int x = 0; x < 3000; ++x)
+      if (x % 37 < 9) pattern.at(x, y, 0) = pattern.at(x, y, 1) = pattern.at(x, y, 2) = 0;
+  TempDir dir;
+  write_image(dir / "pattern.png", pattern);
+  EXPECT_LT(std::filesystem::file_size(dir / "pattern.png"), pattern.byte_size() / 200);
+  EXPECT_EQ(read_image(dir / "pattern.png").image, pattern);
+}

@@ -55,7 +55,7 @@ struct Animation {
 
 struct WriteOptions {
   int jpeg_quality = 95;     // 1..100
-  int png_compression = -1;  // zlib level 0..9 with adaptive row filters; -1 = fast default
+  int png_compression = -1;  // zlib level 0..9; -1 = the fast default (run-length deflate)
 };
 
 /// True when the extension names a format this library reads and writes.

@@ -7,6 +7,10 @@
 // data before it as its dictionary so matches still reach back across the seam, and the
 // stream's Adler-32 is combined from the strips' checksums. The strip layout depends only
 // on the image, never on the thread count, so the file is the same for 1 and N threads.
+//
+// Each row gets the filter with the smallest sum of residual magnitudes. The default then
+// deflates with run-length matching only (Z_RLE); an explicit level uses zlib's full
+// matching at that level.
 #include <zlib.h>
 
 #include <algorithm>
@@ -35,17 +39,17 @@ constexpr std::size_t feed_bytes = std::size_t{1} << 16;
 
 enum Filter : std::uint8_t { none = 0, sub = 1, up = 2, average = 3, paeth = 4 };
 
+// zlib settings; rows are always filtered adaptively.
 struct Encoding {
-  int level = 2;
-  bool adaptive = false;     // choose the filter per row by the smallest sum of |residuals|
-  Filter fixed = Filter::up;  // used when not adaptive
+  int level = 1;
+  int strategy = Z_RLE;
 };
 
-inline std::uint8_t paeth_predictor(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-  return static_cast<std::uint8_t>(pb <= pc ? b : c);
+// The Paeth predictor of left, up and upper-left, written without branches so that the
+// loops using it vectorise.
+inline int paeth_predictor(int left, int up, int corner) {
+  const int pa = std::abs(up - corner), pb = std::abs(left - corner), pc = std::abs(left + up - 2 * corner);
+  return (pa <= pb && pa <= pc) ? left : pb <= pc ? up : corner;
 }
 
 // Writes the filter byte and the filtered samples of one row to `out` (n + 1 bytes).
@@ -79,32 +83,44 @@ void filter_row(Filter filter, const std::uint8_t* cur, const std::uint8_t* prev
   }
 }
 
-std::uint64_t residual_cost(const std::uint8_t* filtered, std::size_t n) {
-  std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(filtered[i])));
-  return sum;
+inline std::uint32_t magnitude(int residual) {
+  return static_cast<std::uint32_t>(std::abs(static_cast<int>(static_cast<std::int8_t>(residual))));
 }
 
-// Filters row y into out (stride + 1 bytes); `scratch` holds stride + 1 bytes for the
-// adaptive choice.
-void filter_image_row(const Image& image, int y, const Encoding& encoding, const std::uint8_t* zeros,
-                      std::uint8_t* out, std::uint8_t* scratch) {
+// The filter whose residuals have the smallest sum of magnitudes (as signed bytes): the
+// usual heuristic, all five sums computed in one branch-free pass over the row.
+Filter best_filter(const std::uint8_t* cur, const std::uint8_t* prev, int bpp, std::size_t n) {
+  // A row holds at most 2^31 samples of magnitude ≤ 128: 32-bit sums of a row cannot
+  // overflow for any image this library allocates per row.
+  std::uint32_t none_sum = 0, sub_sum = 0, up_sum = 0, average_sum = 0, paeth_sum = 0;
+  const std::size_t b = std::min(static_cast<std::size_t>(bpp), n);
+  for (std::size_t i = 0; i < b; ++i) {
+    const int x = cur[i], up = prev[i];
+    none_sum += magnitude(x);
+    sub_sum += magnitude(x);
+    up_sum += magnitude(x - up);
+    average_sum += magnitude(x - (up >> 1));
+    paeth_sum += magnitude(x - up);
+  }
+  for (std::size_t i = b; i < n; ++i) {
+    const int x = cur[i], left = cur[i - b], up = prev[i], corner = prev[i - b];
+    const int predicted = paeth_predictor(left, up, corner);
+    none_sum += magnitude(x);
+    sub_sum += magnitude(x - left);
+    up_sum += magnitude(x - up);
+    average_sum += magnitude(x - ((left + up) >> 1));
+    paeth_sum += magnitude(x - predicted);
+  }
+  const std::uint32_t sums[5] = {none_sum, sub_sum, up_sum, average_sum, paeth_sum};
+  return static_cast<Filter>(std::min_element(sums, sums + 5) - sums);
+}
+
+// Filters row y into out (stride + 1 bytes).
+void filter_image_row(const Image& image, int y, const std::uint8_t* zeros, std::uint8_t* out) {
   const std::uint8_t* cur = image.row(y);
   const std::uint8_t* prev = y > 0 ? image.row(y - 1) : zeros;
   const std::size_t n = image.stride();
-  if (!encoding.adaptive) {
-    filter_row(encoding.fixed, cur, prev, image.bands(), n, out);
-    return;
-  }
-  std::uint64_t best_cost = UINT64_MAX;
-  for (Filter f : {Filter::none, Filter::sub, Filter::up, Filter::average, Filter::paeth}) {
-    filter_row(f, cur, prev, image.bands(), n, scratch);
-    const std::uint64_t cost = residual_cost(scratch + 1, n);
-    if (cost < best_cost) {
-      best_cost = cost;
-      std::memcpy(out, scratch, n + 1);
-    }
-  }
+  filter_row(best_filter(cur, prev, image.bands(), n), cur, prev, image.bands(), n, out);
 }
 
 struct Strip {
@@ -117,8 +133,8 @@ struct Strip {
 
 class Deflater {
  public:
-  Deflater(int level) {
-    if (deflateInit2(&m_stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  explicit Deflater(const Encoding& encoding) {
+    if (deflateInit2(&m_stream, encoding.level, Z_DEFLATED, -15, 8, encoding.strategy) != Z_OK)
       throw ImageError("Not enough memory to compress a PNG image");
   }
   ~Deflater() { deflateEnd(&m_stream); }
@@ -155,8 +171,7 @@ class Deflater {
 void deflate_strip(const Image& image, const Encoding& encoding, Strip& strip) {
   const std::size_t row_bytes = image.stride() + 1;
   const std::vector<std::uint8_t> zeros(image.stride(), 0);
-  std::vector<std::uint8_t> scratch(encoding.adaptive ? row_bytes : 0);
-  Deflater deflater(encoding.level);
+  Deflater deflater(encoding);
 
   // The dictionary: the last 32 KB of filtered data before this strip.
   if (strip.first_row > 0) {
@@ -164,8 +179,7 @@ void deflate_strip(const Image& image, const Encoding& encoding, Strip& strip) {
                                                             static_cast<std::size_t>(strip.first_row)));
     std::vector<std::uint8_t> before(row_bytes * static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i)
-      filter_image_row(image, strip.first_row - rows + i, encoding, zeros.data(), before.data() + row_bytes * i,
-                       scratch.data());
+      filter_image_row(image, strip.first_row - rows + i, zeros.data(), before.data() + row_bytes * i);
     const std::size_t size = std::min(before.size(), deflate_window);
     deflater.set_dictionary(before.data() + before.size() - size, size);
   }
@@ -177,7 +191,7 @@ void deflate_strip(const Image& image, const Encoding& encoding, Strip& strip) {
   for (int y = strip.first_row; y < strip.end_row;) {
     const int count = static_cast<int>(std::min<std::size_t>(rows_per_feed, static_cast<std::size_t>(strip.end_row - y)));
     for (int i = 0; i < count; ++i)
-      filter_image_row(image, y + i, encoding, zeros.data(), buffer.data() + row_bytes * i, scratch.data());
+      filter_image_row(image, y + i, zeros.data(), buffer.data() + row_bytes * i);
     const std::size_t size = row_bytes * static_cast<std::size_t>(count);
     strip.adler = adler32_z(strip.adler, buffer.data(), size);
     strip.filtered_size += size;
@@ -218,10 +232,12 @@ void write_chunk(TempFile& out, const char type[4],
 Encoding encoding_for(const TempFile& out, int compression) {
   if (compression < -1 || compression > 9)
     fail_write(out.destination(), "PNG compression level must be -1 to 9, not " + std::to_string(compression));
-  // The default is tuned for speed on prints: one fixed filter and a low level; see
-  // bench/codec_bench.cpp. An explicit level filters adaptively, as most writers do.
+  // The fast default: run-length matching only. After adaptive filtering, photographs and
+  // interlaced prints leave little for longer matches to find, so this costs a few
+  // percent of size against level 6 and runs several times faster; flat areas and
+  // repeated rows still shrink to almost nothing. See bench/codec_bench.cpp.
   if (compression < 0) return Encoding{};
-  return Encoding{compression, true, Filter::none};
+  return Encoding{compression, Z_DEFAULT_STRATEGY};
 }
 
 }  // namespace
@@ -258,8 +274,11 @@ void write_png(TempFile& out, const Image& image, const std::optional<Resolution
   const int strip_count = (image.height() + rows_per_strip - 1) / rows_per_strip;
   const int batch = std::max(2, 2 * thread_count());
 
-  // zlib header: 32 KB window, deflate; the level hint is informational.
-  const int hint = encoding.level <= 1 ? 0 : encoding.level <= 5 ? 1 : encoding.level == 6 ? 2 : 3;
+  // zlib header: 32 KB window, deflate; the level hint is informational (as zlib sets it).
+  const int hint = encoding.strategy == Z_RLE || encoding.level <= 1 ? 0
+                   : encoding.level <= 5                             ? 1
+                   : encoding.level == 6                             ? 2
+                                                                     : 3;
   std::uint8_t zlib_header[2] = {0x78, static_cast<std::uint8_t>(hint << 6)};
   zlib_header[1] = static_cast<std::uint8_t>(zlib_header[1] + 31 - (0x78 * 256 + zlib_header[1]) % 31);
   uLong adler = 1;
