@@ -64,17 +64,22 @@ bool jpeg_read_pixels_c(JpegReadState* s, std::uint8_t* pixels, size_t stride, J
   return true;
 }
 
+// Owns the libjpeg structures; a member of its own so that they are freed when the
+// reader's constructor throws.
+struct JpegDecompressor : JpegReadState {
+  JpegDecompressor() { std::memset(static_cast<JpegReadState*>(this), 0, sizeof(JpegReadState)); }
+  ~JpegDecompressor() {
+    if (created) jpeg_destroy_decompress(&info);
+  }
+  JpegDecompressor(const JpegDecompressor&) = delete;
+  JpegDecompressor& operator=(const JpegDecompressor&) = delete;
+};
+
 class JpegReader {
  public:
   explicit JpegReader(const std::filesystem::path& path) : m_path(path), m_file(open_input(path)) {
-    std::memset(&m_state, 0, sizeof m_state);
     if (!jpeg_read_header_c(&m_state, m_file.get())) fail();
   }
-  ~JpegReader() {
-    if (m_state.created) jpeg_destroy_decompress(&m_state.info);
-  }
-  JpegReader(const JpegReader&) = delete;
-  JpegReader& operator=(const JpegReader&) = delete;
 
   ImageInfo info() const {
     ImageInfo info;
@@ -111,7 +116,7 @@ class JpegReader {
 
   std::filesystem::path m_path;
   FilePtr m_file;
-  JpegReadState m_state;
+  JpegDecompressor m_state;
 };
 
 }  // namespace

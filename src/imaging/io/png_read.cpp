@@ -86,15 +86,21 @@ bool png_read_pixels(PngReadState* s, png_bytep pixels, size_t stride) {
   return true;
 }
 
+// Owns the libpng structures; a member of its own so that they are freed when the
+// reader's constructor throws.
+struct PngStructs : PngReadState {
+  PngStructs() = default;
+  ~PngStructs() { png_destroy_read_struct(&png, &info, nullptr); }
+  PngStructs(const PngStructs&) = delete;
+  PngStructs& operator=(const PngStructs&) = delete;
+};
+
 class PngReader {
  public:
   explicit PngReader(const std::filesystem::path& path) : m_path(path), m_file(open_input(path)) {
     m_state.file = m_file.get();
     if (!png_read_header(&m_state)) fail();
   }
-  ~PngReader() { png_destroy_read_struct(&m_state.png, &m_state.info, nullptr); }
-  PngReader(const PngReader&) = delete;
-  PngReader& operator=(const PngReader&) = delete;
 
   ImageInfo info() const {
     ImageInfo info;
@@ -129,7 +135,7 @@ class PngReader {
 
   std::filesystem::path m_path;
   FilePtr m_file;
-  PngReadState m_state;
+  PngStructs m_state;
 };
 
 }  // namespace
