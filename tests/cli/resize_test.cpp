@@ -22,8 +22,10 @@ struct BatchRun {
   std::string error;  // standard error
 };
 
-BatchRun batch(const std::string& args) {
-  const fs::path error_file = fs::path(KORVANE_BUILD_DIR) / "resize_test_stderr.txt";
+/// Runs korvane-batch; standard error is kept in `dir` (each test has its own, as CTest
+/// runs the tests of this file in parallel).
+BatchRun batch(const std::string& args, const fs::path& dir) {
+  const fs::path error_file = dir / "stderr.txt";
   const std::string command =
       std::string(KORVANE_BIN_DIR) + "/korvane-batch " + args + " >/dev/null 2>" + error_file.string();
   const int status = std::system(command.c_str());
@@ -36,7 +38,8 @@ BatchRun batch(const std::string& args) {
 class BatchResize : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(KORVANE_BUILD_DIR) / "batch_resize_test";
+    dir = fs::path(KORVANE_BUILD_DIR) / "batch_resize_test" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
     imaging::Image image(40, 30, imaging::Mode::RGB);
@@ -53,12 +56,12 @@ class BatchResize : public ::testing::Test {
 TEST_F(BatchResize, ResizesAndKeepsTheResolution) {
   const imaging::ImageFile source = imaging::read_image(input);
   const std::string out = (dir / "out.png").string();
-  ASSERT_EQ(batch("resize --size 17x45 --filter 1 " + input + " " + out).status, 0);
+  ASSERT_EQ(batch("resize --size 17x45 --filter 1 " + input + " " + out, dir).status, 0);
   const imaging::ImageFile result = imaging::read_image(out);
   EXPECT_TRUE(result.image == imaging::resize(source.image, 17, 45, imaging::Filter::Lanczos));
   EXPECT_EQ(result.resolution, source.resolution);
 
-  ASSERT_EQ(batch("resize --width 25 --filter 3 " + input + " " + out).status, 0);
+  ASSERT_EQ(batch("resize --width 25 --filter 3 " + input + " " + out, dir).status, 0);
   const imaging::ImageFile widened = imaging::read_image(out);
   EXPECT_TRUE(widened.image == imaging::resize(source.image, 25, 30, imaging::Filter::Bicubic));
   EXPECT_EQ(widened.resolution, source.resolution);
@@ -83,7 +86,7 @@ TEST_F(BatchResize, FailuresPrintOneLine) {
   };
   for (const std::string& args : cases) {
     SCOPED_TRACE(args);
-    const BatchRun run = batch(args);
+    const BatchRun run = batch(args, dir);
     EXPECT_NE(run.status, 0);
     EXPECT_FALSE(run.error.empty());
     EXPECT_EQ(std::count(run.error.begin(), run.error.end(), '\n'), 1) << run.error;
