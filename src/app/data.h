@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -183,6 +185,8 @@ struct Data {
   Waits waits;
   /// True while run_long_work computes; input to the main window is blocked meanwhile.
   bool long_work_running = false;
+  /// Available physical memory in bytes (the import's memory check); tests replace it.
+  std::function<std::optional<std::uint64_t>()> available_memory;
 };
 
 /// The per-user application data folder of the platform (on Linux the XDG data folder,

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "app/data.h"
+#include "app/lifecycle.h"
 #include "app/show_graphics.h"
 #include "forms/last_settings.h"
 #include "forms/preferences.h"
+#include "tools/interlace/korvane.h"
+#include "tools/sequence/define_picture.h"
+#include "tools/sequence/get_sequence.h"
 
 namespace app {
 
@@ -23,11 +27,11 @@ struct Row {
 const std::vector<Row>& rows() {
   static const std::vector<Row> table = {
       // File
-      {"Define picture", {}},
-      {"Import sequence", {}},
+      {"Define picture", tools::define_picture},
+      {"Import sequence", tools::get_sequence},
       {"View original sequence", show_sequence},
       {"View active sequence", [](Data& data) { show_graphics(data, data.active_seq); }},
-      {"Save active sequence", {}},
+      {"Save active sequence", save_graphics},
       {"Display last settings", forms::disp_current_settings},
       {"Save last settings", forms::save_current_settings},
       {"Edit preferences", [](Data& data) { forms::Preferences{data}; }},
@@ -50,7 +54,7 @@ const std::vector<Row>& rows() {
       // Sequence
       {"Depth analysis", {}},
       {"Preview", {}},
-      {"Interlace", {}},
+      {"Interlace", [](Data& data) { tools::korvane(data, data.active_seq); }},
       {"Make gif", {}},
       // Lens
       {"Angles calculator", {}},
@@ -61,8 +65,8 @@ const std::vector<Row>& rows() {
       {"Analyse printer", {}},
       {"de-Ghost pattern", {}},
       // Workflow panel
-      {"Undo", {}},
-      {"Reset", {}},
+      {"Undo", undo_actions},
+      {"Reset", reset_actions},
   };
   return table;
 }

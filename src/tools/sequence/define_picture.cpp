@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/sequence/define_picture.h"
+
+#include "app/data.h"
+#include "app/lifecycle.h"
+#include "app/menus.h"
+#include "app/workflow_panel.h"
+#include "forms/job.h"
+#include "lenticular/picture/define_picture_form.h"
+#include "lenticular/settings/paths_file.h"
+
+namespace tools {
+
+namespace {
+
+/// Fits a newly defined picture to the active sequence and offers Image edit > "Resize".
+void fit_to_active_sequence(app::Data& data) {
+  if (data.active_seq.empty()) return;
+  app::fit_picture(data);
+  data.menu_state.resize = true;
+  app::update_actions(data);
+}
+
+}  // namespace
+
+void define_picture(app::Data& data) {
+  data.logging.info("Picture defined");
+  data.paths = lenticular::openpaths(data.paths, data.paths_file);
+  data.softname = "Define picture";
+  lenticular::FormTable table = lenticular::define_picture_table(data.picture, data.OS.toStdString(),
+                                                                 data.preferences.Length_units == "inch");
+  table.params.help_text = define_picture_help();
+  const auto job = forms::Job::run(data, std::move(table));
+  if (!job->submitted) return;
+  // A value out of range is reported by the form; the picture takes the values all the same.
+  job->get_settings(data);
+  try {
+    lenticular::assign_picture(data.picture, job->settings(), job->settings_converted());
+  } catch (const lenticular::SettingsError&) {
+    return;  // an entry did not convert: the form has said so
+  }
+  app::make_pictdata_text(data);
+  fit_to_active_sequence(data);
+  app::display_workflow(data);
+}
+
+void define_picture_no_ui(app::Data& data, const forms::Job& job) {
+  lenticular::assign_picture(data.picture, job.settings(), job.settings_converted());
+  fit_to_active_sequence(data);
+  app::make_pictdata_text(data);
+}
+
+}  // namespace tools

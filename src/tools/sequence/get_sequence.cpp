@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The import reads everything it needs before it changes the session, so a failure at any
+// point (a missing serial number, one view only, an unreadable view, a bad "PAR.txt")
+// leaves the previous sequence and picture as they were, and the program keeps running.
+#include "tools/sequence/get_sequence.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "app/background_canvas.h"
+#include "app/data.h"
+#include "app/lifecycle.h"
+#include "app/long_work.h"
+#include "app/main_window.h"
+#include "app/menus.h"
+#include "app/show_graphics.h"
+#include "imaging/errors.h"
+#include "imaging/io/codec.h"
+#include "lenticular/sequence/sequence_files.h"
+#include "lenticular/settings/paths_file.h"
+
+namespace fs = std::filesystem;
+
+namespace tools {
+
+namespace {
+
+void show_error(app::Data& data, const QString& title, const std::string& text) {
+  data.dialogs->error(title, QString::fromStdString(text));
+}
+
+/// Reads the views off the GUI thread while a small frame shows the progress.
+lenticular::LoadedSequence read_views(app::Data& data, const std::vector<fs::path>& paths) {
+  QFrame* frame = data.bc->get_frame();
+  auto* layout = new QVBoxLayout(frame);
+  auto* label = new QLabel("Reading images...", frame);
+  auto* bar = new QProgressBar(frame);
+  bar->setRange(0, 100);
+  bar->setMinimumWidth(300);
+  layout->addWidget(label);
+  layout->addWidget(bar);
+  const auto filter = imaging::filter_from_code(data.preferences.Resize_interpolation).value_or(imaging::Filter::Bicubic);
+  return app::run_long_work(data, {label, bar, nullptr},
+                            [&paths, filter](imaging::Progress& progress) {
+                              return lenticular::read_sequence(paths, filter, progress);
+                            });
+}
+
+}  // namespace
+
+void get_sequence(app::Data& data) {
+  data.paths = lenticular::openpaths(data.paths, data.paths_file);
+  app::FileRequest request;
+  request.title = "Choose first sequence image";
+  request.initialdir = QString::fromStdString(data.paths["in"]);
+  const QString chosen = data.dialogs->open_file(request);
+  if (chosen.isEmpty()) return;
+  const fs::path first = chosen.toStdString();
+
+  lenticular::SequenceLocation location;
+  lenticular::SequenceMarkers markers;
+  imaging::ImageInfo info;
+  std::vector<fs::path> paths;
+  try {
+    location = lenticular::locate_sequence(first);
+    markers = lenticular::read_markers(location.folder);
+    info = imaging::read_image_info(first);
+    paths = lenticular::sequence_paths(location);
+  } catch (const lenticular::SequenceError& e) {
+    show_error(data, QString::fromStdString(e.title()), e.what());
+    return;
+  } catch (const imaging::ImageError& e) {
+    show_error(data, "Error", e.what());
+    return;
+  }
+
+  // What the import learns from the first file and the folder.
+  auto apply_location = [&] {
+    data.imseq.imformat = location.extension;
+    data.imseq.alpha = location.alpha;
+    data.imseq.seqpath = location.folder;
+    data.paths["in"] = location.folder.string();
+    lenticular::savepaths(data.paths, data.paths_file);
+    if (markers.dir) {
+      data.imseq.dir = *markers.dir;
+      data.imseq.dir_specified = true;
+    }
+    data.picture.PAR = lenticular::import_pixel_aspect(markers, info.resolution, data.picture.PAR);
+  };
+
+  const long long first_missing = location.first_serial + static_cast<long long>(paths.size());
+  const auto free = data.available_memory ? data.available_memory() : lenticular::available_memory_bytes();
+  if (free && lenticular::import_memory_required(first_missing, info.width, info.height, info.mode) > *free &&
+      !data.dialogs->ask_yes_no("Memory", "This sequence may cause memory overflow. Proceed anyway?")) {
+    apply_location();
+    return;
+  }
+  if (paths.size() < 2) {
+    show_error(data, "Error", "We need at least two images in the sequence");
+    return;
+  }
+
+  lenticular::LoadedSequence loaded;
+  try {
+    loaded = read_views(data, paths);
+  } catch (const lenticular::SequenceError& e) {
+    app::clear_desktop(data);
+    show_error(data, QString::fromStdString(e.title()), e.what());
+    return;
+  } catch (const imaging::Cancelled&) {
+    app::clear_desktop(data);
+    return;
+  }
+
+  apply_location();
+  data.imseq.mode = imaging::mode_name(loaded.images.front().mode());
+  data.imseq.impaths = loaded.paths;
+  data.active_seq = imaging::copy_sequence(loaded.images);
+  data.imseq.im = std::move(loaded.images);
+  app::seqmenu_switch_state(data);
+  data.menu_state.view_original = true;
+  data.menu_state.reset = true;
+  app::update_actions(data);
+  if (data.picture.width && data.picture.height) app::fit_picture(data);
+  data.logging.info("Sequence imported");
+  app::clear_desktop(data);
+  app::show_graphics(data, data.active_seq);
+  data.root_title_with_path = data.root_title + "    [" + QString::fromStdString(location.folder.string()) + "]";
+  if (data.root) data.root->setWindowTitle(data.root_title_with_path);
+  data.menu_state.save_active = true;
+  data.menu_state.view_active = true;
+  app::update_actions(data);
+}
+
+QString chkdir(app::Data& data, const fs::path& seqpath, QString dir) {
+  std::error_code error;
+  if (fs::exists(seqpath / "LR.txt", error) && dir == "RL" &&
+      data.dialogs->ask_yes_no("Warning",
+                               "You have specified right-to-left direction in the job form, but the sequence contains "
+                               "a direction indicator left-to-right. Do you want to switch the direction to "
+                               "left-to-right?"))
+    dir = "LR";
+  if (fs::exists(seqpath / "RL.txt", error) && dir == "LR" &&
+      data.dialogs->ask_yes_no("Warning",
+                               "You have specified left-to-right direction in the job form, but the sequence contains "
+                               "a direction indicator right-to-left. Do you want to switch the direction to "
+                               "right-to-left?"))
+    dir = "RL";
+  return dir;
+}
+
+}  // namespace tools

@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main job as a user does it: import a numbered sequence, define the picture,
+// interlace, save the print; the active-sequence life cycle (undo, reset, save, exit).
+// Sequences are written into a temporary folder by each test.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+
+#include "app/background_canvas.h"
+#include "app/data.h"
+#include "app/lifecycle.h"
+#include "app/tool_registry.h"
+#include "forms/job.h"
+#include "gui/support/form_driving.h"
+#include "gui/support/session.h"
+#include "imaging/io/codec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using imaging::Image;
+using imaging::Mode;
+using testing_support::act;
+using testing_support::button;
+using testing_support::radio;
+using testing_support::TempSession;
+
+/// Exit ends the application's event loop; with no loop running, Qt keeps that request and
+/// every later local loop would return at once. A short main loop takes the request back.
+void forget_exit_request() {
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+}
+
+/// A session with a sequence folder beside its data folder.
+class MainPath : public ::testing::Test {
+ protected:
+  MainPath() : folder(fs::path(s.dir.path().toStdString()) / "shoot1") { fs::create_directories(folder); }
+
+  /// Writes views name + serial (zero-filled to `digits`) for serials first..first+count-1.
+  void write_views(const std::string& alpha, int first, int count, int digits = 3, int w = 30, int h = 24,
+                   Mode mode = Mode::RGB) {
+    for (int i = 0; i < count; ++i) {
+      std::string serial = std::to_string(first + i);
+      serial.insert(0, static_cast<std::size_t>(std::max<int>(0, digits - static_cast<int>(serial.size()))), '0');
+      const auto v = static_cast<std::uint8_t>(10 * i + 5);
+      imaging::write_image(folder / (alpha + serial + ".png"), Image(w, h, mode, {v, v, v, 255}));
+    }
+  }
+  void marker(const std::string& name, const std::string& text = "") {
+    testing_support::write_file(folder / name, text);
+  }
+  void import(const std::string& first_file) {
+    s.dialogs().answer_path(QString::fromStdString((folder / first_file).string()));
+    app::run_tool(s.data(), "Import sequence");
+  }
+  QString folder_title(const char* separator = "    ") const {
+    return QString("Korvane 10") + separator + "[" + QString::fromStdString(folder.string()) + "]";
+  }
+  bool enabled(const char* label) { return s.data().menu_actions.at(label)->isEnabled(); }
+
+  TempSession s;
+  fs::path folder;
+};
+
+TEST_F(MainPath, ImportReadsTheNumberedSequenceWithItsMarkers) {
+  write_views("IMG_", 1, 12, 4);
+  write_views("IMG_", 14, 1, 4);  // after the gap: not read
+  marker("LR.txt");
+  marker("RL.txt");
+  marker("PAR.txt", "0.5\n");
+  import("IMG_0001.png");
+  app::Data& data = s.data();
+  ASSERT_EQ(data.active_seq.size(), 12u);
+  EXPECT_EQ(data.imseq.im->size(), 12u);
+  EXPECT_EQ(data.imseq.alpha, "IMG_");
+  EXPECT_EQ(data.imseq.imformat, ".png");
+  EXPECT_EQ(data.imseq.dir, "LR");  // LR.txt wins over RL.txt
+  EXPECT_EQ(data.imseq.mode, "RGB");
+  EXPECT_EQ(data.picture.PAR.value, 0.5);
+  EXPECT_EQ(data.root->windowTitle(), folder_title());
+  EXPECT_EQ(data.paths["in"], folder.string());
+  for (const char* item : {"Interlace", "Compact", "Focus", "Crop", "View original sequence", "Save active sequence"})
+    EXPECT_TRUE(enabled(item)) << item;
+  EXPECT_FALSE(enabled("Resize"));  // the picture is not defined
+  EXPECT_NE(testing_support::read_file(data.logfile).find(" - Sequence imported\n"), std::string::npos);
+  ASSERT_EQ(s.dialogs().shown.size(), 1u);  // the file dialog only
+  EXPECT_EQ(s.dialogs().shown[0].title, "Choose first sequence image");
+}
+
+TEST_F(MainPath, ImportFailuresLeaveTheSessionAsItWas) {
+  write_views("view", 1, 3);
+  import("view001.png");
+  testing_support::write_file(folder / "final.png", "");
+  write_views("solo", 1, 1, 1);
+  write_views("bad", 1, 1, 1);
+  testing_support::write_file(folder / "bad2.png", "not a png");
+  fs::create_directories(folder / "par");
+  const fs::path keep = folder;
+
+  struct Case { fs::path file; std::string par; QString title, text; };
+  const Case cases[] = {
+      {keep / "final.png", "", "Image names error", "No serial number in first image"},
+      {keep / "solo1.png", "", "Error", "We need at least two images in the sequence"},
+      {keep / "bad1.png", "", "Error", "bad2.png"},
+      {keep / "view001.png", "abc", "Error", "PAR.txt"},
+  };
+  for (const Case& c : cases) {
+    if (!c.par.empty()) marker("PAR.txt", c.par);
+    s.dialogs().shown.clear();
+    s.dialogs().answer_path(QString::fromStdString(c.file.string()));
+    app::run_tool(s.data(), "Import sequence");
+    ASSERT_EQ(s.dialogs().shown.size(), 2u) << c.file;  // the file dialog, then the message
+    EXPECT_EQ(s.dialogs().shown[1].title, c.title);
+    EXPECT_TRUE(s.dialogs().shown[1].text.contains(c.text)) << s.dialogs().shown[1].text.toStdString();
+    EXPECT_EQ(s.data().active_seq.size(), 3u) << c.file;
+    EXPECT_EQ(s.data().imseq.alpha, "view") << c.file;
+  }
+  // Cancelling the dialog changes nothing either.
+  s.dialogs().answer_path("");
+  app::run_tool(s.data(), "Import sequence");
+  EXPECT_EQ(s.data().active_seq.size(), 3u);
+}
+
+TEST_F(MainPath, MemoryQuestionCanStopTheImport) {
+  write_views("view", 1, 2);
+  write_views("next", 1, 3);
+  import("view001.png");
+  s.data().available_memory = [] { return std::optional<std::uint64_t>(1000); };
+  s.dialogs().answer_path(QString::fromStdString((folder / "next001.png").string()));
+  s.dialogs().answer_yes_no(false);
+  app::run_tool(s.data(), "Import sequence");
+  EXPECT_EQ(s.dialogs().shown.back().title, "Memory");
+  EXPECT_EQ(s.dialogs().shown.back().text, "This sequence may cause memory overflow. Proceed anyway?");
+  EXPECT_EQ(s.data().active_seq.size(), 2u);  // the earlier sequence stays loaded
+  EXPECT_EQ(s.data().imseq.alpha, "next");    // what the first file told is kept
+
+  s.dialogs().answer_path(QString::fromStdString((folder / "next001.png").string()));
+  s.dialogs().answer_yes_no(true);
+  app::run_tool(s.data(), "Import sequence");
+  EXPECT_EQ(s.data().active_seq.size(), 3u);
+}
+
+TEST_F(MainPath, DefinePictureFitsTheSequenceAndOffersResize) {
+  write_views("view", 1, 2, 3, 1200, 800);
+  import("view001.png");
+  act(s.data(), [](QWidget* frame) {
+    frame->findChild<QLineEdit*>("pictw")->setText("100");
+    frame->findChild<QLineEdit*>("picth")->setText("100");
+    frame->findChild<QLineEdit*>("lpi")->setText("40");
+    radio(frame, "Fit to frame")->click();
+    button(frame, "Submit")->click();
+  });
+  app::run_tool(s.data(), "Define picture");
+  app::Data& data = s.data();
+  EXPECT_TRUE(data.picture.defined);
+  EXPECT_EQ(*data.picture.width, 100);
+  EXPECT_EQ(*data.picture.height, 66.67);
+  EXPECT_TRUE(enabled("Resize"));
+  EXPECT_EQ(data.picture_data.get(),
+            "Picture data:\nWidth (mm): 100.0\nHeight (mm): 66.67\nlpi: 40.0\nFitting: Frame\nPAR: 1\n -------------");
+  EXPECT_NE(testing_support::read_file(data.logfile).find(" - Picture defined\n"), std::string::npos);
+}
+
+TEST_F(MainPath, InterlaceSavesThePrintWithItsDensitiesAndExits) {
+  // 12 views of 900 x 720, picture 100 mm wide fitted horizontally (80 mm high), pitch 40,
+  // 720 ppi: views become 157 x 720 and vppi = 720 / (80 / 25.4) = 228.6.
+  write_views("view", 1, 12, 3, 900, 720);
+  marker("RL.txt");
+  import("view001.png");
+  const fs::path out = folder / "print.tif";
+  act(s.data(), [](QWidget* frame) {
+    frame->findChild<QLineEdit*>("hppi")->setText("720");
+    frame->findChild<QLineEdit*>("lpi")->setText("40");
+    frame->findChild<QLineEdit*>("pictw")->setText("100");
+    frame->findChild<QLineEdit*>("picth")->setText("100");
+    button(frame, "Submit")->click();
+  });
+  s.dialogs().answer_yes_no(true);  // switch to right-to-left, as the folder's marker says
+  act(s.data(), [&](QWidget* frame) {
+    s.dialogs().answer_path(QString::fromStdString(out.string()));
+    button(frame, "Save interlace")->click();
+  });
+  app::run_tool(s.data(), "Interlace");
+
+  app::Data& data = s.data();
+  EXPECT_EQ(s.dialogs().shown[1].title, "Warning");
+  EXPECT_TRUE(s.dialogs().shown[1].text.startsWith("You have specified left-to-right direction"));
+  EXPECT_EQ(*data.picture.height, 80);
+  EXPECT_EQ(data.workflow, QStringList{"Interlaced"});
+  EXPECT_EQ(*data.hppi, 720);
+  EXPECT_DOUBLE_EQ(*data.vppi, 720 / (80 / 25.4));
+  const imaging::ImageFile print = imaging::read_image(out);
+  ASSERT_TRUE(print.resolution);
+  EXPECT_EQ(print.resolution->x_dpi, 720);
+  EXPECT_DOUBLE_EQ(print.resolution->y_dpi, 228.6);
+  // 157 frame cells + 2 × 9 target cells of 18 calibrated pixels; 720 rows + 2 × 142 margin rows.
+  EXPECT_EQ(print.image.width(), 175 * 18);
+  EXPECT_EQ(print.image.height(), 720 + 2 * 45);
+  EXPECT_TRUE(data.active_seq_saved);  // the print is a separate image
+  EXPECT_EQ(data.current_job->softname(), "Interlace");
+
+  app::run_tool(data, "Undo");  // nothing to undo but the step name
+  QWidget* root = data.root;
+  s.dialogs().shown.clear();
+  data.menu_actions.at("Exit")->trigger();
+  EXPECT_TRUE(s.dialogs().shown.empty());  // nothing unsaved: no question
+  EXPECT_FALSE(root->isVisible());
+  EXPECT_NE(testing_support::read_file(data.logfile).find(" - Interlace exit\n"), std::string::npos);
+  forget_exit_request();
+}
+
+TEST_F(MainPath, ToolProtocolUndoResetAndTitles) {
+  write_views("view", 1, 4);
+  import("view001.png");
+  app::Data& data = s.data();
+  auto run_fake_tool = [&](const char* step) {
+    app::start_new(data);
+    data.active_seq.pop_back();
+    data.workflow.append(step);
+    app::processed_actions(data);
+  };
+  run_fake_tool("Truncated");
+  EXPECT_EQ(data.root->windowTitle(), folder_title("*   "));
+  EXPECT_FALSE(data.active_seq_saved);
+  EXPECT_TRUE(data.ubutton->isEnabled());
+  EXPECT_TRUE(data.rbutton->isEnabled());
+
+  s.dialogs().answer_yes_no(false);  // "Graphics not saved. Do you want to save it?"
+  run_fake_tool("Truncated");
+  EXPECT_EQ(s.dialogs().shown.back().text, "Graphics not saved. Do you want to save it?");
+  EXPECT_EQ(data.active_seq.size(), 2u);
+
+  app::run_tool(data, "Undo");  // back to the result of the first run, once
+  EXPECT_EQ(data.active_seq.size(), 3u);
+  EXPECT_EQ(data.workflow, QStringList{"Truncated"});
+  EXPECT_FALSE(data.ubutton->isEnabled());
+  EXPECT_EQ(data.root->windowTitle(), folder_title());
+
+  run_fake_tool("Truncated");
+  s.dialogs().answer_yes_no_cancel(app::YesNoCancel::cancel);
+  app::run_tool(data, "Reset");
+  EXPECT_EQ(data.active_seq.size(), 2u);  // nothing reset, but the work counts as saved
+  EXPECT_TRUE(data.active_seq_saved);
+  const std::size_t asked = s.dialogs().shown.size();
+  app::run_tool(data, "Reset");
+  EXPECT_EQ(s.dialogs().shown.size(), asked);  // a second Reset asks nothing
+  EXPECT_EQ(data.active_seq.size(), 4u);
+  EXPECT_TRUE(data.workflow.isEmpty());
+  EXPECT_TRUE(data.bc->frames().empty());
+  EXPECT_FALSE(enabled("Save active sequence"));
+  EXPECT_FALSE(data.rbutton->isEnabled());
+}
+
+TEST_F(MainPath, SavesRgbaViewsAsNumberedRgbJpegFiles) {
+  write_views("view", 1, 12, 3, 8, 6, Mode::RGBA);
+  import("view001.png");
+  app::Data& data = s.data();
+  data.picture.PAR = lenticular::PixelAspect::decimal(0.5);
+  data.softname = "Crop";
+  const fs::path out = folder / "out";
+  fs::create_directories(out);
+  s.dialogs().answer_path(QString::fromStdString((out / "shoot_0.jpg").string()));
+  app::run_tool(data, "Save active sequence");
+  EXPECT_EQ(s.dialogs().last_file_request.title, "Save first processed image");
+  EXPECT_EQ(s.dialogs().last_file_request.initialfile, "view_0");
+  EXPECT_EQ(s.dialogs().shown.back().title, "Crop");
+  EXPECT_EQ(s.dialogs().shown.back().text, "Active sequence saved");
+  ASSERT_TRUE(fs::exists(out / "shoot_11.jpg"));
+  const imaging::ImageFile saved = imaging::read_image(out / "shoot_0.jpg");
+  EXPECT_EQ(saved.image.mode(), Mode::RGB);
+  EXPECT_EQ(saved.resolution->x_dpi, 2000);
+  EXPECT_EQ(saved.resolution->y_dpi, 1000);
+  EXPECT_EQ(data.paths["out"], out.string());
+
+  // A file that cannot be written is reported and the work stays unsaved.
+  data.active_seq_saved = false;
+  s.dialogs().answer_path(QString::fromStdString((folder / "missing" / "x_0.png").string()));
+  app::run_tool(data, "Save active sequence");
+  EXPECT_EQ(s.dialogs().shown.back().title, "Error");
+  EXPECT_FALSE(data.active_seq_saved);
+}
+
+TEST_F(MainPath, ExitWithUnsavedWorkEndsEvenWhenTheSaveIsCancelled) {
+  write_views("view", 1, 3);
+  import("view001.png");
+  app::Data& data = s.data();
+  app::start_new(data);
+  data.workflow.append("Cropped");
+  app::processed_actions(data);
+  s.dialogs().answer_yes_no(true);
+  s.dialogs().answer_path("");  // the save dialog cancelled
+  QWidget* root = data.root;
+  data.menu_actions.at("Exit")->trigger();
+  EXPECT_EQ(s.dialogs().shown[s.dialogs().shown.size() - 2].title, "Exit warning");
+  EXPECT_FALSE(root->isVisible());
+  EXPECT_FALSE(data.active_seq_saved);
+  forget_exit_request();
+}
+
+}  // namespace
