@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/workflow_panel.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -34,6 +35,11 @@ QFrame* build_workflow_panel(Data& data, QWidget* parent) {
   panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
   panel->setLineWidth(2);
   panel->setMidLineWidth(1);
+  // The panel is narrow; a smaller font keeps the picture summary's longest lines
+  // ("Fitting: Horizontal", "Height (inch): 12.35") on one line each.
+  QFont font = panel->font();
+  font.setPointSizeF(font.pointSizeF() * 0.8);
+  panel->setFont(font);
 
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(panel->frameWidth(), panel->frameWidth(), panel->frameWidth(),

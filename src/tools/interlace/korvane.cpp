@@ -51,6 +51,8 @@ std::optional<lenticular::Settings> ask_settings(app::Data& data) {
 }
 
 QLabel* status_label(app::Data& data) {
+  // The form has closed; the status shows alone until the print replaces it.
+  app::clear_desktop(data);
   QFrame* frame = data.bc->get_frame();
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(5, 5, 5, 5);
