@@ -52,7 +52,7 @@ TEST(Codec, RoundTripsEveryModeAndFormat) {
       {"rgb.JPEG", Mode::RGB, Content::smooth, 12},  {"l.tif", Mode::L, Content::busy, 0},
       {"rgb.TIFF", Mode::RGB, Content::busy, 0},    {"rgba.tif", Mode::RGBA, Content::busy, 0},
       // GIF is lossless for greys, for up to 256 colours and for on/off transparency.
-      {"l.gif", Mode::L, Content::busy, 0},         {"rgb.gif", Mode::RGB, Content::few_colours, 0},
+      {"l.gif", Mode::L, Content::busy, 0},         {"few-greys.gif", Mode::L, Content::smooth, 0},         {"rgb.gif", Mode::RGB, Content::few_colours, 0},
       {"rgba.GIF", Mode::RGBA, Content::few_colours, 0},
   };
   TempDir dir;

@@ -41,9 +41,15 @@ PaletteImage palette_frame(const Image& frame) {
   grey.width = frame.width();
   grey.height = frame.height();
   grey.indices.assign(frame.data(), frame.data() + frame.byte_size());
+  // The ramp runs to the end of the (power-of-two) colour table, so that it reads as grey.
   int top = 0;
   for (std::uint8_t v : grey.indices) top = std::max<int>(top, v);
-  for (int i = 0; i <= top; ++i) grey.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)});
+  int size = 2;
+  while (size <= top) size *= 2;
+  for (int i = 0; i < size; ++i) {
+    const auto v = static_cast<std::uint8_t>(i);
+    grey.palette.push_back({v, v, v});
+  }
   return grey;
 }
 
