@@ -47,8 +47,6 @@ const char* const highlight_off = "QFrame { background: transparent; }";
 
 }  // namespace
 
-int label_width(const QString& os) { return os == "macOS" ? 28 : 32; }
-
 Job::Job(app::Data& data, lenticular::FormTable table)
     : edit_preferences(data.general.edit_preferences),
       m_model(std::move(table), data.picture, data.preferences.Length_units == "inch"),

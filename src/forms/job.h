@@ -37,9 +37,6 @@ struct Data;
 
 namespace forms {
 
-/// The label width, in characters, forms use on the platform `os` ("macOS" 28, else 32).
-int label_width(const QString& os);
-
 class Job : public std::enable_shared_from_this<Job> {
  public:
   /// Creates the form and, unless data.general.run_as_function is on, builds it in a new

@@ -10,7 +10,6 @@ namespace forms {
 
 lenticular::FormTable define_preferences(const app::Data& data) {
   lenticular::FormTable table = lenticular::preferences_table(data.OS.toStdString());
-  table.params.label_width = label_width(data.OS);
   table.params.help_text = app::texts::preferences_help();
   return table;
 }

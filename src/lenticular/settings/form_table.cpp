@@ -29,6 +29,8 @@ Field* find_field(FormTable& table, const std::string& key) {
 
 }  // namespace
 
+int label_width(const std::string& os) { return os == "macOS" ? 28 : 32; }
+
 const Field* FormTable::field(const std::string& key) const {
   for (const Field& candidate : fields)
     if (candidate.key == key) return &candidate;

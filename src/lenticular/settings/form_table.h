@@ -55,6 +55,10 @@ struct FormParams {
   std::map<std::string, std::string> comments;
 };
 
+/// The label width, in characters, of forms on the platform `os` (the first five
+/// characters of its name): 28 on "macOS", 32 elsewhere.
+int label_width(const std::string& os);
+
 struct FormTable {
   std::vector<Field> fields;
   std::vector<RadioGroup> groups;

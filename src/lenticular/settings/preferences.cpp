@@ -64,7 +64,7 @@ FormTable preferences_table(const std::string& os) {
        std::string("mm"),
        "text"},
   };
-  table.params.label_width = os == "macOS" ? 28 : 32;
+  table.params.label_width = label_width(os);
   table.params.entry_width = 10;
   table.params.help_name = "preferences";
   return table;
