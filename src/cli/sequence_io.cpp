@@ -27,7 +27,12 @@ InputSequence read_input_sequence(const fs::path& first, imaging::Filter filter)
 
 std::vector<fs::path> write_output_sequence(const fs::path& first_out, const imaging::Sequence& views,
                                             const lenticular::PixelAspect& PAR, const InputSequence& input) {
-  const auto files = lenticular::numbered_save_paths(first_out, views.size(), input.location.extension);
+  return write_numbered_sequence(first_out, views, PAR, input.location.extension);
+}
+
+std::vector<fs::path> write_numbered_sequence(const fs::path& first_out, const imaging::Sequence& views,
+                                              const lenticular::PixelAspect& PAR, const std::string& default_extension) {
+  const auto files = lenticular::numbered_save_paths(first_out, views.size(), default_extension);
   if (!first_out.parent_path().empty()) {
     std::error_code error;
     fs::create_directories(first_out.parent_path(), error);

@@ -38,6 +38,13 @@ std::vector<std::filesystem::path> write_output_sequence(const std::filesystem::
                                                          const lenticular::PixelAspect& PAR,
                                                          const InputSequence& input);
 
+/// Saves `views` as numbered files named after `first_out`, a name without an extension
+/// taking `default_extension`; creates the folder. Returns the files written.
+std::vector<std::filesystem::path> write_numbered_sequence(const std::filesystem::path& first_out,
+                                                           const imaging::Sequence& views,
+                                                           const lenticular::PixelAspect& PAR,
+                                                           const std::string& default_extension);
+
 /// The positional arguments IN and OUT; throws UsageError unless there are exactly two.
 std::pair<std::filesystem::path, std::filesystem::path> in_and_out(const Args& args);
 

@@ -10,6 +10,7 @@
 
 #include "imaging/io/codec.h"
 #include "lenticular/imageedit/reference_data.h"
+#include "support/batch_run.h"
 #include "support/temp_path.h"
 
 namespace fs = std::filesystem;
@@ -18,22 +19,8 @@ using imaging::Mode;
 
 namespace {
 
-struct BatchRun {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
-
-BatchRun batch(const std::string& args) {
-  const std::string command = std::string(KORVANE_BIN_DIR) + "/korvane-batch " + args + " 2>&1";
-  BatchRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using test_support::BatchRun;
+const auto batch = test_support::run_batch;
 
 Image patterned(int width, int height, Mode mode, int seed) {
   Image view(width, height, mode);

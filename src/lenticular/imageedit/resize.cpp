@@ -68,26 +68,17 @@ ResizeFacts resize_facts(int nph, int npv, const Picture& picture) {
 }
 
 FormTable resize_table(const std::string& os, bool inch, const ResizeFacts& facts, PixelAspectOption option) {
-  const char* unit = inch ? " (inch)" : " (mm)";
-  const double min_length = inch ? 0.39 : 10;
   FormTable table;
-  table.fields = {
-      {"pictw", std::string("Picture width") + unit, std::string(), "float", min_length, no_limit},
-      {"picth", std::string("Picture height") + unit, std::string(), "float", min_length, no_limit},
-      {"lpi", "Lens lpi value", std::string(), "float", 1, no_limit},
-      {"lpi_factor", "lpi factor", static_cast<long long>(facts.default_lpi_factor()), "float", 1, no_limit},
-  };
+  table.fields = picture_size_fields(inch);
+  table.fields.push_back({"lpi", "Lens lpi value", std::string(), "float", 1, no_limit});
+  table.fields.push_back(
+      {"lpi_factor", "lpi factor", static_cast<long long>(facts.default_lpi_factor()), "float", 1, no_limit});
   table.params.comments["lpi_factor"] = facts.lpi_factor_hint();
   if (option == PixelAspectOption::FreeChange) {
     table.fields.push_back({"vertical_dpi", "Vertical dpi (pixels/inch)", std::string(), "float", 1, no_limit});
     table.params.comments["vertical_dpi"] = facts.vertical_dpi_hint();
   }
-  table.groups = {{"Fitting",
-                   {{"Fit to horizontal", std::string(fit_horizontal)},
-                    {"Fit to vertical", std::string(fit_vertical)},
-                    {"Fit to frame", std::string(fit_frame)}},
-                   std::string(fit_horizontal),
-                   "text"}};
+  table.groups = {fitting_group()};
   table.params.label_width = os.rfind("macOS", 0) == 0 ? 28 : 32;
   table.params.entry_width = 10;
   table.params.help_name = "Resize";
@@ -110,14 +101,7 @@ ResizeSettings resize_settings(const Settings& converted, PixelAspectOption opti
 Picture redefined_picture(const Picture& previous, const ResizeSettings& settings, int nph, int npv) {
   if (!(settings.pictw > 0 && settings.picth > 0 && settings.lpi > 0))
     throw ResizeError("Picture width, height and lpi value must be above 0");
-  Picture picture = previous;
-  picture.defined = true;
-  picture.width = settings.pictw;
-  picture.height = settings.picth;
-  picture.lpi = settings.lpi;
-  picture.fitting = settings.fitting;
-  fit_picture(picture, nph, npv);
-  return picture;
+  return define_picture_no_ui(previous, settings.pictw, settings.picth, settings.lpi, settings.fitting, nph, npv);
 }
 
 ResizePlan resize_plan(const ResizeFacts& facts, const Picture& picture, const ResizeSettings& settings) {

@@ -28,6 +28,18 @@ void fit_picture(Picture& picture, int image_width, int image_height) {
   width = round_half_even(width, 2);
 }
 
+Picture define_picture_no_ui(const Picture& previous, double width_mm, double height_mm, double lpi,
+                             const std::string& fitting, int image_width, int image_height) {
+  Picture picture = previous;
+  picture.defined = true;
+  picture.width = width_mm;
+  picture.height = height_mm;
+  picture.lpi = lpi;
+  picture.fitting = fitting;
+  fit_picture(picture, image_width, image_height);
+  return picture;
+}
+
 namespace {
 
 std::string length_line(const char* name, const std::optional<double>& mm, bool inch_units) {

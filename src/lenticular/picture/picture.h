@@ -45,6 +45,12 @@ struct Picture {
 /// Needs width and height set; W and H at least 1.
 void fit_picture(Picture& picture, int image_width, int image_height);
 
+/// The picture a tool's form defines without a window: `previous` with the width and
+/// height (mm), the lpi and the fitting replaced, marked defined and fitted to a first view
+/// of image_width × image_height pixels (PAR kept).
+Picture define_picture_no_ui(const Picture& previous, double width_mm, double height_mm, double lpi,
+                             const std::string& fitting, int image_width, int image_height);
+
 /// The seven-line picture summary shown above the workflow list ("Picture data:" …
 /// " -------------"), lengths in mm or, with inch_units, in inches.
 std::string make_pictdata_text(const Picture& picture, bool inch_units);

@@ -67,6 +67,24 @@ std::map<std::string, std::string> reversed_fields_dict(const std::vector<Field>
   return reversed;
 }
 
+std::vector<Field> picture_size_fields(bool inch) {
+  const Picture limits;
+  const char* unit = inch ? " (inch)" : " (mm)";
+  return {{"pictw", std::string("Picture width") + unit, std::string(), "float",
+           inch ? limits.pictwmin_inch : limits.pictwmin, no_limit},
+          {"picth", std::string("Picture height") + unit, std::string(), "float",
+           inch ? limits.picthmin_inch : limits.picthmin, no_limit}};
+}
+
+RadioGroup fitting_group() {
+  return {"Fitting",
+          {{"Fit to horizontal", std::string(fit_horizontal)},
+           {"Fit to vertical", std::string(fit_vertical)},
+           {"Fit to frame", std::string(fit_frame)}},
+          std::string(fit_horizontal),
+          "text"};
+}
+
 bool asks_for_picture(const FormTable& table) {
   return table.group("Fitting") != nullptr && table.field("pictw") != nullptr &&
          table.field("picth") != nullptr;

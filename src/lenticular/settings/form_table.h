@@ -78,6 +78,15 @@ LengthUnit label_unit(const std::string& label);
 /// written in one unit opens in a form that asks the other.
 std::map<std::string, std::string> reversed_fields_dict(const std::vector<Field>& fields);
 
+/// The first two fields of a form that asks for the picture: "Picture width (mm)" and
+/// "Picture height (mm)" (or "(inch)" when `inch`), keys pictw and picth, empty, at least
+/// 10 mm / 0.39 inch.
+std::vector<Field> picture_size_fields(bool inch);
+
+/// The radio group "Fitting": "Fit to horizontal" (fith, the default), "Fit to vertical"
+/// (fitv), "Fit to frame" (no_fit).
+RadioGroup fitting_group();
+
 /// True when a form asks for the picture: it has the group "Fitting" and the fields
 /// "pictw" and "picth".
 bool asks_for_picture(const FormTable& table);

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch sequence main: the chosen view (numbered from 1, as the viewer's slider)
+// becomes the centre view; sequences of two or four views are doubled so they get one.
+#include <algorithm>
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/sequence_io.h"
+#include "lenticular/seqedit/choose_main.h"
+
+namespace {
+
+int run(const cli::Args& args) {
+  args.allow_only({"view", "filter"});
+  const auto [in, out] = cli::in_and_out(args);
+  const auto view = args.whole("view");
+  if (!view) throw cli::UsageError("Option --view is required");
+  cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  const imaging::Sequence result =
+      lenticular::choose_main(input.views, {static_cast<int>(std::clamp<long long>(*view, -1, 1'000'000'000))});
+  const auto files = cli::write_output_sequence(out, result, input.PAR, input);
+  // The centre of a rotated sequence is n div 2; that of a doubled one is n.
+  const std::size_t n = input.views.size(), centre = result.size() == n ? n / 2 : n;
+  std::cout << "Main image set: view " << *view << " of " << n << " is view " << centre + 1 << " of " << files.size()
+            << "\n";
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"sequence main", "sequence main --view K [--filter N] FIRST_VIEW FIRST_OUT", run, {}});

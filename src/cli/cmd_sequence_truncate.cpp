@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch sequence truncate: keeps views FIRST … LAST (numbered from 1, both
+// included); the last must lie above the first.
+#include <algorithm>
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/sequence_io.h"
+#include "lenticular/seqedit/truncate.h"
+
+namespace {
+
+int number(const cli::Args& args, const std::string& name) {
+  const auto value = args.whole(name);
+  if (!value) throw cli::UsageError("Option --" + name + " is required");
+  return static_cast<int>(std::clamp<long long>(*value, -1, 1'000'000'000));
+}
+
+int run(const cli::Args& args) {
+  args.allow_only({"first", "last", "filter"});
+  const auto [in, out] = cli::in_and_out(args);
+  const lenticular::TruncateSettings settings{number(args, "first"), number(args, "last")};
+  cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  const imaging::Sequence kept = lenticular::truncate_sequence(input.views, settings);
+  const auto files = cli::write_output_sequence(out, kept, input.PAR, input);
+  std::cout << "Truncated: views " << settings.first << " to " << settings.last << " of " << input.views.size()
+            << ", " << files.size() << " written\n";
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"sequence truncate", "sequence truncate --first A --last B [--filter N] FIRST_VIEW FIRST_OUT",
+                       run, {}});

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/seqedit/compact_preview.h"
+
+#include <algorithm>
+
+#include "imaging/ops/ops.h"
+#include "lenticular/imageedit/each_view.h"
+#include "lenticular/numbers.h"
+#include "lenticular/sequence/sequence_files.h"
+#include "lenticular/units.h"
+
+namespace lenticular {
+
+imaging::Sequence make_seq_lent(const imaging::Sequence& views, double pictw_mm, double lpi, imaging::Filter filter,
+                                imaging::Progress& progress) {
+  if (!(pictw_mm > 0 && lpi > 0)) throw SequenceError("Error", "The picture width and the lpi value must be above 0");
+  // At least one lens, so that a tiny picture still gives an image.
+  const long long lenses = std::max<long long>(mm2pix(pictw_mm, lpi), 1);
+  return each_view(views, "Sampling by the lens...", progress, [&](const imaging::Image& view) {
+    if (lenses >= view.width()) return view.copy();
+    const imaging::Image reduced = imaging::resize(view, static_cast<int>(lenses), view.height(), filter);
+    return imaging::resize(reduced, view.width(), view.height(), imaging::Filter::Nearest);
+  });
+}
+
+PreviewScales preview_scales(const ThumbnailGeometry& geometry, double PAR) {
+  if (PAR == 1) return {geometry.scale, geometry.scale};
+  return {geometry.scale_x, geometry.scale_y};
+}
+
+imaging::Box preview_region(double x, double y, int w, int h, int mag_factor) {
+  const double half_w = w / 2.0 / mag_factor, half_h = h / 2.0 / mag_factor;
+  return {static_cast<int>(std::max<long long>(truncate_to_int(x - half_w), 0)),
+          static_cast<int>(std::max<long long>(truncate_to_int(y - half_h), 0)),
+          static_cast<int>(std::min<long long>(truncate_to_int(x + half_w), w)),
+          static_cast<int>(std::min<long long>(truncate_to_int(y + half_h), h))};
+}
+
+imaging::Box preview_image_box(const imaging::Box& region, const PreviewScales& scales) {
+  imaging::Box box{static_cast<int>(round_to_int(region.left * scales.sfx)),
+                   static_cast<int>(round_to_int(region.top * scales.sfy)),
+                   static_cast<int>(round_to_int(region.right * scales.sfx)),
+                   static_cast<int>(round_to_int(region.bottom * scales.sfy))};
+  box.right = std::max(box.right, box.left + 1);
+  box.bottom = std::max(box.bottom, box.top + 1);
+  return box;
+}
+
+imaging::Sequence make_ext_seq(std::span<const imaging::Image> seq_lent, const imaging::Box& box, int w, int h) {
+  imaging::Sequence result;
+  result.reserve(seq_lent.size());
+  for (const imaging::Image& view : seq_lent)
+    result.push_back(imaging::resize(imaging::crop(view, box), w, h, imaging::Filter::Bicubic));
+  return result;
+}
+
+std::size_t compact_shown_index(int nim_av, std::size_t count) {
+  const auto index = static_cast<std::size_t>(std::max(nim_av, 0) / 2);
+  return count == 0 ? 0 : std::min(index, count - 1);
+}
+
+imaging::Image compact_preview(std::span<const imaging::Image> ext_seq, const WeightMatrix& gm, double sigma_view) {
+  const imaging::Sequence averaged = weighted_sequence(ext_seq, gm);
+  const WeightMatrix view_gm = make_gm(gm.rows, gm.rows, sigma_view);
+  // Only the shown view of the second weighting is needed.
+  return weighted_view(averaged, view_gm, static_cast<int>(compact_shown_index(gm.rows, averaged.size())));
+}
+
+}  // namespace lenticular

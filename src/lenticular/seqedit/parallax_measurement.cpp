@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/seqedit/parallax_measurement.h"
+
+#include "imaging/ops/ops.h"
+#include "lenticular/numbers.h"
+
+namespace lenticular {
+
+ViewerRoom parallax_room(int canvas_width, int canvas_height) { return {canvas_width, canvas_height - 180}; }
+ViewerRoom depth_room(int canvas_width, int canvas_height) { return {canvas_width, canvas_height - 220}; }
+
+double measurement_scale(const ThumbnailGeometry& geometry, double PAR) {
+  return PAR == 1 ? geometry.scale : geometry.scale_x;
+}
+
+SliderRange parallax_slider_range(int thumbnail_width) {
+  const auto half = static_cast<int>(floor_div(thumbnail_width, 2));
+  return {-half, half};
+}
+
+long long parallax_readout(double s, double scale) { return truncate_to_int(s * scale); }
+
+long long parallax_measurement(double s, double scale) {
+  return truncate_to_int(static_cast<double>(truncate_to_int(s)) * scale);
+}
+
+imaging::Image parallax_overlay(const imaging::Image& first, const imaging::Image& last, int s) {
+  const imaging::Image slid = imaging::crop(first, {s, 0, s + first.width(), first.height()});
+  return imaging::blend(slid, last, 0.5);
+}
+
+}  // namespace lenticular
