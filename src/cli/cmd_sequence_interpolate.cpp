@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch sequence interpolate: the sequence lengthened (or shortened) to --n_int
+// frames by optical flow, the first and last views kept. --frames K stops once K frames
+// exist (K − stored frames more when resuming), saves them and writes the resume file
+// beside the first saved frame; --resume FILE goes on from such a file, saving to the
+// stored names unless FIRST_OUT is given. Estimates and progress go to standard error.
+#include <filesystem>
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/form_options.h"
+#include "cli/sequence_io.h"
+#include "lenticular/seqedit/interpolate_job.h"
+#include "lenticular/seqedit/interpolate_time.h"
+#include "lenticular/seqedit/resume_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* usage =
+    "sequence interpolate (--n_int N [--interpolation-algorithm bi_directional|unidirectional] [--settings FILE] "
+    "FIRST_VIEW FIRST_OUT | --resume FILE [FIRST_OUT]) [--frames K] [--filter N]";
+
+/// The intro window's information without its closing request to choose.
+std::string intro(const std::string& text) { return text.substr(0, text.rfind(" Choose one of the options below:")); }
+
+std::optional<int> frames_option(const cli::Args& args) {
+  if (!args.has("frames")) return std::nullopt;
+  const auto count = lenticular::partial_count(args.text("frames"));
+  if (!count) throw cli::UsageError("Option --frames must be a whole number greater than 1");
+  return count;
+}
+
+int run(const cli::Args& args) {
+  const lenticular::FormTable table = lenticular::interpolate_table("");
+  std::vector<std::string> known = cli::form_options(table);
+  known.insert(known.end(), {"frames", "resume", "filter"});
+  args.allow_only(known);
+  if (cli::form_help(args, usage, table)) return 0;
+  const std::optional<int> partial = frames_option(args);
+
+  lenticular::InterpolationJob job;
+  fs::path first_out;
+  std::size_t n_comp = 0;
+  if (args.has("resume")) {
+    if (args.positional().size() > 1) throw cli::UsageError("Expected at most the first output file name");
+    job = lenticular::read_resume_file(args.text("resume"));
+    first_out = args.positional().empty() ? job.first_out : fs::path(args.positional()[0]);
+    if (first_out.empty()) throw cli::UsageError("The resume file names no saved frame: give FIRST_OUT");
+    const std::size_t n_calculated = job.frames.size();
+    const auto c = lenticular::frame_coordinates(static_cast<int>(job.views.size()), job.n_int);
+    const long long flows = lenticular::resumed_run_flows(c, n_calculated, static_cast<std::size_t>(job.n_int));
+    std::cerr << "Partially interpolated: "
+              << intro(lenticular::resumed_intro_text(
+                     static_cast<long long>(job.remaining()),
+                     lenticular::resumed_total(flows, static_cast<long long>(job.remaining()), job.te_flow, job.te_int)))
+              << "\n";
+    n_comp = lenticular::frames_after_run(job.n_int, n_calculated, partial);
+  } else {
+    const auto [in, out] = cli::in_and_out(args);
+    first_out = out;
+    const lenticular::InterpolateSettings settings = lenticular::interpolate_settings(cli::form_settings(table, args));
+    cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+    const int N = static_cast<int>(input.views.size());
+    job = lenticular::fresh_job(std::move(input.views), settings, input.PAR);
+    lenticular::measure_estimates(job);
+    std::cerr << "Interpolate: "
+              << intro(lenticular::fresh_intro_text(lenticular::fresh_total(N, job.n_int, job.te_flow, job.te_int)))
+              << "\n";
+    n_comp = lenticular::frames_after_run(job.n_int, 0, partial);
+  }
+
+  const std::size_t stored = job.frames.size();
+  const long long remaining = static_cast<long long>(job.remaining());
+  lenticular::add_frames(job, n_comp, lenticular::tvl1_engine(),
+                         [&](const lenticular::InterpolationJob&, const lenticular::FrameReport& r) {
+                           // Stored frames are taken over silently; the count is of this run.
+                           if (r.k <= stored) return;
+                           std::cerr << "Frame " << r.k << " of " << job.n_int << ": "
+                                     << lenticular::progress_text(r.k == stored + 1, r.k - stored, remaining,
+                                                                  r.seconds_left,
+                                                                  lenticular::local_time_after(r.seconds_left))
+                                     << "\n";
+                         });
+
+  const auto files = cli::write_numbered_sequence(first_out, job.frames, job.PAR, job.image_format);
+  if (n_comp < static_cast<std::size_t>(job.n_int)) {
+    job.first_out = fs::absolute(files.front());
+    job.image_format = files.front().extension().string();
+    const fs::path resume = lenticular::resume_file_path(job.first_out);
+    lenticular::write_resume_file(resume, job);
+    std::cout << "Partial interpolated sequence saved: " << files.size() << " of " << job.n_int
+              << " frames; go on with: korvane-batch sequence interpolate --resume " << resume.string() << "\n";
+  } else {
+    std::cout << "Interpolated " << job.views.size() << " views to " << files.size() << " frames\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+KORVANE_BATCH_COMMAND({"sequence interpolate", usage, run, {"help"}});

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Interpolate, the job: what a job holds (the thirteen items the resume file stores), the
+// time estimates of a fresh job, and the frame loop that takes over stored frames and
+// computes the rest, one pair's flows at a time.
+//
+// Flows are computed once per pair of views and serve every frame of that pair; the
+// flows of the last pair processed stay in the job so a resumed job does not compute
+// them again. The loop reports after every frame and checks for a stop request between
+// frames (and inside a flow computation). Frames come out the same whether a job runs in
+// one go or is split and resumed.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "imaging/image.h"
+#include "imaging/progress.h"
+#include "lenticular/picture/picture.h"
+#include "lenticular/seqedit/interpolate_flow.h"
+#include "lenticular/seqedit/interpolate_plan.h"
+
+namespace lenticular {
+
+/// A job's state, in the order the resume file stores it.
+struct InterpolationJob {
+  imaging::Sequence views;   // 1. the input views
+  imaging::Sequence frames;  // 2. the frames so far, input views at integral positions included
+  InterpolationAlgorithm algorithm = InterpolationAlgorithm::bi_directional;  // 3
+  int n_int = 2;                          // 4. frames required
+  PixelAspect PAR;                        // 5
+  std::string image_format = ".jpg";      // 6. suffix the frames are saved with
+  std::filesystem::path first_out;        // 7. the first saved frame; empty until saved
+  double te_flow = 0;                     // 8. seconds per pair's flows
+  double te_int = 0;                      // 9. seconds per synthesised frame
+  std::optional<PairFlows> flows;         // 10–13. flows of the last pair processed
+
+  /// Frames required minus frames stored.
+  std::size_t remaining() const { return frames.size() >= static_cast<std::size_t>(n_int) ? 0 : static_cast<std::size_t>(n_int) - frames.size(); }
+};
+
+/// A fresh job for `views` (at least two, of one size and mode) and the form's settings.
+/// Throws SequenceError for fewer than two views, views that differ in size or mode, or
+/// n_int below 2.
+InterpolationJob fresh_job(imaging::Sequence views, const InterpolateSettings& settings, const PixelAspect& PAR);
+
+/// Checks that a job is consistent (two or more views of one size and mode, frames of that
+/// size and mode and not more than n_int, flows of the views' size and bands). Throws
+/// SequenceError("Error", `what` + ": " + the cause).
+void check_job(const InterpolationJob& job, const std::string& what);
+
+/// Computes the flows of one pair; replaceable so that tests can count or stub them.
+using FlowEngine = std::function<PairFlows(const imaging::Image&, const imaging::Image&, InterpolationAlgorithm,
+                                           imaging::Progress&)>;
+/// The TV-L1 engine (pair_flows).
+FlowEngine tvl1_engine();
+
+/// The fresh job's estimates: the first two views resized (bicubic) to estimate_size,
+/// the pair's flows timed (both directions for bi-directional) and one frame at t = 0.5
+/// synthesised from them, both times scaled to the full view size. Sets te_flow, te_int.
+void measure_estimates(InterpolationJob& job, const FlowEngine& engine = tvl1_engine());
+
+/// What the loop tells after each frame.
+struct FrameReport {
+  std::size_t k = 0;          // frames that exist now
+  std::size_t n_comp = 0;     // frames to have at the end of the run
+  bool taken_over = false;    // a stored frame (or a view) rather than a synthesised one
+  bool first_of_run = false;  // the loop's first frame
+  long long run_flows = 0;    // flows this run computes
+  long long flows_done = 0;   // flows computed so far in this run
+  double seconds_left = 0;    // time_remaining with the latest te values
+};
+using FrameObserver = std::function<void(const InterpolationJob&, const FrameReport&)>;
+
+/// add_frames: goes through the positions in order until n_comp frames exist (n_comp at
+/// most n_int). A frame at an integral position is that view; a stored frame (one of the
+/// job's frames when the loop starts) is taken over; any other frame is synthesised with
+/// the flows of its pair, computed first when the pair differs from that of the previous
+/// non-integral frame (te_flow becomes the time taken) and taken from the job otherwise.
+/// te_int becomes the time of the latest synthesis. The job's flows are, at first, those of
+/// the pair of the last stored non-integral frame, as the resume file holds them; a job
+/// without them computes them when needed. Returns the flows computed in this run.
+long long add_frames(InterpolationJob& job, std::size_t n_comp, const FlowEngine& engine = tvl1_engine(),
+                     const FrameObserver& observer = {}, imaging::Progress& progress = imaging::no_progress());
+
+}  // namespace lenticular

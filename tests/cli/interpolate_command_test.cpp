@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// korvane-batch sequence interpolate end to end: a job in stages, resumed from its file,
+// against one run; bad input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "imaging/io/codec.h"
+#include "support/batch_run.h"
+#include "support/rendered_scene.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using imaging::Image;
+using test_support::run_batch;
+
+namespace {
+
+class InterpolateCommand : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(dir / "in"); }
+
+  /// view1.png … viewN.png of a rendered scene.
+  void write_views(int n) {
+    for (int k = 1; k <= n; ++k)
+      imaging::write_image(dir / "in" / ("view" + std::to_string(k) + ".png"), test_support::render_view(40, 28, k - 1, 0.05));
+  }
+  std::string first() const { return (dir / "in" / "view1.png").string(); }
+  std::string out(const std::string& name) const { return (dir / "out" / name).string(); }
+  Image output(const std::string& name) const { return imaging::read_image(dir / "out" / name).image; }
+
+  test_support::TempDir dir;
+};
+
+}  // namespace
+
+// Stopping after some frames and resuming from the file twice gives the frames of one run.
+TEST_F(InterpolateCommand, InterpolateInStagesEqualsOneRun) {
+  write_views(3);
+  auto run = run_batch("sequence interpolate --n_int 7 " + first() + " " + out("whole_0.png"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("The time needed for full interpolation is"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Frame 7 of 7"), std::string::npos) << run.output;
+
+  run = run_batch("sequence interpolate --n_int 7 --interpolation-algorithm bi_directional --frames 2 " + first() +
+                  " " + out("part_0.png"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const fs::path resume = dir / "out" / "partial_interpolation_data.kvr";
+  ASSERT_TRUE(fs::exists(resume)) << run.output;
+  EXPECT_FALSE(fs::exists(dir / "out" / "part_2.png"));
+  fs::remove_all(dir / "in");  // a resumed job needs nothing but its file
+  run = run_batch("sequence interpolate --resume " + resume.string() + " --frames 3");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("5 frames remain to be computed"), std::string::npos) << run.output;
+  run = run_batch("sequence interpolate --resume " + resume.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(output("part_" + std::to_string(k) + ".png"), output("whole_" + std::to_string(k) + ".png")) << k;
+}
+
+TEST_F(InterpolateCommand, BadInputLeavesEverythingAsItWas) {
+  write_views(1);
+  auto run = run_batch("sequence interpolate --n_int 5 " + first() + " " + out("x_0.png"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("We need at least two images in the sequence"), std::string::npos) << run.output;
+  fs::create_directories(dir / "out");
+  std::ofstream(dir / "out" / "broken.kvr") << "KVRESUME and not much more";
+  run = run_batch("sequence interpolate --resume " + (dir / "out" / "broken.kvr").string() + " " + out("x_0.png"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("Cannot resume from"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(dir / "out" / "x_0.png"));
+  run = run_batch("sequence interpolate --n_int 5 --frames 1 " + first() + " " + out("x_0.png"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find("whole number greater than 1"), std::string::npos) << run.output;
+}
