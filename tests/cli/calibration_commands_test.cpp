@@ -14,23 +14,12 @@
 #include "imaging/ops/ops.h"
 #include "lenticular/calibration/pitch_pattern.h"
 #include "lenticular/calibration/printer_pattern.h"
+#include "support/batch_run.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A 16-bit grey TIFF holding v × 257 for every 8-bit value v, as a scanner's 16-bit mode.
 void write_tiff16(const fs::path& path, const imaging::Image& grey) {
@@ -53,13 +42,7 @@ void write_tiff16(const fs::path& path, const imaging::Image& grey) {
 
 class CalibrationCommands : public ::testing::Test {
  protected:
-  Outcome run(const std::string& args) {
-    const std::string command = std::string(KORVANE_BIN_DIR) + "/korvane-batch " + args + " >" +
-                                (dir / "stdout.txt").string() + " 2>" + (dir / "stderr.txt").string();
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout.txt"),
-            slurp(dir / "stderr.txt")};
-  }
+  test_support::BatchRun run(const std::string& args) { return test_support::run_batch(args); }
   fs::path write_text(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
     return dir / name;
@@ -76,7 +59,7 @@ TEST_F(CalibrationCommands, PrinterPatternFromASettingsFileAndOptions) {
                                        "Printing density (pixels/inch):300\nMeasured pitch (1/inch):20\n"
                                        "Maximal number of images:12\nNumber of images increment:2\n");
   const fs::path out = dir / "pattern.png";
-  const Outcome r =
+  const test_support::BatchRun r =
       run("printer-pattern --settings " + settings.string() + " --max_nim 10 -o " + out.string());
   ASSERT_EQ(r.status, 0) << r.err;
   const imaging::ImageFile file = imaging::read_image(out);
@@ -96,7 +79,7 @@ TEST_F(CalibrationCommands, AnalysePrinterPrintsTheResultTable) {
   const imaging::Image cut =
       imaging::crop(print, {x0, x0, x0 + layout.bands.widthp + 2, x0 + layout.bands.heightp + 2});
   imaging::write_image(scan, cut);
-  const Outcome r = run("analyse-printer --sden 300 --pden 300 " + scan.string());
+  const test_support::BatchRun r = run("analyse-printer --sden 300 --pden 300 " + scan.string());
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream lines(r.out);
   std::string line;
@@ -119,7 +102,7 @@ TEST_F(CalibrationCommands, AnalysePrinterPrintsTheResultTable) {
   // The whole pattern, black frame included, fails the margin test.
   const fs::path framed = dir / "framed.png";
   imaging::write_image(framed, print);
-  const Outcome black = run("analyse-printer --sden 300 --pden 300 " + framed.string());
+  const test_support::BatchRun black = run("analyse-printer --sden 300 --pden 300 " + framed.string());
   EXPECT_EQ(black.status, 1);
   EXPECT_EQ(black.err,
             "korvane-batch analyse-printer: Scan error: Black spots in margin detected. Please scan again\n");
@@ -127,7 +110,8 @@ TEST_F(CalibrationCommands, AnalysePrinterPrintsTheResultTable) {
 
 TEST_F(CalibrationCommands, GhostPatternIsInterlacedWithItsDensities) {
   const fs::path out = dir / "ghost.png";
-  const Outcome r = run("ghost-pattern --hppi 720 --vppi 80 --lpic 40 --nsp 9 -o " + out.string());
+  const test_support::BatchRun r =
+      run("ghost-pattern --hppi 720 --vppi 80 --lpic 40 --nsp 9 -o " + out.string());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(
       r.err,
@@ -152,7 +136,7 @@ TEST_F(CalibrationCommands, PitchPatternFromAnInchSettingsFile) {
                                        "Center pitch value (1/inch):10\nPitch scale (1/inch/division):0.5\n"
                                        "Comment:\nTheme:dark\nMode:edge\nContrast:high\n");
   const fs::path out = dir / "pitch.png";
-  const Outcome r =
+  const test_support::BatchRun r =
       run("pitch-pattern --settings " + settings.string() + " --date 01/01/2026 -o " + out.string());
   ASSERT_EQ(r.status, 0) << r.err;
   lenticular::PitchPatternSettings s;
@@ -171,7 +155,7 @@ TEST_F(CalibrationCommands, PitchPatternFromAnInchSettingsFile) {
   EXPECT_NEAR(file.resolution->x_dpi, 100, 0.013);
 
   // Too low for its margins: the pattern is enlarged and the note goes to standard error.
-  const Outcome low = run(
+  const test_support::BatchRun low = run(
       "pitch-pattern --ppi 100 --patternw 200 --patternh 10 --center_lpi 10 --scale 0.5 -o " + out.string());
   EXPECT_EQ(low.status, 0) << low.err;
   EXPECT_EQ(low.err, "korvane-batch pitch-pattern: Note: Pattern height too small. Increasing to 45.0 mm.\n");
@@ -199,7 +183,7 @@ TEST_F(CalibrationCommands, BadInputEndsInOneClearLine) {
        "korvane-batch analyse-printer: Cannot read"},
   };
   for (const Case& c : cases) {
-    const Outcome r = run(c.args);
+    const test_support::BatchRun r = run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
     EXPECT_FALSE(fs::exists(dir / "x.png")) << c.args;

@@ -10,24 +10,13 @@
 #include <string>
 
 #include "imaging/io/codec.h"
+#include "support/batch_run.h"
 #include "support/temp_dir.h"
 #include "support/test_images.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class InterlaceCommand : public ::testing::Test {
  protected:
@@ -42,12 +31,7 @@ class InterlaceCommand : public ::testing::Test {
     return names;
   }
 
-  Outcome run(const std::string& args) {
-    const std::string command = std::string(KORVANE_BIN_DIR) + "/korvane-batch interlace " + args + " >" +
-                                (dir / "stdout.txt").string() + " 2>" + (dir / "stderr.txt").string();
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout.txt"), slurp(dir / "stderr.txt")};
-  }
+  test_support::BatchRun run(const std::string& args) { return test_support::run_batch("interlace " + args); }
 
   test_support::TempDir dir;
 };
@@ -56,7 +40,7 @@ TEST_F(InterlaceCommand, WritesThePrintWithItsTwoDensities) {
   // 12 views 72 rows high for a picture 8 mm high: vppi = 72 / (8 / 25.4) = 228.6.
   const std::string views = write_views(12, 90, 72);
   const fs::path out = dir / "print.png";
-  const Outcome r = run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + out.string() + views);
+  const test_support::BatchRun r = run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + out.string() + views);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
@@ -75,8 +59,9 @@ TEST_F(InterlaceCommand, WritesThePrintWithItsTwoDensities) {
 TEST_F(InterlaceCommand, OptionsReachTheEngine) {
   const std::string views = write_views(4, 30, 20, imaging::Mode::L);
   const fs::path out = dir / "print.png";
-  const Outcome r = run("--hppi 300 --lpi 40 --pictw 50 --picth 30 --marginh 0 --direction RL --tpos int --filter 0 -o " +
-                    out.string() + views);
+  const test_support::BatchRun r =
+      run("--hppi 300 --lpi 40 --pictw 50 --picth 30 --marginh 0 --direction RL --tpos int --filter 0 -o " +
+          out.string() + views);
   ASSERT_EQ(r.status, 0) << r.err;
   // 300 / 40 / 4 = 1.875 → cpw 2, cs 8; 79 frame cells and no target cells; no margins.
   EXPECT_EQ(r.out.substr(0, 71), "cpw 2, cs 8 -> 7.4937, frame cells 79, nsteps 7, canvas 632 x 20, print");
@@ -94,15 +79,22 @@ TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {
   const fs::path out = dir / "print.png";
   const std::string o = " -o " + out.string();
   const std::string job = "--hppi 720 --lpi 40 --pictw 20 --picth 10";
-  struct Case { std::string args; int status; std::string message; };
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+  };
   const Case cases[] = {
       {job + o, 2, "No views given"},
       {job + o + " " + lone, 1, "A print needs at least two views, not 1"},
       {job + o + " " + (dir / "wide.png").string(), 1, "No serial number in first image"},
-      {job + o + two + " " + (dir / "wide.png").string(), 1, "wide.png is 31 x 20 RGB but view01.png is 30 x 20 RGB"},
-      {job + o + two + " " + (dir / "grey.png").string(), 1, "grey.png is 30 x 20 L but view01.png is 30 x 20 RGB"},
+      {job + o + two + " " + (dir / "wide.png").string(), 1,
+       "wide.png is 31 x 20 RGB but view01.png is 30 x 20 RGB"},
+      {job + o + two + " " + (dir / "grey.png").string(), 1,
+       "grey.png is 30 x 20 L but view01.png is 30 x 20 RGB"},
       {job + o + two + " " + (dir / "view03.png").string(), 1, "view03.png"},
-      {"--hppi 0 --lpi 40 --pictw 20 --picth 10" + o + two, 1, "hppi (horizontal printing density) must be positive"},
+      {"--hppi 0 --lpi 40 --pictw 20 --picth 10" + o + two, 1,
+       "hppi (horizontal printing density) must be positive"},
       {"--hppi 720 --lpi -4 --pictw 20 --picth 10" + o + two, 1, "lpi (lens pitch) must be positive"},
       {"--hppi 1e7 --lpi 40 --pictw 20 --picth 10" + o + two, 1,
        "the largest accepted is 1000000 pixels a side and 1000 megapixels in all"},
@@ -116,7 +108,7 @@ TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {
       {job + " -o " + (dir / "no" / "print.png").string() + two, 1, "does not exist"},
   };
   for (const Case& c : cases) {
-    const Outcome r = run(c.args);
+    const test_support::BatchRun r = run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
     // One line of error; a usage error adds the usage line.
@@ -138,19 +130,21 @@ TEST_F(InterlaceCommand, RepeatsAWindowJobFromItsSettingsFileAndFirstView) {
                                           "Sequence direction:LR\n"
                                           "Alignment pattern position:ext\n"
                                           "Fitting:fith\n";
-  const Outcome from_file = run("--settings " + (dir / "interlace.txt").string() + " -o " +
-                                (dir / "a.png").string() + " " + (dir / "view01.png").string());
+  const test_support::BatchRun from_file =
+      run("--settings " + (dir / "interlace.txt").string() + " -o " + (dir / "a.png").string() + " " +
+          (dir / "view01.png").string());
   ASSERT_EQ(from_file.status, 0) << from_file.err;
-  const Outcome from_options = run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + (dir / "b.png").string() +
-                                   " " + (dir / "view01.png").string());
+  const test_support::BatchRun from_options =
+      run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + (dir / "b.png").string() + " " +
+          (dir / "view01.png").string());
   ASSERT_EQ(from_options.status, 0) << from_options.err;
   EXPECT_EQ(from_file.out, from_options.out);
   EXPECT_EQ(imaging::read_image(dir / "a.png").image, imaging::read_image(dir / "b.png").image);
 
   // A file with a value the form would refuse fails with the form's message.
   std::ofstream(dir / "bad.txt") << "Horizontal printing density (pixels/inch):50\n";
-  const Outcome bad = run("--settings " + (dir / "bad.txt").string() + " -o " + (dir / "c.png").string() + " " +
-                          (dir / "view01.png").string());
+  const test_support::BatchRun bad = run("--settings " + (dir / "bad.txt").string() + " -o " +
+                                         (dir / "c.png").string() + " " + (dir / "view01.png").string());
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("out of range"), std::string::npos) << bad.err;
   EXPECT_FALSE(fs::exists(dir / "c.png"));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,28 +11,13 @@
 
 #include "imaging/io/codec.h"
 #include "imaging/resample/resample.h"
+#include "support/batch_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct BatchRun {
-  int status = -1;
-  std::string error;  // standard error
-};
-
-/// Runs korvane-batch; standard error is kept in `dir` (each test has its own, as CTest
-/// runs the tests of this file in parallel).
-BatchRun batch(const std::string& args, const fs::path& dir) {
-  const fs::path error_file = dir / "stderr.txt";
-  const std::string command =
-      std::string(KORVANE_BIN_DIR) + "/korvane-batch " + args + " >/dev/null 2>" + error_file.string();
-  const int status = std::system(command.c_str());
-  std::ifstream file(error_file);
-  std::stringstream text;
-  text << file.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-}
+using test_support::run_batch;
 
 class BatchResize : public ::testing::Test {
  protected:
@@ -56,12 +40,12 @@ class BatchResize : public ::testing::Test {
 TEST_F(BatchResize, ResizesAndKeepsTheResolution) {
   const imaging::ImageFile source = imaging::read_image(input);
   const std::string out = (dir / "out.png").string();
-  ASSERT_EQ(batch("resize --size 17x45 --filter 1 " + input + " " + out, dir).status, 0);
+  ASSERT_EQ(run_batch("resize --size 17x45 --filter 1 " + input + " " + out).status, 0);
   const imaging::ImageFile result = imaging::read_image(out);
   EXPECT_TRUE(result.image == imaging::resize(source.image, 17, 45, imaging::Filter::Lanczos));
   EXPECT_EQ(result.resolution, source.resolution);
 
-  ASSERT_EQ(batch("resize --width 25 --filter 3 " + input + " " + out, dir).status, 0);
+  ASSERT_EQ(run_batch("resize --width 25 --filter 3 " + input + " " + out).status, 0);
   const imaging::ImageFile widened = imaging::read_image(out);
   EXPECT_TRUE(widened.image == imaging::resize(source.image, 25, 30, imaging::Filter::Bicubic));
   EXPECT_EQ(widened.resolution, source.resolution);
@@ -70,26 +54,26 @@ TEST_F(BatchResize, ResizesAndKeepsTheResolution) {
 TEST_F(BatchResize, FailuresPrintOneLine) {
   const std::string out = (dir / "out.png").string();
   const std::string cases[] = {
-      "resize --size 10x10 --filter 6 " + input + " " + out,         // filter code out of range
-      "resize --size 10x10 --filter bicubic " + input + " " + out,   // filter not a number
-      "resize --size 10x10 " + input + " " + out,                    // no filter
-      "resize --size 0x10 --filter 3 " + input + " " + out,          // empty side
-      "resize --size 10 --filter 3 " + input + " " + out,            // no height
-      "resize --size 2.5x10 --filter 3 " + input + " " + out,        // not whole
-      "resize --width -3 --filter 3 " + input + " " + out,           // negative
+      "resize --size 10x10 --filter 6 " + input + " " + out,             // filter code out of range
+      "resize --size 10x10 --filter bicubic " + input + " " + out,       // filter not a number
+      "resize --size 10x10 " + input + " " + out,                        // no filter
+      "resize --size 0x10 --filter 3 " + input + " " + out,              // empty side
+      "resize --size 10 --filter 3 " + input + " " + out,                // no height
+      "resize --size 2.5x10 --filter 3 " + input + " " + out,            // not whole
+      "resize --width -3 --filter 3 " + input + " " + out,               // negative
       "resize --size 10x10 --width 10 --filter 3 " + input + " " + out,  // both sizes
-      "resize --filter 3 " + input + " " + out,                      // no size
-      "resize --width 10 --filter 3 " + input,                       // no output
+      "resize --filter 3 " + input + " " + out,                          // no size
+      "resize --width 10 --filter 3 " + input,                           // no output
       "resize --width 10 --filter 3 " + (dir / "missing.png").string() + " " + out,  // missing file
-      "resize --width 10 --filter 3 " + dir.string() + " " + out,    // a directory
+      "resize --width 10 --filter 3 " + dir.string() + " " + out,                    // a directory
       "resize --width 10 --filter 3 " + input + " " + (dir / "no" / "such" / "out.png").string(),
   };
   for (const std::string& args : cases) {
     SCOPED_TRACE(args);
-    const BatchRun run = batch(args, dir);
+    const test_support::BatchRun run = run_batch(args);
     EXPECT_NE(run.status, 0);
-    EXPECT_FALSE(run.error.empty());
-    EXPECT_EQ(std::count(run.error.begin(), run.error.end(), '\n'), 1) << run.error;
+    EXPECT_FALSE(run.err.empty());
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_FALSE(fs::exists(out));
 }

@@ -20,6 +20,8 @@
 
 namespace {
 
+using testing_support::text_windows;
+
 using lenticular::FormTable;
 using lenticular::no_limit;
 using testing_support::act;
@@ -52,13 +54,6 @@ FormTable picture_form() {
                    std::string("fith")}};
   table.params.help_name = "Interlace";
   return table;
-}
-
-std::vector<QWidget*> text_windows(const app::Data& data) {
-  std::vector<QWidget*> windows;
-  for (QWidget* child : data.root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (child->isWindow() && child->isVisible()) windows.push_back(child);
-  return windows;
 }
 
 TEST(Job, LiveValidationDrivesSubmitAndBorders) {

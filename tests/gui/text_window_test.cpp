@@ -13,12 +13,7 @@
 
 namespace {
 
-std::vector<QWidget*> text_windows(const app::Data& data) {
-  std::vector<QWidget*> windows;
-  for (QWidget* child : data.root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (child->isWindow() && child->isVisible()) windows.push_back(child);
-  return windows;
-}
+using testing_support::text_windows;
 
 TEST(TextWindow, SizeFollowsTheLinesAndTheScreen) {
   testing_support::TempSession s;

@@ -41,7 +41,7 @@ FormTable keystone_table(const std::string& os) {
       {"Fitting", {{"Horizontal", std::string("horizontal")}, {"Vertical", std::string("vertical")}},
        std::string("vertical"), "text"},
   };
-  table.params.label_width = os.rfind("macOS", 0) == 0 ? 28 : 32;
+  table.params.label_width = label_width(os);
   table.params.entry_width = 10;
   table.params.help_name = "Correct keystone";
   return table;

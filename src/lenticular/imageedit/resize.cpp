@@ -79,7 +79,7 @@ FormTable resize_table(const std::string& os, bool inch, const ResizeFacts& fact
     table.params.comments["vertical_dpi"] = facts.vertical_dpi_hint();
   }
   table.groups = {fitting_group()};
-  table.params.label_width = os.rfind("macOS", 0) == 0 ? 28 : 32;
+  table.params.label_width = label_width(os);
   table.params.entry_width = 10;
   table.params.help_name = "Resize";
   return table;

@@ -28,7 +28,7 @@ FormTable interlace_table(const std::string& os, bool inch) {
         {"Fit to frame", std::string("no_fit")}},
        std::string("fith")},
   };
-  table.params.label_width = os == "macOS" ? 28 : 32;
+  table.params.label_width = label_width(os);
   table.params.entry_width = 10;
   table.params.help_name = "Interlace";
   return table;

@@ -2,6 +2,7 @@
 #include "gui/support/session.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +31,13 @@ void settle() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }
+}
+
+std::vector<QWidget*> text_windows(const app::Data& data) {
+  std::vector<QWidget*> windows;
+  for (QWidget* child : data.root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isWindow() && child->isVisible()) windows.push_back(child);
+  return windows;
 }
 
 std::string read_file(const std::filesystem::path& file) {

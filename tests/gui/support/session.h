@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/data.h"
 #include "app/main_window.h"
@@ -38,6 +39,10 @@ struct TempSession {
 /// Delivers posted events until the widgets have settled: a widget added to a shown
 /// frame is shown and laid out a few event passes later.
 void settle();
+
+/// The visible top-level windows the main window owns (the text and help windows), in
+/// the order they were opened.
+std::vector<QWidget*> text_windows(const app::Data& data);
 
 /// The whole content of a text file ("" when it does not exist).
 std::string read_file(const std::filesystem::path& file);
