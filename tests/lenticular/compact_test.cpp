@@ -137,6 +137,7 @@ TEST(Compact, PreviewRegionAndPreview) {
   EXPECT_EQ(preview_image_box({0, 0, 12, 10}, {1.5, 3}), (imaging::Box{0, 0, 18, 30}));
   EXPECT_EQ(preview_scales({80, 60, 2.5, 2.4, 2.6}, 1), (PreviewScales{2.5, 2.5}));
   EXPECT_EQ(preview_scales({80, 60, 2.5, 2.4, 2.6}, 0.5), (PreviewScales{2.4, 2.6}));
+  EXPECT_EQ(compact_preview_room(1001, 700), (ViewerRoom{470, 550}));
   EXPECT_EQ(compact_shown_index(7, 30), 3u);
   EXPECT_EQ(compact_shown_index(70, 30), 29u);
 

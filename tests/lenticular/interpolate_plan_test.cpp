@@ -98,6 +98,8 @@ TEST(InterpolateTime, EstimatesAndTotals) {
             "5 frames remain to be computed. The time needed to complete the interpolation is 2 seconds. Choose one of "
             "the options below:");
   EXPECT_DOUBLE_EQ(time_remaining(4, 1, 2.0, 9, 3, 0.5), 9.0);
+  EXPECT_EQ(progress_slider_length(800, 3, 9), 266);
+  EXPECT_EQ(partial_label(9), " frames out of 9 and continue later");
 }
 
 TEST(InterpolateTime, DurationAndCompletionTexts) {

@@ -43,8 +43,8 @@ struct CompactSettings {
 
 /// The Compact form ("Compact settings"): picture width and height (mm, or inches when
 /// `inch`; at least 10 mm / 0.39 inch), "Compacted sequence length" (whole, at least 1),
-/// "Lens lpi value (1/inch)" (at least 1); radio group "Fitting". Label column 28
-/// characters (label_width(os)); entries 10 wide.
+/// "Lens lpi value (1/inch)" (at least 1); radio group "Fitting". Label column
+/// label_width(os) characters; entries 10 wide.
 FormTable compact_table(const std::string& os, bool inch);
 
 /// The typed settings from the form's converted record. Throws SettingsError for a

@@ -23,6 +23,10 @@ imaging::Sequence make_seq_lent(const imaging::Sequence& views, double pictw_mm,
   });
 }
 
+ViewerRoom compact_preview_room(int area_width, int area_height) {
+  return {static_cast<int>(floor_div(area_width, 2)) - 30, area_height - 150};
+}
+
 PreviewScales preview_scales(const ThumbnailGeometry& geometry, double PAR) {
   if (PAR == 1) return {geometry.scale, geometry.scale};
   return {geometry.scale_x, geometry.scale_y};

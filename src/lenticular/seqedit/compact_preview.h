@@ -27,6 +27,10 @@ namespace lenticular {
 imaging::Sequence make_seq_lent(const imaging::Sequence& views, double pictw_mm, double lpi, imaging::Filter filter,
                                 imaging::Progress& progress = imaging::no_progress());
 
+/// The preview window's room in a work area of area_width × area_height screen pixels:
+/// half the width less 30 by the height less 150.
+ViewerRoom compact_preview_room(int area_width, int area_height);
+
 /// Image pixels per thumbnail pixel, horizontally and vertically: the viewer's mean scale
 /// twice when PAR is 1, its two ratios otherwise.
 struct PreviewScales {

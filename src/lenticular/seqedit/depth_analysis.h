@@ -30,7 +30,7 @@ struct DepthSettings {
 /// The Depth analysis form ("Depth analysis settings"): picture width and height (mm, or
 /// inches when `inch`; at least 10 mm / 0.39 inch), "Number of resolvable images" (whole,
 /// at least 1), "Viewing angle (degree)" (1 … 180), "Lens lpi value" (at least 1); radio
-/// group "Fitting". Label column 28 characters (label_width(os)).
+/// group "Fitting". Label column label_width(os) characters.
 FormTable depth_table(const std::string& os, bool inch);
 
 /// The typed settings from the form's converted record. Throws SettingsError for a

@@ -35,7 +35,7 @@ struct InterpolateSettings {
 
 /// The Interpolate form ("Interpolate settings", no Help button): "Number of frames
 /// required" (whole, at least 2) and the radio group "Interpolation algorithm". Label
-/// column 28 characters (label_width(os)); entries 10 wide.
+/// column label_width(os) characters; entries 10 wide.
 FormTable interpolate_table(const std::string& os);
 
 /// The typed settings from the form's converted record. Throws SettingsError for a

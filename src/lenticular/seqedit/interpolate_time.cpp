@@ -100,6 +100,13 @@ double time_remaining(long long run_flows, long long flows_done, double te_flow,
          (static_cast<double>(n_comp) - static_cast<double>(k)) * te_int;
 }
 
+int progress_slider_length(int canvas_width, std::size_t frames, int n_int) {
+  if (n_int < 1) return 0;
+  return static_cast<int>(truncate_to_int(static_cast<double>(canvas_width) * static_cast<double>(frames) / n_int));
+}
+
+std::string partial_label(long long n) { return " frames out of " + std::to_string(n) + " and continue later"; }
+
 std::string progress_text(bool first_frame, std::size_t shown, long long remaining, double seconds_left,
                           const std::tm& at) {
   const std::string completion = "Estimated completion time: " + completion_time_text(seconds_left, at);

@@ -58,6 +58,14 @@ std::string resumed_intro_text(long long remaining, double total);
 double time_remaining(long long run_flows, long long flows_done, double te_flow, std::size_t n_comp, std::size_t k,
                       double te_int);
 
+/// The length in pixels of the progress window's slider, which grows as frames arrive:
+/// T(canvas_width × frames so far / n_int).
+int progress_slider_length(int canvas_width, std::size_t frames, int n_int);
+
+/// The label right of the partial count: " frames out of " + n + " and continue later", n
+/// being n_int in a fresh job and the frames remaining in a resumed one.
+std::string partial_label(long long n);
+
 /// The progress label after a frame. After the first frame of the run: "Estimated
 /// completion time: " + completion text. After later ones: shown + " frames out of " +
 /// remaining + " computed. Estimated completion time: " + completion text, or shown +
