@@ -1,19 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one place where the library splits work across threads (OpenMP underneath).
-// Kernels are written for one contiguous range [begin, end) of rows (or columns) and must
-// give the same result whichever way the range is split, so the output is identical for
-// one thread and for many.
+// The one place where the library splits work across threads. Kernels are written for one
+// contiguous range [begin, end) of rows (or columns) and must give the same result
+// whichever way the range is split, so the output is identical for one thread and for many.
+//
+// The workers are a small pool of our own that sleeps while idle. OpenMP's runtime spins
+// while it waits for work, which made every kernel several times slower whenever the
+// machine was busy with anything else (a desktop program never has the cores to itself).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <exception>
+#include <type_traits>
 
 namespace imaging {
 
 /// Number of threads parallel_for uses; 0 (the default) means one per core.
 void set_thread_count(int threads);
 int thread_count();
+
+namespace detail {
+using RangeFunction = void (*)(void* body, std::ptrdiff_t begin, std::ptrdiff_t end);
+/// Runs function(body, b, e) on `tasks` contiguous parts of [begin, end): one part on the
+/// calling thread, the others on the pool. Nested and concurrent calls run their parts on
+/// the calling thread instead of waiting for the pool.
+void run_in_parts(std::ptrdiff_t begin, std::ptrdiff_t end, int tasks, RangeFunction function, void* body);
+}  // namespace detail
 
 /// Calls body(begin_i, end_i) on disjoint sub-ranges covering [begin, end), in parallel
 /// when the range holds at least 2 × grain items. The first exception thrown by a body is
@@ -28,19 +39,11 @@ void parallel_for(std::ptrdiff_t begin, std::ptrdiff_t end, Body&& body, std::pt
     body(begin, end);
     return;
   }
-  std::exception_ptr failure;
-#pragma omp parallel for num_threads(tasks) schedule(static, 1)
-  for (int t = 0; t < tasks; ++t) {
-    const std::ptrdiff_t b = begin + count * t / tasks;
-    const std::ptrdiff_t e = begin + count * (t + 1) / tasks;
-    try {
-      body(b, e);
-    } catch (...) {
-#pragma omp critical(korvane_parallel_failure)
-      if (!failure) failure = std::current_exception();
-    }
-  }
-  if (failure) std::rethrow_exception(failure);
+  using BodyType = std::remove_reference_t<Body>;
+  detail::run_in_parts(
+      begin, end, tasks,
+      [](void* b, std::ptrdiff_t part_begin, std::ptrdiff_t part_end) { (*static_cast<BodyType*>(b))(part_begin, part_end); },
+      const_cast<void*>(static_cast<const void*>(&body)));
 }
 
 }  // namespace imaging
