@@ -108,7 +108,7 @@ int measure_peak_memory(char** sizes) {
   return 0;
 }
 
-// Peak memory of one resize, measured in a new process (OpenMP does not survive fork):
+// Peak memory of one resize, measured in a new process (a pool of threads does not survive fork):
 // the share of input + output that the resize needs beyond its output.
 void BM_PeakMemory(benchmark::State& state) {
   std::error_code error;
