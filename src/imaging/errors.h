@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace imaging {
 
@@ -18,6 +19,13 @@ class ImageError : public std::runtime_error {
 class ImageIoError : public ImageError {
  public:
   using ImageError::ImageError;
+  ImageIoError(const std::string& message, std::string cause) : ImageError(message), m_cause(std::move(cause)) {}
+  /// The cause alone ("No space left on device"), for callers that name the file in their
+  /// own words; empty when the thrower gave none.
+  const std::string& cause() const { return m_cause; }
+
+ private:
+  std::string m_cause;
 };
 
 /// Thrown by long operations when their progress sink reports a cancel request.

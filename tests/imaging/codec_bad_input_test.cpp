@@ -6,9 +6,6 @@
 #include <tiffio.h>
 #include <zlib.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -18,6 +15,7 @@
 
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/test_images.h"
 
@@ -226,22 +224,17 @@ TEST(CodecBadInput, WriteFailingHalfWayKeepsTheOldFile) {
   std::uint32_t seed = 1;
   for (std::size_t i = 0; i < image.byte_size(); ++i) image.data()[i] = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
 
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 100000;
-  setrlimit(RLIMIT_FSIZE, &small);
   std::string message;
-  for (const char* name : {"print.png", "print.jpg", "print.tif", "print.gif"}) {
-    try {
-      write_image(dir / name, image);
-    } catch (const ImageIoError& e) {
-      message += std::string(e.what()) + "\n";
+  {
+    const test_support::FileSizeLimit full_disk(100000);
+    for (const char* name : {"print.png", "print.jpg", "print.tif", "print.gif"}) {
+      try {
+        write_image(dir / name, image);
+      } catch (const ImageIoError& e) {
+        message += std::string(e.what()) + "\n";
+      }
     }
   }
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
 
   EXPECT_EQ(message, "Cannot write print.png: File too large\nCannot write print.jpg: File too large\n"
                      "Cannot write print.tif: File too large\nCannot write print.gif: File too large\n");

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lenticular/settings/text_file.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
 #include "support/temp_path.h"
 
 using namespace lenticular;
@@ -101,4 +104,45 @@ TEST(SettingsFile, WriteThenReadGivesTheLinesBack) {
   write_settings_file(file, lines);
   EXPECT_EQ(read_settings_file(file), lines);
   fs::remove(file);
+}
+
+// A disk that fills up half way through saving settings, preferences or the paths file
+// keeps the file as it was: the new text goes to a temporary file renamed into place.
+TEST(SettingsFile, WriteFailingHalfWayKeepsTheOldFile) {
+  test_support::TempDir dir;
+  const fs::path settings = dir / "settings.txt", paths = dir / "paths.txt";
+  const std::vector<SettingsLine> old_lines{{"Picture width (mm)", "100"}};
+  write_settings_file(settings, old_lines);
+  write_text(paths, "in:/data\n", "paths file");
+  const std::vector<SettingsLine> long_lines(200, {"Comment", std::string(100, 'x')});
+  {
+    const test_support::FileSizeLimit full_disk(1000);
+    try {
+      write_settings_file(settings, long_lines);
+      ADD_FAILURE() << "written";
+    } catch (const SettingsFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot write settings file " + settings.string() + ": File too large");
+    }
+    try {
+      write_text(paths, std::string(5000, 'x'), "paths file");
+      ADD_FAILURE() << "written";
+    } catch (const SettingsFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot write the paths file " + paths.string() + ": File too large");
+    }
+  }
+  EXPECT_EQ(read_settings_file(settings), old_lines);
+  EXPECT_EQ(read_lines(paths, "paths file"), std::vector<std::string>{"in:/data"});
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);  // no temporary files
+}
+
+// Preferences kept elsewhere and linked into the data folder stay linked when saved.
+TEST(SettingsFile, WritingThroughALinkKeepsTheLink) {
+  test_support::TempDir dir;
+  const fs::path real = dir / "real.txt", link = dir / "link.txt";
+  write_settings_file(real, {{"Fitting", "fith"}});
+  fs::create_symlink(real, link);
+  const std::vector<SettingsLine> lines{{"Fitting", "fitv"}};
+  write_settings_file(link, lines);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_settings_file(real), lines);
 }

@@ -33,11 +33,11 @@ std::string display_name(const std::filesystem::path& path) {
 }
 
 void fail_read(const std::filesystem::path& path, const std::string& cause) {
-  throw ImageIoError("Cannot read " + display_name(path) + ": " + cause);
+  throw ImageIoError("Cannot read " + display_name(path) + ": " + cause, cause);
 }
 
 void fail_write(const std::filesystem::path& path, const std::string& cause) {
-  throw ImageIoError("Cannot write " + display_name(path) + ": " + cause);
+  throw ImageIoError("Cannot write " + display_name(path) + ": " + cause, cause);
 }
 
 std::string errno_text(int error) { return std::generic_category().message(error); }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "imaging/io/codec_detail.h"
 
@@ -28,11 +29,27 @@ std::string random_suffix() {
   return text;
 }
 
+// The file a write to `destination` replaces. Renaming over a link would put a plain file
+// in its place and leave the file it points to stale, so links are followed, a dangling one
+// too (a write into a missing folder then fails as it would without the link).
+std::filesystem::path link_target(const std::filesystem::path& destination) {
+  std::filesystem::path target = destination;
+  std::error_code error;
+  // A loop of links is left after a bounded number of steps, for the rename to report.
+  for (int step = 0; step < 40 && std::filesystem::is_symlink(target, error); ++step) {
+    const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+    if (error) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target;
+}
+
 }  // namespace
 
-TempFile::TempFile(std::filesystem::path destination) : m_destination(std::move(destination)) {
-  const std::filesystem::path folder = m_destination.has_parent_path() ? m_destination.parent_path() : ".";
-  const std::string stem = "." + m_destination.filename().string() + ".";
+TempFile::TempFile(std::filesystem::path destination)
+    : m_destination(std::move(destination)), m_target(link_target(m_destination)) {
+  const std::filesystem::path folder = m_target.has_parent_path() ? m_target.parent_path() : ".";
+  const std::string stem = "." + m_target.filename().string() + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path candidate = folder / (stem + random_suffix() + ".tmp");
     // 0666 lets the umask decide, as for any new file; O_EXCL never reuses a name.
@@ -94,7 +111,7 @@ void TempFile::commit() {
     m_fd = -1;
     if (closed != 0) fail_errno(errno);
   }
-  if (std::rename(m_path.c_str(), m_destination.c_str()) != 0) fail_errno(errno);
+  if (std::rename(m_path.c_str(), m_target.c_str()) != 0) fail_errno(errno);
   m_committed = true;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A temporary file beside a destination, renamed into place only when the whole file has
 // been written. Until commit() succeeds the destination is untouched; a TempFile that is
-// destroyed without commit (an exception on the way) removes itself.
+// destroyed without commit (an exception on the way) removes itself. A destination that is
+// a symbolic link is written through: the file it points to is replaced and the link stays.
 #pragma once
 
 #include <cstdio>
@@ -36,7 +37,8 @@ class TempFile {
  private:
   void close_quietly();
 
-  std::filesystem::path m_destination;
+  std::filesystem::path m_destination;  // as the caller named it, for messages
+  std::filesystem::path m_target;       // the file replaced: the destination, or a link's target
   std::filesystem::path m_path;
   int m_fd = -1;
   std::FILE* m_stream = nullptr;

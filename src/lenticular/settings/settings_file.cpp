@@ -6,21 +6,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "imaging/errors.h"
+#include "imaging/io/file_write.h"
 #include "lenticular/numbers.h"
+#include "lenticular/settings/text_file.h"
 #include "lenticular/units.h"
 
 namespace lenticular {
 
 namespace {
-
-std::string trim(std::string_view text) {
-  const auto is_space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-  };
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
 
 std::string cause(int error) { return error != 0 ? std::strerror(error) : "input/output error"; }
 
@@ -39,7 +33,7 @@ std::vector<SettingsLine> parse_settings_text(std::string_view text) {
     const auto first = line.find(':');
     if (first == std::string_view::npos) continue;
     const std::string_view rest = line.substr(first + 1);
-    lines.push_back({std::string(line.substr(0, first)), trim(rest.substr(0, rest.find(':')))});
+    lines.push_back({std::string(line.substr(0, first)), trimmed(rest.substr(0, rest.find(':')))});
   }
   return lines;
 }
@@ -63,11 +57,11 @@ std::vector<SettingsLine> read_settings_file(const std::filesystem::path& path) 
 }
 
 void write_settings_file(const std::filesystem::path& path, const std::vector<SettingsLine>& lines) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw SettingsFileError("Cannot write settings file " + path.string() + ": " + cause(errno));
-  out << settings_text(lines);
-  out.close();
-  if (!out) throw SettingsFileError("Cannot write settings file " + path.string() + ": " + cause(errno));
+  try {
+    imaging::write_file(path, settings_text(lines));
+  } catch (const imaging::ImageIoError& e) {
+    throw SettingsFileError("Cannot write settings file " + path.string() + ": " + e.cause());
+  }
 }
 
 OpenedSettings open_settings(const FormTable& table,

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "imaging/errors.h"
+#include "imaging/io/file_write.h"
 #include "lenticular/settings/settings_error.h"
 
 namespace lenticular {
@@ -35,20 +37,19 @@ std::vector<std::string> read_lines(const std::filesystem::path& file, const std
 }
 
 void write_text(const std::filesystem::path& file, const std::string& text, const std::string& what) {
-  errno = 0;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) fail("write", what, file, errno ? std::strerror(errno) : "cannot create it");
-  out << text;
-  out.flush();
-  if (!out) fail("write", what, file, "write error");
+  try {
+    imaging::write_file(file, text);
+  } catch (const imaging::ImageIoError& e) {
+    fail("write", what, file, e.cause());
+  }
 }
 
-std::string trimmed(const std::string& text) {
+std::string trimmed(std::string_view text) {
   constexpr const char* space = " \t\n\r\f\v";
   const auto first = text.find_first_not_of(space);
   if (first == std::string::npos) return {};
   const auto last = text.find_last_not_of(space);
-  return text.substr(first, last - first + 1);
+  return std::string(text.substr(first, last - first + 1));
 }
 
 }  // namespace lenticular

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lenticular {
@@ -14,11 +15,11 @@ namespace lenticular {
 /// when the file cannot be read, for example when it is a folder or lacks permission.
 std::vector<std::string> read_lines(const std::filesystem::path& file, const std::string& what);
 
-/// Replaces the content of `file` by `text`. Throws SettingsFileError when it cannot be
-/// written.
+/// Replaces the content of `file` by `text` through a temporary file renamed into place, so
+/// a failed write keeps the old content. Throws SettingsFileError when it cannot be written.
 void write_text(const std::filesystem::path& file, const std::string& text, const std::string& what);
 
 /// `text` without the white space (space, tab, line ends, form feed) at either end.
-std::string trimmed(const std::string& text);
+std::string trimmed(std::string_view text);
 
 }  // namespace lenticular
