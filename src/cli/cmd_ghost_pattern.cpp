@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/form_options.h"
+#include "cli/options.h"
 #include "cli/titled_errors.h"
 #include "imaging/io/codec.h"
 #include "lenticular/calibration/ghost_pattern.h"
@@ -23,21 +24,19 @@ int run_ghost_pattern(const cli::Args& args) {
   known.insert(known.end(), {"filter", "o"});
   args.allow_only(known);
   if (cli::form_help(args, usage, table)) {
-    std::cout << "  --filter  the \"Resize interpolation\" preference: 0 nearest, 1 Lanczos, 2 bilinear, "
-                 "3 bicubic, 4 box, 5 Hamming [3]\n";
+    std::cout << cli::filter_option_help;
     return 0;
   }
-  if (!args.has("o") || !args.positional().empty()) throw cli::UsageError("Give the output file with -o");
-  const auto filter = imaging::filter_from_code(static_cast<int>(args.whole("filter").value_or(3)));
-  if (!filter) throw cli::UsageError("Option --filter must be 0 to 5");
+  const std::filesystem::path out = cli::output_option(args);
+  const imaging::Filter filter = cli::filter_option(args);
 
   const lenticular::GhostPatternSettings settings =
       lenticular::ghost_pattern_settings(cli::form_settings(table, args));
   const lenticular::GhostPattern pattern = lenticular::make_deghost_pattern(settings);
   for (const lenticular::ToolMessage& message : pattern.messages)
     std::cerr << "korvane-batch ghost-pattern: " << message.title << ": " << message.text << "\n";
-  const lenticular::InterlacedPrint print = lenticular::interlace_ghost_pattern(pattern, *filter);
-  imaging::write_image(args.text("o"), print.image, print.resolution);
+  const lenticular::InterlacedPrint print = lenticular::interlace_ghost_pattern(pattern, filter);
+  imaging::write_image(out, print.image, print.resolution);
   return 0;
 }
 

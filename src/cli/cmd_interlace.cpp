@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/options.h"
 #include "imaging/io/codec.h"
 #include "imaging/ops/ops.h"
 #include "lenticular/interlace/interlace_form.h"
@@ -57,11 +58,7 @@ InterlacePrintSettings settings_from_args(const cli::Args& args, InterlacePrintS
       throw cli::UsageError("Option --tpos must be ext, int or ec, not \"" + tpos + "\"");
     s.tpos = lenticular::target_position_from_text(tpos);
   }
-  if (const auto code = args.whole("filter")) {
-    const auto filter = *code >= 0 && *code <= 5 ? imaging::filter_from_code(static_cast<int>(*code)) : std::nullopt;
-    if (!filter) throw cli::UsageError("Option --filter must be 0 to 5, not " + args.text("filter"));
-    s.filter = *filter;
-  }
+  if (args.has("filter")) s.filter = cli::filter_option(args);
   return s;
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/form_options.h"
+#include "cli/options.h"
 #include "cli/titled_errors.h"
 #include "imaging/io/codec.h"
 #include "lenticular/calibration/pitch_pattern.h"
@@ -27,7 +28,7 @@ int run_pitch_pattern(const cli::Args& args) {
                  "  --date  the date in the header [today]\n";
     return 0;
   }
-  if (!args.has("o") || !args.positional().empty()) throw cli::UsageError("Give the output file with -o");
+  const std::filesystem::path out = cli::output_option(args);
   lenticular::PitchPatternSettings settings =
       lenticular::pitch_pattern_settings(cli::form_settings(table, args));
   const long long order = args.whole("order").value_or(1);
@@ -38,7 +39,7 @@ int run_pitch_pattern(const cli::Args& args) {
   const lenticular::PitchPattern pattern = lenticular::make_pitch_pattern(settings);
   for (const lenticular::ToolMessage& note : pattern.notes)
     std::cerr << "korvane-batch pitch-pattern: " << note.title << ": " << note.text << "\n";
-  imaging::write_image(args.text("o"), pattern.image, imaging::Resolution{pattern.hppi, pattern.vppi});
+  imaging::write_image(out, pattern.image, imaging::Resolution{pattern.hppi, pattern.vppi});
   return 0;
 }
 

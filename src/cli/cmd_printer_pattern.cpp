@@ -3,6 +3,7 @@
 // density in both directions as the window's Save button does.
 #include "cli/command.h"
 #include "cli/form_options.h"
+#include "cli/options.h"
 #include "cli/titled_errors.h"
 #include "imaging/io/codec.h"
 #include "lenticular/calibration/printer_pattern.h"
@@ -18,11 +19,11 @@ int run_printer_pattern(const cli::Args& args) {
   known.push_back("o");
   args.allow_only(known);
   if (cli::form_help(args, usage, table)) return 0;
-  if (!args.has("o") || !args.positional().empty()) throw cli::UsageError("Give the output file with -o");
+  const std::filesystem::path out = cli::output_option(args);
   const lenticular::PrinterPatternSettings settings =
       lenticular::printer_pattern_settings(cli::form_settings(table, args));
   const imaging::Image pattern = lenticular::make_printer_pattern(settings);
-  imaging::write_image(args.text("o"), pattern, imaging::Resolution{settings.pden, settings.pden});
+  imaging::write_image(out, pattern, imaging::Resolution{settings.pden, settings.pden});
   return 0;
 }
 

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/sequence_io.h"
 
-#include <sstream>
 #include <system_error>
-
-#include "lenticular/numbers.h"
 
 namespace fs = std::filesystem;
 
@@ -42,34 +39,6 @@ std::vector<fs::path> write_numbered_sequence(const fs::path& first_out, const i
   }
   lenticular::write_sequence(files, views, PAR.value);
   return files;
-}
-
-std::pair<fs::path, fs::path> in_and_out(const Args& args) {
-  if (args.positional().size() != 2)
-    throw UsageError("Expected the first view of the sequence and the first output file name");
-  return {args.positional()[0], args.positional()[1]};
-}
-
-imaging::Filter filter_option(const Args& args) {
-  const auto code = args.whole("filter");
-  if (!code) return imaging::Filter::Bicubic;
-  const auto filter = imaging::filter_from_code(static_cast<int>(*code));
-  if (!filter) throw UsageError("Option --filter must be a code from 0 to 5, not " + std::to_string(*code));
-  return *filter;
-}
-
-std::vector<double> number_list(const Args& args, const std::string& name, std::size_t count) {
-  std::vector<double> numbers;
-  std::istringstream in(args.text(name));
-  std::string item;
-  while (std::getline(in, item, ',')) {
-    const auto value = lenticular::parse_decimal(item);
-    if (!value) throw UsageError("Option --" + name + ": \"" + item + "\" is not a number");
-    numbers.push_back(*value);
-  }
-  if (numbers.size() != count)
-    throw UsageError("Option --" + name + " needs " + std::to_string(count) + " numbers separated by commas");
-  return numbers;
 }
 
 }  // namespace cli

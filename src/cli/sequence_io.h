@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/options.h"
 #include "imaging/image.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/picture/picture.h"
@@ -44,14 +45,5 @@ std::vector<std::filesystem::path> write_numbered_sequence(const std::filesystem
                                                            const imaging::Sequence& views,
                                                            const lenticular::PixelAspect& PAR,
                                                            const std::string& default_extension);
-
-/// The positional arguments IN and OUT; throws UsageError unless there are exactly two.
-std::pair<std::filesystem::path, std::filesystem::path> in_and_out(const Args& args);
-
-/// --filter: a "Resize interpolation" code 0..5 (default 3, bicubic).
-imaging::Filter filter_option(const Args& args);
-
-/// "--name a,b,c,…": exactly `count` numbers separated by commas. Throws UsageError.
-std::vector<double> number_list(const Args& args, const std::string& name, std::size_t count);
 
 }  // namespace cli

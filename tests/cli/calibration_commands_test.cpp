@@ -179,6 +179,11 @@ TEST_F(CalibrationCommands, BadInputEndsInOneClearLine) {
        "0.2\n"},
       {"ghost-pattern --hppi 720 --vppi 80 --lpic 40 --pattern-type grey" + out, 2,
        "korvane-batch ghost-pattern: Option --pattern-type must be one of BOW, WOB, not \"grey\"\n"},
+      {"ghost-pattern --hppi 720 --vppi 80 --lpic 40 --filter 4294967297" + out, 2,
+       "korvane-batch ghost-pattern: Option --filter must be 0 to 5 (0 nearest, 1 Lanczos, 2 bilinear, 3 bicubic, "
+       "4 box, 5 Hamming), not 4294967297\n"},
+      {"printer-pattern --pden 720 --lpic 40 --max_nim 10 --nim_increment 1 extra" + out, 2,
+       "korvane-batch printer-pattern: Give the output file with -o\n"},
       {"analyse-printer --pden 720 " + (dir / "missing.tif").string(), 1,
        "korvane-batch analyse-printer: Cannot read"},
   };

@@ -57,6 +57,20 @@ TEST_F(SequenceCommand, GroupListsItsSubCommands) {
   EXPECT_EQ(batch("sequence no-such-tool a b").status, 2);
 }
 
+// A code past the range of int (2^32 + 1) was once narrowed to 1 and taken as Lanczos.
+TEST_F(SequenceCommand, FilterCodeOutOfRangeIsRefused) {
+  write_views(2, 8, 6);
+  for (const char* code : {"6", "-1", "4294967297"}) {
+    const BatchRun run = batch(std::string("sequence adjust --filter ") + code + " " + first() + " " + out_first());
+    EXPECT_EQ(run.status, 2) << code;
+    EXPECT_NE(run.err.find(std::string("Option --filter must be 0 to 5 (0 nearest, 1 Lanczos, 2 bilinear, 3 bicubic, "
+                                       "4 box, 5 Hamming), not ") + code + "\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(out)) << code;
+  }
+}
+
 TEST_F(SequenceCommand, AdjustWritesNumberedViewsAtThePixelAspect) {
   write_views(3, 6, 4, Mode::RGBA);
   std::ofstream(in / "PAR.txt") << "0.5\n";

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Options that several korvane-batch commands share, read the same way everywhere.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/command.h"
+#include "imaging/resample/resample.h"
+
+namespace cli {
+
+/// --filter: a "Resize interpolation" code 0..5 (0 nearest, 1 Lanczos, 2 bilinear,
+/// 3 bicubic, 4 box, 5 Hamming); bicubic when absent. Throws UsageError for anything else.
+imaging::Filter filter_option(const Args& args);
+
+/// The help line of --filter, for commands whose help lists it.
+extern const char* const filter_option_help;
+
+/// -o OUT of a command that makes one file from options alone; throws UsageError when -o
+/// is missing or positional arguments are given.
+std::filesystem::path output_option(const Args& args);
+
+/// The positional arguments IN and OUT; throws UsageError unless there are exactly two.
+std::pair<std::filesystem::path, std::filesystem::path> in_and_out(const Args& args);
+
+/// "--name a,b,c,…": exactly `count` numbers separated by commas. Throws UsageError.
+std::vector<double> number_list(const Args& args, const std::string& name, std::size_t count);
+
+}  // namespace cli
