@@ -6,15 +6,15 @@
 namespace lenticular {
 
 FormTable interlace_table(const std::string& os, bool inch) {
-  const std::string unit = inch ? " (inch)" : " (mm)";
-  const double min_size = inch ? 0.39 : 10;
+  const std::vector<Field> picture_size = picture_size_fields(inch);
   FormTable table;
   table.fields = {
       {"hppi", "Horizontal printing density (pixels/inch)", std::string(), "float", 100, no_limit},
       {"lpi", "Measured pitch (1/inch)", std::string(), "float", 1, no_limit},
-      {"pictw", "Picture width" + unit, std::string(), "float", min_size, no_limit},
-      {"picth", "Picture height" + unit, std::string(), "float", min_size, no_limit},
-      {"marginh", "Margin height" + unit, inch ? SettingValue(0.2) : SettingValue(5LL), "float", 0, no_limit},
+      picture_size[0],
+      picture_size[1],
+      {"marginh", std::string("Margin height") + (inch ? " (inch)" : " (mm)"),
+       inch ? SettingValue(0.2) : SettingValue(5LL), "float", 0, no_limit},
   };
   table.groups = {
       {"Sequence direction", {{"Left to right", std::string("LR")}, {"Right to left", std::string("RL")}},
@@ -22,11 +22,7 @@ FormTable interlace_table(const std::string& os, bool inch) {
       {"Alignment pattern position",
        {{"External", std::string("ext")}, {"Internal", std::string("int")}, {"Edge-centered", std::string("ec")}},
        std::string("ext")},
-      {"Fitting",
-       {{"Fit to horizontal", std::string("fith")},
-        {"Fit to vertical", std::string("fitv")},
-        {"Fit to frame", std::string("no_fit")}},
-       std::string("fith")},
+      fitting_group(),
   };
   table.params.label_width = label_width(os);
   table.params.entry_width = 10;
