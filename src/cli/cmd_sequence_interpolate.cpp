@@ -32,48 +32,59 @@ std::optional<int> frames_option(const cli::Args& args) {
   return count;
 }
 
-int run(const cli::Args& args) {
-  const lenticular::FormTable table = lenticular::interpolate_table("");
-  std::vector<std::string> known = cli::form_options(table);
-  known.insert(known.end(), {"frames", "resume", "filter"});
-  args.allow_only(known);
-  if (cli::form_help(args, usage, table)) return 0;
-  const std::optional<int> partial = frames_option(args);
-
+/// What one run computes: the job, where its frames are saved, and how many frames it
+/// has when the run stops.
+struct PlannedRun {
   lenticular::InterpolationJob job;
   fs::path first_out;
   std::size_t n_comp = 0;
-  if (args.has("resume")) {
-    if (args.positional().size() > 1) throw cli::UsageError("Expected at most the first output file name");
-    job = lenticular::read_resume_file(args.text("resume"));
-    first_out = args.positional().empty() ? job.first_out : fs::path(args.positional()[0]);
-    if (first_out.empty()) throw cli::UsageError("The resume file names no saved frame: give FIRST_OUT");
-    const std::size_t n_calculated = job.frames.size();
-    const auto c = lenticular::frame_coordinates(static_cast<int>(job.views.size()), job.n_int);
-    const long long flows = lenticular::resumed_run_flows(c, n_calculated, static_cast<std::size_t>(job.n_int));
-    std::cerr << "Partially interpolated: "
-              << intro(lenticular::resumed_intro_text(
-                     static_cast<long long>(job.remaining()),
-                     lenticular::resumed_total(flows, static_cast<long long>(job.remaining()), job.te_flow, job.te_int)))
-              << "\n";
-    n_comp = lenticular::frames_after_run(job.n_int, n_calculated, partial);
-  } else {
-    const auto [in, out] = cli::in_and_out(args);
-    first_out = out;
-    const lenticular::InterpolateSettings settings = lenticular::interpolate_settings(cli::form_settings(table, args));
-    cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
-    const int N = static_cast<int>(input.views.size());
-    job = lenticular::fresh_job(std::move(input.views), settings, input.PAR);
-    lenticular::measure_estimates(job);
-    std::cerr << "Interpolate: "
-              << intro(lenticular::fresh_intro_text(lenticular::fresh_total(N, job.n_int, job.te_flow, job.te_int)))
-              << "\n";
-    n_comp = lenticular::frames_after_run(job.n_int, 0, partial);
-  }
+};
 
+/// A run that goes on from a resume file; the intro goes to standard error.
+PlannedRun resumed_run(const cli::Args& args, std::optional<int> partial) {
+  if (args.positional().size() > 1) throw cli::UsageError("Expected at most the first output file name");
+  PlannedRun run;
+  run.job = lenticular::read_resume_file(args.text("resume"));
+  const lenticular::InterpolationJob& job = run.job;
+  run.first_out = args.positional().empty() ? job.first_out : fs::path(args.positional()[0]);
+  if (run.first_out.empty()) throw cli::UsageError("The resume file names no saved frame: give FIRST_OUT");
+  const std::size_t n_calculated = job.frames.size();
+  const auto c = lenticular::frame_coordinates(static_cast<int>(job.views.size()), job.n_int);
+  const long long flows = lenticular::resumed_run_flows(c, n_calculated, static_cast<std::size_t>(job.n_int));
+  std::cerr << "Partially interpolated: "
+            << intro(lenticular::resumed_intro_text(
+                   static_cast<long long>(job.remaining()),
+                   lenticular::resumed_total(flows, static_cast<long long>(job.remaining()), job.te_flow, job.te_int)))
+            << "\n";
+  run.n_comp = lenticular::frames_after_run(job.n_int, n_calculated, partial);
+  return run;
+}
+
+/// A run on a sequence read from FIRST_VIEW, with its time measured; the intro goes to
+/// standard error.
+PlannedRun fresh_run(const cli::Args& args, const lenticular::FormTable& table, std::optional<int> partial) {
+  const auto [in, out] = cli::in_and_out(args);
+  PlannedRun run;
+  run.first_out = out;
+  const lenticular::InterpolateSettings settings = lenticular::interpolate_settings(cli::form_settings(table, args));
+  cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  const int N = static_cast<int>(input.views.size());
+  run.job = lenticular::fresh_job(std::move(input.views), settings, input.PAR);
+  lenticular::measure_estimates(run.job);
+  std::cerr << "Interpolate: "
+            << intro(lenticular::fresh_intro_text(lenticular::fresh_total(N, run.job.n_int, run.job.te_flow,
+                                                                          run.job.te_int)))
+            << "\n";
+  run.n_comp = lenticular::frames_after_run(run.job.n_int, 0, partial);
+  return run;
+}
+
+/// Computes the frames up to run.n_comp, reporting each new one on standard error.
+void compute_frames(PlannedRun& run) {
+  lenticular::InterpolationJob& job = run.job;
   const std::size_t stored = job.frames.size();
   const long long remaining = static_cast<long long>(job.remaining());
-  lenticular::add_frames(job, n_comp, lenticular::tvl1_engine(),
+  lenticular::add_frames(job, run.n_comp, lenticular::tvl1_engine(),
                          [&](const lenticular::InterpolationJob&, const lenticular::FrameReport& r) {
                            // Stored frames are taken over silently; the count is of this run.
                            if (r.k <= stored) return;
@@ -83,9 +94,13 @@ int run(const cli::Args& args) {
                                                                   lenticular::local_time_after(r.seconds_left))
                                      << "\n";
                          });
+}
 
-  const auto files = cli::write_numbered_sequence(first_out, job.frames, job.PAR, job.image_format);
-  if (n_comp < static_cast<std::size_t>(job.n_int)) {
+/// Saves the frames; a partial run also writes the resume file beside the first.
+void save_frames(PlannedRun& run) {
+  lenticular::InterpolationJob& job = run.job;
+  const auto files = cli::write_numbered_sequence(run.first_out, job.frames, job.PAR, job.image_format);
+  if (run.n_comp < static_cast<std::size_t>(job.n_int)) {
     job.first_out = fs::absolute(files.front());
     job.image_format = files.front().extension().string();
     const fs::path resume = lenticular::resume_file_path(job.first_out);
@@ -95,6 +110,18 @@ int run(const cli::Args& args) {
   } else {
     std::cout << "Interpolated " << job.views.size() << " views to " << files.size() << " frames\n";
   }
+}
+
+int run(const cli::Args& args) {
+  const lenticular::FormTable table = lenticular::interpolate_table("");
+  std::vector<std::string> known = cli::form_options(table);
+  known.insert(known.end(), {"frames", "resume", "filter"});
+  args.allow_only(known);
+  if (cli::form_help(args, usage, table)) return 0;
+  const std::optional<int> partial = frames_option(args);
+  PlannedRun planned = args.has("resume") ? resumed_run(args, partial) : fresh_run(args, table, partial);
+  compute_frames(planned);
+  save_frames(planned);
   return 0;
 }
 

@@ -78,7 +78,9 @@ std::string today_text() {
   return text;
 }
 
-PitchPatternLayout pitch_pattern_layout(const PitchPatternSettings& s) {
+namespace {
+
+void check_pitch_settings(const PitchPatternSettings& s) {
   require_positive("Printing density", s.ppi);
   require_positive("Center pitch value", s.center_lpi);
   require_positive("Pattern width", s.patternw);
@@ -87,8 +89,11 @@ PitchPatternLayout pitch_pattern_layout(const PitchPatternSettings& s) {
     throw CalibrationError("Input error", "Margin height must not be negative");
   if (s.warp_interpolation < 0 || s.warp_interpolation > 5)
     throw CalibrationError("Input error", "Warp interpolation must be an order from 0 to 5");
+}
 
-  PitchPatternLayout l;
+// The views under one lens (odd, so that one of them is the centre), the cell they make
+// and the pitch scale.
+void lay_out_cells(PitchPatternLayout& l, const PitchPatternSettings& s) {
   l.printden = s.ppi;
   l.lpic = s.center_lpi;
   l.cpw = s.theme == PitchTheme::bright && s.contrast == PitchContrast::low ? 1 : 2;
@@ -111,8 +116,11 @@ PitchPatternLayout pitch_pattern_layout(const PitchPatternSettings& s) {
   l.scale = pitch_scale(dlpi);
   l.scale_per_mm = s.scale / 15;
   l.tpatw = l.nsteps * l.cell_size;
+}
 
-  // Widths of the scale, estimated from one sample label a step above the centre pitch.
+// Widths of the scale, estimated from one sample label a step above the centre pitch, and
+// the margin they take beside the frame.
+void lay_out_scale(PitchPatternLayout& l, const PitchPatternSettings& s) {
   l.ruler_width = cell_column(to_int(mm2pix(6, s.ppi)), l.cell_size, 1);
   // Fonts need a pixel at least; only absurdly low densities come near that.
   l.label_font_size = std::max(
@@ -124,8 +132,10 @@ PitchPatternLayout pitch_pattern_layout(const PitchPatternSettings& s) {
       cell_column(imaging::text_size(label_font, format_decimal(sample)).right, l.cell_size, 2);
   l.margin_width = s.mode == PitchMode::center ? 2 * (l.tpatw + l.label_width_estimate + l.ruler_width)
                                                : 2 * l.tpatw + l.label_width_estimate + l.ruler_width;
+}
 
-  // Width: the frame is what the margins leave, in whole cells.
+// Width: the frame is what the margins leave, in whole cells.
+void lay_out_width(PitchPatternLayout& l, const PitchPatternSettings& s) {
   check_pattern_size("Calibration pattern", s.patternw / mm_per_inch * l.gamma,
                      s.patternh / mm_per_inch * s.ppi);
   const int widthp = to_int(mm2pix(s.patternw, l.gamma));
@@ -138,8 +148,10 @@ PitchPatternLayout pitch_pattern_layout(const PitchPatternSettings& s) {
   }
   l.n_cells = to_int(round_to_int(static_cast<double>(l.pattern_widthp - l.margin_width) / l.cell_size));
   l.framew = static_cast<double>(l.n_cells * l.cell_size) / l.gamma * mm_per_inch;
+}
 
-  // Height: header line and two margins around the frame.
+// Height: header line and two margins around the frame.
+void lay_out_height(PitchPatternLayout& l, const PitchPatternSettings& s) {
   const double margins_height = 5 + 2 * s.marginh;
   l.pattern_height = s.patternh;
   if (l.pattern_height <= margins_height) {
@@ -153,16 +165,21 @@ PitchPatternLayout pitch_pattern_layout(const PitchPatternSettings& s) {
   l.nph = to_int(mm2pix(l.frameh, s.ppi));
   l.view_height = make_odd(l.nph);
   l.npw = l.n_cells * l.cs;
+}
 
-  // The top corners move apart by `shift` (to first order W0 × pitch span / (2 lpic)), so
-  // that one division of the scale is about 15 mm high.
+// The top corners move apart by `shift` (to first order W0 × pitch span / (2 lpic)), so
+// that one division of the scale is about 15 mm high.
+void lay_out_shift(PitchPatternLayout& l) {
   const double dg = l.scale_per_mm * l.frameh / mm_per_inch;
   const double alpha = l.n_cells / dg;
   const double shiftmm = std::sqrt(alpha * alpha + l.framew * l.framew) - alpha;
   l.shift = to_int(mm2pix(shiftmm, l.gamma));
   if (l.shift < 1) throw CalibrationError(error_title, "Scale is too small");
   if (l.shift >= l.npw) throw CalibrationError(error_title, "Scale is too big");
+}
 
+// Dashes, ticks, header and margins of the annotation.
+void lay_out_marks(PitchPatternLayout& l, const PitchPatternSettings& s) {
   l.dash_period = to_int(mm2pix(20, l.gamma));
   l.minor_tick = to_int(mm2pix(4, l.gamma));
   l.division_tick = to_int(mm2pix(6, l.gamma));
@@ -171,6 +188,19 @@ PitchPatternLayout pitch_pattern_layout(const PitchPatternSettings& s) {
   l.header_font_size = std::max(1, to_int(round_to_int(0.8 * l.headerhp)));
   l.cmh = to_int(mm2pix(s.marginh / 2, s.ppi));
   l.marginhp = to_int(mm2pix(s.marginh, s.ppi));
+}
+
+}  // namespace
+
+PitchPatternLayout pitch_pattern_layout(const PitchPatternSettings& s) {
+  check_pitch_settings(s);
+  PitchPatternLayout l;
+  lay_out_cells(l, s);
+  lay_out_scale(l, s);
+  lay_out_width(l, s);
+  lay_out_height(l, s);
+  lay_out_shift(l);
+  lay_out_marks(l, s);
   return l;
 }
 
