@@ -68,7 +68,8 @@ std::vector<fs::path> view_paths(const cli::Args& args) {
   std::vector<fs::path> views(args.positional().begin(), args.positional().end());
   if (views.empty()) throw cli::UsageError("No views given");
   if (views.size() == 1) {
-    if (!fs::exists(views.front())) throw std::runtime_error("Cannot read " + views.front().string() + ": no such file");
+    if (const std::string cause = lenticular::missing_file_cause(views.front()); !cause.empty())
+      throw std::runtime_error("Cannot read " + views.front().string() + ": " + cause);
     views = lenticular::sequence_paths(lenticular::locate_sequence(views.front()));
   }
   return views;

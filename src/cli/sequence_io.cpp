@@ -9,9 +9,8 @@ namespace cli {
 
 InputSequence read_input_sequence(const fs::path& first, imaging::Filter filter) {
   InputSequence input;
-  std::error_code error;
-  if (!fs::is_regular_file(first, error))
-    throw lenticular::SequenceError("Error", "Cannot read " + first.string() + ": no such file");
+  if (const std::string cause = lenticular::missing_file_cause(first); !cause.empty())
+    throw lenticular::SequenceError("Error", "Cannot read " + first.string() + ": " + cause);
   input.location = lenticular::locate_sequence(first);
   input.paths = lenticular::sequence_paths(input.location);
   if (input.paths.size() < 2) throw lenticular::SequenceError("Error", "We need at least two images in the sequence");

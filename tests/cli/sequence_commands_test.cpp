@@ -57,6 +57,16 @@ TEST_F(SequenceCommand, GroupListsItsSubCommands) {
   EXPECT_EQ(batch("sequence no-such-tool a b").status, 2);
 }
 
+// A folder given as the first view was reported as missing.
+TEST_F(SequenceCommand, FolderAsFirstViewIsNamedAsAFolder) {
+  const BatchRun run = batch("sequence adjust " + in.string() + " " + out_first());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "korvane-batch sequence adjust: Cannot read " + in.string() + ": it is a folder, not a file\n");
+  const BatchRun print = test_support::run_batch("interlace --hppi 720 --lpi 40 --pictw 20 --picth 10 -o " +
+                                                 (root / "print.png").string() + " " + in.string());
+  EXPECT_EQ(print.err, "korvane-batch interlace: Cannot read " + in.string() + ": it is a folder, not a file\n");
+}
+
 // A code past the range of int (2^32 + 1) was once narrowed to 1 and taken as Lanczos.
 TEST_F(SequenceCommand, FilterCodeOutOfRangeIsRefused) {
   write_views(2, 8, 6);

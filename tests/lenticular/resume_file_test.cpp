@@ -110,6 +110,7 @@ TEST(ResumeFile, BadFilesAreRefusedWithAReason) {
   const std::string good = bytes_of(path);
 
   EXPECT_NE(read_error(dir / "none.kvr").find("no such file"), std::string::npos);
+  EXPECT_EQ(read_error(dir.path()), "Cannot resume from " + dir.path().string() + ": it is a folder, not a file");
   write_bytes(path, "\x89PNG\r\n\x1a\n and more bytes than a header");
   EXPECT_NE(read_error(path).find("not an interpolation resume file"), std::string::npos);
 

@@ -166,8 +166,8 @@ void write_flow(Writer& out, const imaging::FlowField& flow) {
 class Reader {
  public:
   explicit Reader(const fs::path& path) : m_path(path) {
+    if (const std::string cause = missing_file_cause(path); !cause.empty()) fail(cause);
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) fail("no such file");
     const std::uintmax_t size = fs::file_size(path, error);
     if (error) fail(error.message());
     m_file.reset(std::fopen(path.c_str(), "rb"));

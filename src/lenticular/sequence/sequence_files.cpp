@@ -20,6 +20,13 @@ fs::path SequenceLocation::file(long long serial) const {
   return folder / (serial_stem(alpha, serial, digits) + extension);
 }
 
+std::string missing_file_cause(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error)) return {};
+  if (std::filesystem::is_directory(path, error)) return "it is a folder, not a file";
+  return "no such file";
+}
+
 SequenceLocation locate_sequence(const fs::path& first_file) {
   const SerialName name = extract_alpha(first_file.stem().string());
   if (!name.serial) throw SequenceError("Image names error", "No serial number in first image");

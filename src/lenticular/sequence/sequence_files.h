@@ -42,6 +42,10 @@ struct SequenceLocation {
   std::filesystem::path file(long long serial) const;
 };
 
+/// Why `path` cannot be opened as a file, for messages: "no such file" or "it is a folder,
+/// not a file"; empty when it is a regular file (or a link to one).
+std::string missing_file_cause(const std::filesystem::path& path);
+
 /// Splits the first file's name. Throws SequenceError("Image names error",
 /// "No serial number in first image") when its stem has no trailing digits.
 SequenceLocation locate_sequence(const std::filesystem::path& first_file);
