@@ -9,7 +9,7 @@
 #include "imaging/io/codec.h"
 #include "support/batch_run.h"
 #include "support/rendered_scene.h"
-#include "support/temp_dir.h"
+#include "support/sequence_folders.h"
 
 namespace fs = std::filesystem;
 using imaging::Image;
@@ -17,20 +17,12 @@ using test_support::run_batch;
 
 namespace {
 
-class InterpolateCommand : public ::testing::Test {
+class InterpolateCommand : public ::testing::Test, protected test_support::SequenceFolders {
  protected:
-  void SetUp() override { fs::create_directories(dir / "in"); }
-
   /// view1.png … viewN.png of a rendered scene.
   void write_views(int n) {
-    for (int k = 1; k <= n; ++k)
-      imaging::write_image(dir / "in" / ("view" + std::to_string(k) + ".png"), test_support::render_view(40, 28, k - 1, 0.05));
+    SequenceFolders::write_views(n, [](int k) { return test_support::render_view(40, 28, k - 1, 0.05); });
   }
-  std::string first() const { return (dir / "in" / "view1.png").string(); }
-  std::string out(const std::string& name) const { return (dir / "out" / name).string(); }
-  Image output(const std::string& name) const { return imaging::read_image(dir / "out" / name).image; }
-
-  test_support::TempDir dir;
 };
 
 }  // namespace

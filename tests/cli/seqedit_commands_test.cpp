@@ -7,7 +7,7 @@
 
 #include "imaging/io/codec.h"
 #include "support/batch_run.h"
-#include "support/temp_dir.h"
+#include "support/sequence_folders.h"
 
 namespace fs = std::filesystem;
 using imaging::Image;
@@ -16,22 +16,14 @@ using test_support::run_batch;
 
 namespace {
 
-class SeqEditCommand : public ::testing::Test {
+class SeqEditCommand : public ::testing::Test, protected test_support::SequenceFolders {
  protected:
-  void SetUp() override { fs::create_directories(dir / "in"); }
-
   /// view1.png … viewN.png; view k is one grey level 10 × k.
   void write_views(int n) {
-    for (int k = 1; k <= n; ++k)
-      imaging::write_image(dir / "in" / ("view" + std::to_string(k) + ".png"),
-                           Image(6, 4, Mode::RGB, imaging::Colour{static_cast<std::uint8_t>(10 * k), 0, 0, 0}));
+    SequenceFolders::write_views(
+        n, [](int k) { return Image(6, 4, Mode::RGB, imaging::Colour{static_cast<std::uint8_t>(10 * k), 0, 0, 0}); });
   }
-  std::string first() const { return (dir / "in" / "view1.png").string(); }
-  std::string out(const std::string& name) const { return (dir / "out" / name).string(); }
-  Image output(const std::string& name) const { return imaging::read_image(dir / "out" / name).image; }
   int level(const std::string& name) const { return output(name).at(0, 0); }
-
-  test_support::TempDir dir;
 };
 
 }  // namespace
