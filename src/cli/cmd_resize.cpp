@@ -22,7 +22,9 @@ int side(const std::string& text, const std::string& what) {
   return static_cast<int>(*value);
 }
 
-imaging::Filter filter_option(const cli::Args& args) {
+/// --filter N, which this command requires; a bad value fails with one line, like its other
+/// options (no usage line after it).
+imaging::Filter required_filter(const cli::Args& args) {
   if (!args.has("filter")) throw std::invalid_argument("Option --filter N is required (" + std::string(usage) + ")");
   const std::string text = args.text("filter");
   const auto code = lenticular::parse_whole(text);
@@ -40,7 +42,7 @@ int run_resize(const cli::Args& args) {
     throw std::invalid_argument("Give either --size WxH or --width W (" + std::string(usage) + ")");
   if (args.positional().size() != 2)
     throw std::invalid_argument("Give the input and the output file (" + std::string(usage) + ")");
-  const imaging::Filter filter = filter_option(args);
+  const imaging::Filter filter = required_filter(args);
 
   int width = 0, height = 0;  // height 0: keep the input's
   if (args.has("size")) {
