@@ -41,9 +41,7 @@ FormTable keystone_table(const std::string& os) {
       {"Fitting", {{"Horizontal", std::string("horizontal")}, {"Vertical", std::string("vertical")}},
        std::string("vertical"), "text"},
   };
-  table.params.label_width = label_width(os);
-  table.params.entry_width = 10;
-  table.params.help_name = "Correct keystone";
+  table.params = form_params(os, "Correct keystone");
   return table;
 }
 

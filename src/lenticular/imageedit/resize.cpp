@@ -69,6 +69,7 @@ ResizeFacts resize_facts(int nph, int npv, const Picture& picture) {
 
 FormTable resize_table(const std::string& os, bool inch, const ResizeFacts& facts, PixelAspectOption option) {
   FormTable table;
+  table.params = form_params(os, "Resize");
   table.fields = picture_size_fields(inch);
   table.fields.push_back({"lpi", "Lens lpi value", std::string(), "float", 1, no_limit});
   table.fields.push_back(
@@ -79,9 +80,6 @@ FormTable resize_table(const std::string& os, bool inch, const ResizeFacts& fact
     table.params.comments["vertical_dpi"] = facts.vertical_dpi_hint();
   }
   table.groups = {fitting_group()};
-  table.params.label_width = label_width(os);
-  table.params.entry_width = 10;
-  table.params.help_name = "Resize";
   return table;
 }
 

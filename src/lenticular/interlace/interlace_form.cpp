@@ -24,9 +24,7 @@ FormTable interlace_table(const std::string& os, bool inch) {
        std::string("ext")},
       fitting_group(),
   };
-  table.params.label_width = label_width(os);
-  table.params.entry_width = 10;
-  table.params.help_name = "Interlace";
+  table.params = form_params(os, "Interlace");
   return table;
 }
 

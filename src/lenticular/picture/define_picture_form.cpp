@@ -33,9 +33,7 @@ FormTable define_picture_table(const Picture& picture, const std::string& os, bo
         {"Fit to frame", std::string(fit_frame)}},
        std::string(fit_horizontal)},
   };
-  table.params.label_width = label_width(os);
-  table.params.entry_width = 10;
-  table.params.help_name = "Define picture";
+  table.params = form_params(os, "Define picture");
   return table;
 }
 

@@ -17,9 +17,7 @@ FormTable compact_table(const std::string& os, bool inch) {
   table.fields.push_back({"nim_av", "Compacted sequence length", std::string(), "integer", 1, no_limit});
   table.fields.push_back({"lpi", "Lens lpi value (1/inch)", std::string(), "float", 1, no_limit});
   table.groups = {fitting_group()};
-  table.params.label_width = label_width(os);
-  table.params.entry_width = 10;
-  table.params.help_name = "Compact";
+  table.params = form_params(os, "Compact");
   return table;
 }
 

@@ -18,9 +18,7 @@ FormTable depth_table(const std::string& os, bool inch) {
   table.fields.push_back({"viewing_angle", "Viewing angle (degree)", std::string(), "float", 1, 180});
   table.fields.push_back({"lpi", "Lens lpi value", std::string(), "float", 1, no_limit});
   table.groups = {fitting_group()};
-  table.params.label_width = label_width(os);
-  table.params.entry_width = 10;
-  table.params.help_name = "Depth analysis";
+  table.params = form_params(os, "Depth analysis");
   return table;
 }
 

@@ -29,9 +29,7 @@ FormTable interpolate_table(const std::string& os) {
                    {{"Bi-directional", std::string("bi_directional")}, {"Unidirectional", std::string("unidirectional")}},
                    std::string("bi_directional"),
                    "text"}};
-  table.params.label_width = label_width(os);
-  table.params.entry_width = 10;
-  table.params.help_name = "Interpolate";
+  table.params = form_params(os, "Interpolate");
   return table;
 }
 

@@ -31,6 +31,14 @@ Field* find_field(FormTable& table, const std::string& key) {
 
 int label_width(const std::string& os) { return os == "macOS" ? 28 : 32; }
 
+FormParams form_params(const std::string& os, const std::string& help_name) {
+  FormParams params;
+  params.label_width = label_width(os);
+  params.entry_width = 10;
+  params.help_name = help_name;
+  return params;
+}
+
 const Field* FormTable::field(const std::string& key) const {
   for (const Field& candidate : fields)
     if (candidate.key == key) return &candidate;

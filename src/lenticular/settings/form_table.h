@@ -59,6 +59,10 @@ struct FormParams {
 /// characters of its name): 28 on "macOS", 32 elsewhere.
 int label_width(const std::string& os);
 
+/// The parameters of a tool's form on the platform `os`: labels label_width(os) characters
+/// wide, entries 10, help under `help_name`.
+FormParams form_params(const std::string& os, const std::string& help_name);
+
 struct FormTable {
   std::vector<Field> fields;
   std::vector<RadioGroup> groups;

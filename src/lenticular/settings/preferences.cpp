@@ -64,9 +64,7 @@ FormTable preferences_table(const std::string& os) {
        std::string("mm"),
        "text"},
   };
-  table.params.label_width = label_width(os);
-  table.params.entry_width = 10;
-  table.params.help_name = "preferences";
+  table.params = form_params(os, "preferences");
   return table;
 }
 
