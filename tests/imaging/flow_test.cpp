@@ -96,23 +96,30 @@ TEST(Flow, BadInputIsReported) {
 }
 
 // Frames synthesised halfway between views of a rendered scene come closer to the true
-// in-between views than a cross-fade does.
+// in-between views than a cross-fade does, also when the nearest objects move by a tenth
+// of the width from view to view (where a coarse-to-fine search is easily trapped).
 TEST(Flow, SynthesisedFramesBeatCrossFading) {
   constexpr int w = 320, h = 200;
-  constexpr double parallax = 0.02;
-  double flow_db = 0, fade_db = 0;
-  Image a = test_support::render_view(w, h, 0, parallax);
-  for (int k = 0; k < 3; ++k) {
-    Image b = test_support::render_view(w, h, k + 1, parallax);
-    const Image truth = test_support::render_view(w, h, k + 0.5, parallax);
-    const FlowField forward = tvl1_flow(b, a), backward = tvl1_flow(a, b);
-    flow_db += test_support::psnr(synthesize_frame(a, b, forward, &backward, 0.5), truth) / 3;
-    fade_db += test_support::psnr(blend_by_distance(a, b, 0.5), truth) / 3;
-    a = std::move(b);
+  const struct {
+    double parallax, margin_db;
+  } cases[] = {{0.02, 3.0}, {0.10, 1.0}};
+  for (const auto& c : cases) {
+    double flow_db = 0, fade_db = 0;
+    Image a = test_support::render_view(w, h, 0, c.parallax);
+    for (int k = 0; k < 3; ++k) {
+      Image b = test_support::render_view(w, h, k + 1, c.parallax);
+      const Image truth = test_support::render_view(w, h, k + 0.5, c.parallax);
+      const FlowField forward = tvl1_flow(b, a), backward = tvl1_flow(a, b);
+      flow_db += test_support::psnr(synthesize_frame(a, b, forward, &backward, 0.5), truth) / 3;
+      fade_db += test_support::psnr(blend_by_distance(a, b, 0.5), truth) / 3;
+      a = std::move(b);
+    }
+    const std::string tag = std::to_string(static_cast<int>(std::lround(c.parallax * 100)));
+    RecordProperty("flow_db_" + tag, std::to_string(flow_db));
+    RecordProperty("fade_db_" + tag, std::to_string(fade_db));
+    EXPECT_GT(flow_db, fade_db + c.margin_db)
+        << "parallax " << c.parallax << ": " << flow_db << " dB against " << fade_db << " dB";
   }
-  RecordProperty("flow_db", std::to_string(flow_db));
-  RecordProperty("fade_db", std::to_string(fade_db));
-  EXPECT_GT(flow_db, fade_db + 3.0) << flow_db << " dB against " << fade_db << " dB";
 }
 
 // The reference synthesis: F and G from the stored flows, the frame rounded ties to even.

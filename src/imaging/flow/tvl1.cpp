@@ -96,9 +96,12 @@ inline float sample(const Plane& im, float x, float y) {
   return top + fy * (bottom - top);
 }
 
-/// The image resampled to w × h (smoothed first when reducing).
+/// The image resampled to w × h (smoothed first when reducing). The smoothing is stronger
+/// than anti-aliasing alone needs: coarse levels must show the large blobs of a texture,
+/// not its fine detail, or a large displacement of a finely textured object settles on a
+/// nearby wrong match that the finer levels cannot leave.
 Plane resized(const Plane& in, int w, int h, float factor) {
-  const Plane src = factor < 1.0f ? blur(in, 0.6f * std::sqrt(1.0f / (factor * factor) - 1.0f)) : Plane();
+  const Plane src = factor < 1.0f ? blur(in, std::sqrt(1.0f / (factor * factor) - 1.0f)) : Plane();
   const Plane& s = factor < 1.0f ? src : in;
   Plane out(w, h);
   const float sx = static_cast<float>(in.w) / static_cast<float>(w), sy = static_cast<float>(in.h) / static_cast<float>(h);

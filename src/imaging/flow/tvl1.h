@@ -16,7 +16,8 @@
 namespace imaging {
 
 /// Tuning of the TV-L1 solver. The defaults were tuned on rendered scenes whose objects
-/// shift by depth, judged by frames synthesised halfway between two views.
+/// shift by depth (textured and smooth, small and large objects, 2 to 10 % of the width
+/// between views), judged by frames synthesised halfway between two views.
 struct Tvl1Settings {
   /// Weight of the data term against the regularisation (intensities 0..1); larger values
   /// follow the images more closely, smaller ones give smoother flows.
@@ -26,11 +27,12 @@ struct Tvl1Settings {
   /// Step of the dual variable (≤ 0.25 for convergence).
   float tau = 0.25f;
   /// Warps (re-linearisations of the data term) per pyramid level.
-  int warps = 5;
+  int warps = 4;
   /// Primal–dual iterations per warp.
   int iterations = 10;
-  /// Size ratio between pyramid levels (0.5 halves).
-  float scale_factor = 0.5f;
+  /// Size ratio between pyramid levels (0.5 halves). Finer steps than halving keep large
+  /// displacements (nearby objects at wide parallax) from locking onto a wrong match.
+  float scale_factor = 0.7f;
   /// Levels stop before the shorter side falls below this many pixels.
   int min_size = 16;
   /// 3 × 3 median filter of the flow after each warp (removes outliers).
