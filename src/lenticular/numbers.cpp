@@ -109,15 +109,19 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+// Removes one leading "+" or "-"; true when it was "-".
+bool take_sign(std::string_view& text) {
+  if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
+  const bool negative = text[0] == '-';
+  text.remove_prefix(1);
+  return negative;
+}
+
 }  // namespace
 
 std::optional<long long> parse_whole(std::string_view text) {
   text = trim(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
+  const bool negative = take_sign(text);
   if (text.empty()) return std::nullopt;
   for (char c : text)
     if (c < '0' || c > '9') return std::nullopt;
@@ -129,11 +133,7 @@ std::optional<long long> parse_whole(std::string_view text) {
 
 std::optional<double> parse_decimal(std::string_view text) {
   text = trim(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
+  const bool negative = take_sign(text);
   // Only digits, one point and an exponent: this excludes "inf", "nan", hex and "1,5".
   if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
   bool digit_seen = false;
