@@ -16,7 +16,7 @@ constexpr const char* usage = "analyse-printer --pden PPI [--sden PPI] [--settin
 
 int run_analyse_printer(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::printer_analysis_table();
-  args.allow_only(cli::form_options(table));
+  cli::allow_form_options(args, table);
   if (cli::form_help(args, usage, table)) return 0;
   if (args.positional().size() != 1) throw cli::UsageError("Give the scan file");
   const lenticular::PrinterAnalysisSettings settings =

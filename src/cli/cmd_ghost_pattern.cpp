@@ -20,9 +20,7 @@ constexpr const char* usage =
 
 int run_ghost_pattern(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::ghost_pattern_table();
-  std::vector<std::string> known = cli::form_options(table);
-  known.insert(known.end(), {"filter", "o"});
-  args.allow_only(known);
+  cli::allow_form_options(args, table, {"filter", "o"});
   if (cli::form_help(args, usage, table)) {
     std::cout << cli::filter_option_help;
     return 0;

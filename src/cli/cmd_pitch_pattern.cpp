@@ -20,9 +20,7 @@ constexpr const char* usage =
 
 int run_pitch_pattern(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::pitch_pattern_table();
-  std::vector<std::string> known = cli::form_options(table);
-  known.insert(known.end(), {"order", "date", "o"});
-  args.allow_only(known);
+  cli::allow_form_options(args, table, {"order", "date", "o"});
   if (cli::form_help(args, usage, table)) {
     std::cout << "  --order  the \"Warp interpolation\" preference: spline order 0 to 5 [1]\n"
                  "  --date  the date in the header [today]\n";

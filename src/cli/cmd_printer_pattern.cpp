@@ -15,9 +15,7 @@ constexpr const char* usage =
 
 int run_printer_pattern(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::printer_pattern_table();
-  std::vector<std::string> known = cli::form_options(table);
-  known.push_back("o");
-  args.allow_only(known);
+  cli::allow_form_options(args, table, {"o"});
   if (cli::form_help(args, usage, table)) return 0;
   const std::filesystem::path out = cli::output_option(args);
   const lenticular::PrinterPatternSettings settings =

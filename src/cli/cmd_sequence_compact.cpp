@@ -19,9 +19,7 @@ constexpr const char* usage =
 
 int run(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::compact_table("", false);
-  std::vector<std::string> known = cli::form_options(table);
-  known.insert(known.end(), {"slider", "filter"});
-  args.allow_only(known);
+  cli::allow_form_options(args, table, {"slider", "filter"});
   if (cli::form_help(args, usage, table)) return 0;
   const auto [in, out] = cli::in_and_out(args);
   const lenticular::CompactSettings settings = lenticular::compact_settings(cli::form_settings(table, args));

@@ -114,9 +114,7 @@ void save_frames(PlannedRun& run) {
 
 int run(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::interpolate_table("");
-  std::vector<std::string> known = cli::form_options(table);
-  known.insert(known.end(), {"frames", "resume", "filter"});
-  args.allow_only(known);
+  cli::allow_form_options(args, table, {"frames", "resume", "filter"});
   if (cli::form_help(args, usage, table)) return 0;
   const std::optional<int> partial = frames_option(args);
   PlannedRun planned = args.has("resume") ? resumed_run(args, partial) : fresh_run(args, table, partial);

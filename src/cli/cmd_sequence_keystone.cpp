@@ -18,9 +18,7 @@ constexpr const char* usage =
 
 int run(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::keystone_table();
-  std::vector<std::string> known = cli::form_options(table);
-  known.push_back("filter");
-  args.allow_only(known);
+  cli::allow_form_options(args, table, {"filter"});
   if (cli::form_help(args, usage, table)) return 0;
   const auto [in, out] = cli::in_and_out(args);
   lenticular::KeystoneSettings settings =

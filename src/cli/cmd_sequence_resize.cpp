@@ -31,10 +31,9 @@ int run(const cli::Args& args) {
   // form is read once for the picture and again with the defaults those give.
   lenticular::ResizeFacts placeholder;
   placeholder.max_lpi_factor = 1;
-  std::vector<std::string> known = cli::form_options(lenticular::resize_table("", false, placeholder, option));
-  known.insert(known.end(), {"aspect", "filter"});
-  args.allow_only(known);
-  if (cli::form_help(args, usage, lenticular::resize_table("", false, placeholder, option))) return 0;
+  const lenticular::FormTable options_table = lenticular::resize_table("", false, placeholder, option);
+  cli::allow_form_options(args, options_table, {"aspect", "filter"});
+  if (cli::form_help(args, usage, options_table)) return 0;
   const auto [in, out] = cli::in_and_out(args);
   const imaging::Filter filter = cli::filter_option(args);
   lenticular::ResizeSettings settings = lenticular::resize_settings(

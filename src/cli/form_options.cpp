@@ -49,6 +49,13 @@ std::vector<std::string> form_options(const lenticular::FormTable& table) {
   return names;
 }
 
+void allow_form_options(const Args& args, const lenticular::FormTable& table,
+                        std::initializer_list<std::string> extra) {
+  std::vector<std::string> known = form_options(table);
+  known.insert(known.end(), extra);
+  args.allow_only(known);
+}
+
 std::string form_options_help(const lenticular::FormTable& table) {
   std::string text = "  --settings FILE  a settings file saved by the tool's form\n";
   for (const lenticular::Field& field : table.fields) {

@@ -11,6 +11,7 @@
 // (1/inch/division) is out of range").
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ std::string group_option(const std::string& group_name);
 /// The options a form accepts: every field key, every group option, "settings" and
 /// "help" (register "help" among the command's switches).
 std::vector<std::string> form_options(const lenticular::FormTable& table);
+
+/// Refuses any option other than the form's and the command's own `extra` ones.
+void allow_form_options(const Args& args, const lenticular::FormTable& table,
+                        std::initializer_list<std::string> extra = {});
 
 /// One line per option for a command's help: "--ppi  Printing density (pixels/inch)".
 std::string form_options_help(const lenticular::FormTable& table);
