@@ -31,7 +31,9 @@ Image synthesize_frame(const Image& a, const Image& b, const FlowField& forward,
   if (a.width() != b.width() || a.height() != b.height() || a.mode() != b.mode())
     throw ImageError("Cannot interpolate between views of different sizes or modes");
   const Image f = warp_by_flow(a, forward, t, 3);
-  const Image g = backward ? warp_by_flow(b, *backward, 1.0 - t, 3) : warp_by_flow(b, forward.negated(), 1.0 - t, 3);
+  // Without a backward flow, b goes back along the forward one: (1 − t)·(−v) is exactly
+  // (t − 1)·v, so no negated copy of the field is needed.
+  const Image g = backward ? warp_by_flow(b, *backward, 1.0 - t, 3) : warp_by_flow(b, forward, t - 1.0, 3);
   return blend_by_distance(f, g, t);
 }
 
