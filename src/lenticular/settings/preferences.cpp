@@ -34,6 +34,10 @@ void take_number(const Settings& record, const std::string& key, T& out) {
 
 }  // namespace
 
+imaging::Filter resize_filter(const Preferences& preferences) {
+  return imaging::filter_from_code(preferences.Resize_interpolation).value_or(imaging::Filter::Bicubic);
+}
+
 FormTable preferences_table(const std::string& os) {
   FormTable table;
   table.fields = {

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "imaging/resample/resample.h"
 #include "lenticular/settings/form_table.h"
 #include "lenticular/settings/setting_value.h"
 
@@ -26,6 +27,10 @@ struct Preferences {
   std::string Length_units = "mm";  // "mm" or "inch": the unit forms ask lengths in
   bool operator==(const Preferences&) const = default;
 };
+
+/// The filter of the "Resize interpolation" preference; a code outside 0..5 (kept from a
+/// hand-edited file) resizes with the factory filter, bicubic.
+imaging::Filter resize_filter(const Preferences& preferences);
 
 /// The preferences form table. `os` is the first five characters of the platform's name:
 /// the labels are 28 characters wide on "macOS" and 32 elsewhere. The help text is the

@@ -20,6 +20,7 @@
 #include "lenticular/interlace/interlace_form.h"
 #include "lenticular/interlace/interlace_print.h"
 #include "lenticular/settings/paths_file.h"
+#include "lenticular/settings/preferences.h"
 #include "tools/sequence/define_picture.h"
 #include "tools/sequence/get_sequence.h"
 
@@ -75,7 +76,7 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
 
   lenticular::InterlacePrintSettings settings;
   try {
-    const auto filter = imaging::filter_from_code(data.preferences.Resize_interpolation).value_or(imaging::Filter::Bicubic);
+    const auto filter = lenticular::resize_filter(data.preferences);
     settings = lenticular::interlace_print_settings(*converted, filter);
   } catch (const std::exception& e) {
     data.dialogs->error("Error", QString::fromUtf8(e.what()));

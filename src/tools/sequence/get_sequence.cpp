@@ -19,6 +19,7 @@
 #include "imaging/io/codec.h"
 #include "lenticular/sequence/sequence_files.h"
 #include "lenticular/settings/paths_file.h"
+#include "lenticular/settings/preferences.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,7 @@ lenticular::LoadedSequence read_views(app::Data& data, const std::vector<fs::pat
   bar->setMinimumWidth(300);
   layout->addWidget(label);
   layout->addWidget(bar);
-  const auto filter = imaging::filter_from_code(data.preferences.Resize_interpolation).value_or(imaging::Filter::Bicubic);
+  const auto filter = lenticular::resize_filter(data.preferences);
   return app::run_long_work(data, {label, bar, nullptr},
                             [&paths, filter](imaging::Progress& progress) {
                               return lenticular::read_sequence(paths, filter, progress);
