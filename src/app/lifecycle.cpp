@@ -13,7 +13,6 @@
 #include "app/workflow_panel.h"
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
-#include "imaging/ops/ops.h"
 #include "lenticular/picture/picture.h"
 #include "lenticular/sequence/sequence_files.h"
 #include "lenticular/sequence/sequence_names.h"
@@ -156,13 +155,7 @@ void save_graphics(Data& data) {
       if (file.isEmpty()) return;
       std::optional<imaging::Resolution> resolution;
       if (data.hppi && data.vppi) resolution = imaging::Resolution{*data.hppi, *data.vppi};
-      const imaging::Image& image = data.active_seq.front();
-      try {
-        imaging::write_image(file.toStdString(), image, resolution);
-      } catch (const imaging::ImageIoError&) {
-        if (image.mode() != imaging::Mode::RGBA) throw;
-        imaging::write_image(file.toStdString(), imaging::convert(image, imaging::Mode::RGB), resolution);
-      }
+      imaging::write_image(file.toStdString(), data.active_seq.front(), resolution, {.drop_alpha = true});
       remember_out(data, folder_of(file));
       saved_actions(data);
       return;

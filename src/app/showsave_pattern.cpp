@@ -15,7 +15,6 @@
 #include "app/seq_with_slider.h"
 #include "app/show_graphics.h"
 #include "imaging/io/codec.h"
-#include "imaging/ops/ops.h"
 #include "lenticular/display/thumbnails.h"
 #include "lenticular/settings/paths_file.h"
 
@@ -30,13 +29,7 @@ bool save_pattern(Data& data, const imaging::Image& pattern, const std::filesyst
   if (data.hppi && data.vppi) resolution = imaging::Resolution{*data.hppi, *data.vppi};
   try {
     run_long_work(data, {}, [&](imaging::Progress&) {
-      std::string extension = file.extension().string();
-      for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      const bool jpeg = extension == ".jpg" || extension == ".jpeg";
-      if (jpeg && pattern.mode() == imaging::Mode::RGBA)
-        imaging::write_image(file, imaging::convert(pattern, imaging::Mode::RGB), resolution);
-      else
-        imaging::write_image(file, pattern, resolution);
+      imaging::write_image(file, pattern, resolution, {.drop_alpha = true});
     });
   } catch (const std::exception& error) {
     data.dialogs->error("Error", error.what());

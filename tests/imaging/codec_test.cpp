@@ -140,6 +140,18 @@ TEST(Codec, JpegRefusesAlphaAndBadQuality) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+TEST(Codec, DropAlphaWritesTheColourBandsToJpegOnly) {
+  TempDir dir;
+  const Image rgba = test_support::busy_image(16, 16, Mode::RGBA);
+  write_image(dir / "print.jpg", rgba, std::nullopt, {.drop_alpha = true});
+  const Image back = read_image(dir / "print.jpg").image;
+  ASSERT_EQ(back.mode(), Mode::RGB);
+  EXPECT_EQ(back.width(), 16);
+  // Formats that store transparency keep it.
+  write_image(dir / "print.png", rgba, std::nullopt, {.drop_alpha = true});
+  EXPECT_EQ(read_image(dir / "print.png").image.mode(), Mode::RGBA);
+}
+
 TEST(Codec, JpegQualityChangesSize) {
   TempDir dir;
   const Image image = test_support::busy_image(64, 64, Mode::RGB);

@@ -7,6 +7,7 @@
 #include "imaging/errors.h"
 #include "imaging/io/codec_detail.h"
 #include "imaging/io/temp_file.h"
+#include "imaging/ops/ops.h"
 
 namespace imaging {
 
@@ -70,8 +71,13 @@ void write_image(const std::filesystem::path& path, const Image& image, std::opt
   const Format format = write_format(path);
   check_writable_image(path, image);
   detail::check_resolution(path, resolution);
-  if (format == Format::jpeg && image.mode() == Mode::RGBA)
-    detail::fail_write(path, "JPEG cannot store transparency; convert the image to RGB first");
+  if (format == Format::jpeg && image.mode() == Mode::RGBA) {
+    if (!options.drop_alpha) detail::fail_write(path, "JPEG cannot store transparency; convert the image to RGB first");
+    WriteOptions opaque = options;
+    opaque.drop_alpha = false;
+    write_image(path, convert(image, Mode::RGB), resolution, opaque);
+    return;
+  }
   detail::TempFile out(path);
   switch (format) {
     case Format::png: detail::write_png(out, image, resolution, options); break;

@@ -56,6 +56,7 @@ struct Animation {
 struct WriteOptions {
   int jpeg_quality = 95;     // 1..100
   int png_compression = -1;  // zlib level 0..9; -1 = the fast default (run-length deflate)
+  bool drop_alpha = false;   // an RGBA image goes to JPEG as RGB instead of being refused
 };
 
 /// True when the extension names a format this library reads and writes.
@@ -76,7 +77,8 @@ ImageInfo read_image_info(const std::filesystem::path& path);
 Animation read_animation(const std::filesystem::path& path);
 
 /// Writes an image with an optional resolution (both densities finite and positive).
-/// JPEG cannot hold alpha: an RGBA image throws ImageIoError (callers convert first).
+/// JPEG cannot hold alpha: an RGBA image throws ImageIoError unless options.drop_alpha
+/// asks to write its colour bands alone.
 /// GIF is written with an adaptive palette (exact when the image has at most 256 colours;
 /// RGBA pixels with alpha below 128 become the transparent colour); GIF ignores the
 /// resolution. TIFF is written uncompressed. Throws ImageIoError for an empty image.

@@ -150,12 +150,7 @@ void write_sequence(const std::vector<fs::path>& files, const imaging::Sequence&
   for (std::size_t i = 0; i < count; ++i) {
     progress.check();
     try {
-      try {
-        imaging::write_image(files[i], images[i], resolution);
-      } catch (const imaging::ImageIoError&) {
-        if (images[i].mode() != imaging::Mode::RGBA) throw;
-        imaging::write_image(files[i], imaging::convert(images[i], imaging::Mode::RGB), resolution);
-      }
+      imaging::write_image(files[i], images[i], resolution, {.drop_alpha = true});
     } catch (const imaging::ImageError& e) {
       throw SequenceError("Error", e.what());
     }
