@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include "app/commands.h"
 #include "app/data.h"
@@ -12,7 +13,7 @@
 
 namespace app {
 
-int run_application(int argc, char** argv) {
+int run_application(int argc, char** argv, ToolTable tools) {
   QApplication application(argc, argv);
   MainWindow root;
   std::unique_ptr<Data> data;
@@ -25,7 +26,7 @@ int run_application(int argc, char** argv) {
     return 1;
   }
   try {
-    build_session(*data);
+    build_session(*data, std::move(tools));
     return application.exec();
   } catch (...) {
     // Handlers report their own errors; this is a failure of the start-up itself.

@@ -22,6 +22,7 @@
 
 #include "app/dialogs.h"
 #include "app/log.h"
+#include "app/tool_registry.h"
 #include "app/wait.h"
 #include "imaging/image.h"
 #include "lenticular/observable_text.h"
@@ -179,6 +180,8 @@ struct Data {
   Average average;
 
   // --- Services
+  /// The tools of the menu items and workflow buttons (handed over at start-up).
+  ToolTable tools;
   /// Message boxes and file dialogs (QtDialogs in the application, scripted in tests).
   std::shared_ptr<Dialogs> dialogs;
   /// Waits for work-area frames (wait.h).

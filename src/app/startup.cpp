@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include <utility>
+
 #include "app/data.h"
 #include "app/menus.h"
 #include "app/setup_root.h"
@@ -10,8 +12,9 @@ namespace app {
 
 void start_log(Data& data) { data.logging.open(data.logfile); }
 
-void build_session(Data& data) {
+void build_session(Data& data, ToolTable tools) {
   data.logging.info(data.softname.toStdString() + " launched");
+  data.tools = std::move(tools);
   setup_root(data);
   create_menubar(data);
   // Every start leaves a paths file with exactly "in" and "out", files reduced to folders.

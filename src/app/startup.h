@@ -4,6 +4,8 @@
 // data folder.
 #pragma once
 
+#include "app/tool_registry.h"
+
 namespace app {
 
 struct Data;
@@ -12,8 +14,9 @@ struct Data;
 /// cannot be written.
 void start_log(Data& data);
 
-/// Logs softname + " launched", builds the main window (setup_root), the menu bar, reads
-/// and rewrites the paths file, and builds the menus with their start-up states.
-void build_session(Data& data);
+/// Logs softname + " launched", installs `tools` as the tools of the menu items, builds the
+/// main window (setup_root), the menu bar, reads and rewrites the paths file, and builds
+/// the menus with their start-up states.
+void build_session(Data& data, ToolTable tools);
 
 }  // namespace app

@@ -141,8 +141,9 @@ TEST(Menus, WorkflowPanelShowsOneLabelPerStep) {
   EXPECT_EQ(data.workflow_frame->findChild<QLabel*>("picture")->text(), "Picture 100.0 x 150.0 mm");
 }
 
-TEST(Menus, ToolNotYetBuiltSaysSo) {
+TEST(Menus, ItemWithoutAToolSaysSo) {
   testing_support::TempSession s;
+  std::erase_if(s.data().tools, [](const app::ToolRow& row) { return row.label == "Calibrate"; });
   s.data().menu_actions.at("Calibrate")->trigger();
   ASSERT_EQ(s.dialogs().shown.size(), 1u);
   EXPECT_EQ(s.dialogs().shown[0].title, "Note");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/startup.h"
+#include "tools/tool_table.h"
 
 namespace testing_support {
 
@@ -18,7 +19,7 @@ Session::Session(const std::filesystem::path& data_root, int screen_width, int s
   dialogs = std::make_shared<ScriptedDialogs>();
   data->dialogs = dialogs;
   app::start_log(*data);
-  app::build_session(*data);
+  app::build_session(*data, tools::tool_table());
 }
 
 Session::~Session() {

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/tool_table.h"
+
+#include "app/data.h"
+#include "app/lifecycle.h"
+#include "app/show_graphics.h"
+#include "forms/last_settings.h"
+#include "forms/preferences.h"
+#include "tools/interlace/korvane.h"
+#include "tools/sequence/define_picture.h"
+#include "tools/sequence/get_sequence.h"
+
+namespace tools {
+
+// One row per menu item, in menu order. A row with an empty entry is an item whose tool is
+// not built yet; the shell answers it with a note.
+app::ToolTable tool_table() {
+  using app::Data;
+  return {
+      // File
+      {"Define picture", define_picture},
+      {"Import sequence", get_sequence},
+      {"View original sequence", app::show_sequence},
+      {"View active sequence", [](Data& data) { app::show_graphics(data, data.active_seq); }},
+      {"Save active sequence", app::save_graphics},
+      {"Display last settings", forms::disp_current_settings},
+      {"Save last settings", forms::save_current_settings},
+      {"Edit preferences", [](Data& data) { forms::Preferences{data}; }},
+      {"Resume interpolation", {}},
+      // Sequence > Sequence edit
+      {"Choose main image", {}},
+      {"Truncate", {}},
+      {"Compact", {}},
+      {"Interpolate", {}},
+      // Sequence > Picture plane shift
+      {"Focus", {}},
+      {"Balance", {}},
+      // Sequence > Image edit
+      {"Resize", {}},
+      {"Adjust brightness/contrast", {}},
+      {"Crop", {}},
+      {"de-Ghost", {}},
+      {"Register", {}},
+      {"Correct keystone", {}},
+      // Sequence
+      {"Depth analysis", {}},
+      {"Preview", {}},
+      {"Interlace", [](Data& data) { korvane(data, data.active_seq); }},
+      {"Make gif", {}},
+      // Lens
+      {"Angles calculator", {}},
+      {"Calibration calculator", {}},
+      {"Calibrate", {}},
+      // Tests
+      {"Printer resolution pattern", {}},
+      {"Analyse printer", {}},
+      {"de-Ghost pattern", {}},
+      // Workflow panel
+      {"Undo", app::undo_actions},
+      {"Reset", app::reset_actions},
+  };
+}
+
+}  // namespace tools
