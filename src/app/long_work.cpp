@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 #include <mutex>
+#include <vector>
 
 #include "app/data.h"
 #include "app/main_window.h"
@@ -52,7 +54,9 @@ class SharedProgress : public imaging::Progress {
 // tool starts on top of it; a close request is refused rather than queued.
 class InputBlocker : public QObject {
  public:
-  InputBlocker(QWidget* root, QAbstractButton* allowed) : m_root(root), m_allowed(allowed) {
+  InputBlocker(QWidget* root, std::initializer_list<QWidget*> allowed) : m_root(root) {
+    for (QWidget* widget : allowed)
+      if (widget) m_allowed.emplace_back(widget);
     qApp->installEventFilter(this);
   }
   ~InputBlocker() override { qApp->removeEventFilter(this); }
@@ -61,7 +65,8 @@ class InputBlocker : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!blocked_type(event->type()) || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
-    if (m_allowed && (widget == m_allowed || m_allowed->isAncestorOf(widget))) return false;
+    for (const QPointer<QWidget>& allowed : m_allowed)
+      if (allowed && (widget == allowed || allowed->isAncestorOf(widget))) return false;
     if (!m_root || widget->window() != m_root) return false;
     event->ignore();
     return true;
@@ -86,7 +91,7 @@ class InputBlocker : public QObject {
     }
   }
   QPointer<QWidget> m_root;
-  QPointer<QAbstractButton> m_allowed;
+  std::vector<QPointer<QWidget>> m_allowed;
 };
 
 }  // namespace
@@ -116,7 +121,7 @@ void run_long_work_void(Data& data, const ProgressView& view,
                               [&progress] { progress.request_cancel(); });
 
   {
-    InputBlocker blocker(data.root, view.cancel);
+    InputBlocker blocker(data.root, {view.cancel, view.live});
     data.long_work_running = true;
     timer.start(50);
     watcher.setFuture(QtConcurrent::run([&] {

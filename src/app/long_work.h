@@ -2,7 +2,8 @@
 // Long work: a computation that can take more than a moment runs on a worker thread while
 // the window keeps repainting and shows its progress. Input to the main window (menus,
 // workflow buttons, the work area) is dropped until the work ends, except for the widgets
-// the caller allows (a "Stop" button); other windows stay usable.
+// the caller allows (a "Stop" button, a panel that shows results as they come); other
+// windows stay usable.
 //
 // The computation reports through imaging::Progress (stage text, fraction, cancel flag).
 // It must not touch widgets or Data: hand it copies or const references of what it reads,
@@ -35,6 +36,8 @@ struct ProgressView {
   QProgressBar* bar = nullptr;
   /// Pressing it asks the computation to stop (imaging::Cancelled is then rethrown).
   QAbstractButton* cancel = nullptr;
+  /// A panel that keeps answering the user (with everything in it) while the work runs.
+  QWidget* live = nullptr;
 };
 
 /// Runs `work(progress)` on a worker thread and waits in a local event loop. Rethrows on

@@ -49,13 +49,7 @@ PlannedRun resumed_run(const cli::Args& args, std::optional<int> partial) {
   run.first_out = args.positional().empty() ? job.first_out : fs::path(args.positional()[0]);
   if (run.first_out.empty()) throw cli::UsageError("The resume file names no saved frame: give FIRST_OUT");
   const std::size_t n_calculated = job.frames.size();
-  const auto c = lenticular::frame_coordinates(static_cast<int>(job.views.size()), job.n_int);
-  const long long flows = lenticular::resumed_run_flows(c, n_calculated, static_cast<std::size_t>(job.n_int));
-  std::cerr << "Partially interpolated: "
-            << intro(lenticular::resumed_intro_text(
-                   static_cast<long long>(job.remaining()),
-                   lenticular::resumed_total(flows, static_cast<long long>(job.remaining()), job.te_flow, job.te_int)))
-            << "\n";
+  std::cerr << "Partially interpolated: " << intro(lenticular::intro_text(job, true)) << "\n";
   run.n_comp = lenticular::frames_after_run(job.n_int, n_calculated, partial);
   return run;
 }
@@ -68,30 +62,22 @@ PlannedRun fresh_run(const cli::Args& args, const lenticular::FormTable& table, 
   run.first_out = out;
   const lenticular::InterpolateSettings settings = lenticular::interpolate_settings(cli::form_settings(table, args));
   cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
-  const int N = static_cast<int>(input.views.size());
   run.job = lenticular::fresh_job(std::move(input.views), settings, input.PAR);
   lenticular::measure_estimates(run.job);
-  std::cerr << "Interpolate: "
-            << intro(lenticular::fresh_intro_text(lenticular::fresh_total(N, run.job.n_int, run.job.te_flow,
-                                                                          run.job.te_int)))
-            << "\n";
+  std::cerr << "Interpolate: " << intro(lenticular::intro_text(run.job, false)) << "\n";
   run.n_comp = lenticular::frames_after_run(run.job.n_int, 0, partial);
   return run;
 }
 
 /// Computes the frames up to run.n_comp, reporting each new one on standard error.
 void compute_frames(PlannedRun& run) {
-  lenticular::InterpolationJob& job = run.job;
-  const std::size_t stored = job.frames.size();
-  const long long remaining = static_cast<long long>(job.remaining());
-  lenticular::add_frames(job, run.n_comp, lenticular::tvl1_engine(),
-                         [&](const lenticular::InterpolationJob&, const lenticular::FrameReport& r) {
+  const int n_int = run.job.n_int;
+  lenticular::add_frames(run.job, run.n_comp, lenticular::tvl1_engine(),
+                         [n_int](const lenticular::InterpolationJob&, const lenticular::FrameReport& r) {
                            // Stored frames are taken over silently; the count is of this run.
-                           if (r.k <= stored) return;
-                           std::cerr << "Frame " << r.k << " of " << job.n_int << ": "
-                                     << lenticular::progress_text(r.k == stored + 1, r.k - stored, remaining,
-                                                                  r.seconds_left,
-                                                                  lenticular::local_time_after(r.seconds_left))
+                           if (r.k <= r.stored) return;
+                           std::cerr << "Frame " << r.k << " of " << n_int << ": "
+                                     << lenticular::frame_progress_text(r, lenticular::local_time_after(r.seconds_left))
                                      << "\n";
                          });
 }
@@ -101,10 +87,7 @@ void save_frames(PlannedRun& run) {
   lenticular::InterpolationJob& job = run.job;
   const auto files = cli::write_numbered_sequence(run.first_out, job.frames, job.PAR, job.image_format);
   if (run.n_comp < static_cast<std::size_t>(job.n_int)) {
-    job.first_out = fs::absolute(files.front());
-    job.image_format = files.front().extension().string();
-    const fs::path resume = lenticular::resume_file_path(job.first_out);
-    lenticular::write_resume_file(resume, job);
+    const fs::path resume = lenticular::save_resume_file(job, files.front());
     std::cout << "Partial interpolated sequence saved: " << files.size() << " of " << job.n_int
               << " frames; go on with: korvane-batch sequence interpolate --resume " << resume.string() << "\n";
   } else {

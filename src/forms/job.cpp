@@ -16,6 +16,7 @@
 #include "app/data.h"
 #include "app/show_graphics.h"
 #include "app/text_window.h"
+#include "forms/highlight.h"
 #include "lenticular/settings/paths_file.h"
 
 namespace forms {
@@ -39,11 +40,6 @@ QPushButton* add_button(QHBoxLayout* row, const QString& text, bool enabled = tr
   row->addWidget(button);
   return button;
 }
-
-// The entry sits in a 2 px frame that turns red while the entry is not accepted, so the
-// layout does not move when the border comes and goes.
-const char* const highlight_on = "QFrame { background: #ff0000; }";
-const char* const highlight_off = "QFrame { background: transparent; }";
 
 }  // namespace
 
@@ -116,14 +112,11 @@ void Job::make_ui(app::Data& data) {
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(label, row, 0);
 
-    auto* highlight = new QFrame;
-    highlight->setObjectName(qt("highlight_" + field.key));
-    auto* highlight_layout = new QHBoxLayout(highlight);
-    highlight_layout->setContentsMargins(2, 2, 2, 2);
     auto* entry = new QLineEdit;
     entry->setObjectName(qt(field.key));
     entry->setMinimumWidth(char_width * table.params.entry_width);
-    highlight_layout->addWidget(entry);
+    QFrame* highlight = highlight_frame(entry);
+    highlight->setObjectName(qt("highlight_" + field.key));
     grid->addWidget(highlight, row, 1);
     m_entries[field.key] = entry;
     QObject::connect(entry, &QLineEdit::textChanged, entry,
@@ -221,10 +214,7 @@ void Job::entry_edited(const std::string& key, const QString& text) {
 void Job::refresh_entry(const std::string& key) {
   const QLineEdit* entry = m_entries[key];
   if (!entry) return;
-  auto* highlight = qobject_cast<QFrame*>(entry->parentWidget());
-  const bool on = m_model.border(key);
-  highlight->setProperty("highlighted", on);
-  highlight->setStyleSheet(on ? highlight_on : highlight_off);
+  set_highlight(qobject_cast<QFrame*>(entry->parentWidget()), m_model.border(key));
 }
 
 void Job::refresh_buttons() {

@@ -7,6 +7,7 @@
 #include "forms/last_settings.h"
 #include "forms/preferences.h"
 #include "tools/interlace/korvane.h"
+#include "tools/seqedit/interpolate_sequence.h"
 #include "tools/sequence/define_picture.h"
 #include "tools/sequence/get_sequence.h"
 
@@ -26,12 +27,12 @@ app::ToolTable tool_table() {
       {"Display last settings", forms::disp_current_settings},
       {"Save last settings", forms::save_current_settings},
       {"Edit preferences", [](Data& data) { forms::Preferences{data}; }},
-      {"Resume interpolation", {}},
+      {"Resume interpolation", [](Data& data) { interpolate_sequence(data, true); }},
       // Sequence > Sequence edit
       {"Choose main image", {}},
       {"Truncate", {}},
       {"Compact", {}},
-      {"Interpolate", {}},
+      {"Interpolate", [](Data& data) { interpolate_sequence(data, false); }},
       // Sequence > Picture plane shift
       {"Focus", {}},
       {"Balance", {}},

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <thread>
 
+#include "app/background_canvas.h"
 #include "gui/support/session.h"
 
 namespace {
@@ -67,6 +68,31 @@ TEST(LongWork, ErrorsAndCancelReachTheCaller) {
                                     }
                                   }),
                imaging::Cancelled);
+}
+
+// A panel that shows results as they come keeps answering (its slider, its buttons) while
+// the rest of the main window stays blocked.
+TEST(LongWork, ALivePanelKeepsAnswering) {
+  testing_support::TempSession s;
+  app::Data& data = s.data();
+  QFrame* panel = data.bc->get_frame();
+  auto* inside = new QPushButton("Inside", panel);
+  QFrame* other = data.bc->get_frame();
+  auto* outside = new QPushButton("Outside", other);
+  bool inside_ran = false, outside_ran = false;
+  QObject::connect(inside, &QPushButton::clicked, [&] { inside_ran = true; });
+  QObject::connect(outside, &QPushButton::clicked, [&] { outside_ran = true; });
+  std::atomic<bool> clicked{false};
+  QTimer::singleShot(20, [&] {
+    QTest::mouseClick(inside, Qt::LeftButton);
+    QTest::mouseClick(outside, Qt::LeftButton);
+    clicked = true;
+  });
+  app::run_long_work(data, {nullptr, nullptr, nullptr, panel}, [&](imaging::Progress&) {
+    while (!clicked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  EXPECT_TRUE(inside_ran);
+  EXPECT_FALSE(outside_ran);
 }
 
 }  // namespace

@@ -102,6 +102,39 @@ TEST(InterpolateJob, ResumedLoopTakesOverStoredFramesAndFlows) {
   EXPECT_EQ(taken, (std::vector<bool>{true, true, false, false, true, false, false, false, true}));
 }
 
+// The texts the window and the command line show: the intro of a fresh and of a resumed
+// job, and the progress of a resumed run, which counts only its own frames.
+TEST(InterpolateJob, IntroAndProgressTexts) {
+  InterpolationJob job = job_of(level_views(3), 9, InterpolationAlgorithm::unidirectional);
+  job.te_flow = 30;
+  job.te_int = 10;
+  // (3 − 1) × 30 + 9 × 10 = 150 s
+  EXPECT_EQ(intro_text(job, false),
+            "The time needed for full interpolation is 2 minutes, 30 seconds. Choose one of the options below:");
+  CountingEngine counting;
+  add_frames(job, 2, counting.engine());  // positions 0 and 0.25: pair 0's flows are stored
+  job.te_flow = 30;
+  job.te_int = 10;
+  // 7 frames remain; pair 1 still needs its flows: 30 + 70 s.
+  EXPECT_EQ(intro_text(job, true),
+            "7 frames remain to be computed. The time needed to complete the interpolation is 100 seconds. Choose one "
+            "of the options below:");
+
+  std::tm at{};
+  at.tm_hour = 9;
+  std::vector<std::string> texts;
+  add_frames(job, 9, counting.engine(), [&](const InterpolationJob&, const FrameReport& r) {
+    EXPECT_EQ(r.stored, 2u);
+    EXPECT_EQ(r.remaining, 7);
+    texts.push_back(frame_progress_text(r, at));
+  });
+  ASSERT_EQ(texts.size(), 9u);
+  const std::string completion = "Estimated completion time: by 09:00:00";
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(texts[k], completion) << k;  // two taken over, then the first new
+  EXPECT_EQ(texts[3], "2 frames out of 7 computed. " + completion);
+  EXPECT_EQ(texts[8], "7 frames computed");  // nothing remains
+}
+
 // A job split into runs and resumed from its file gives the frames of an uninterrupted run.
 TEST(InterpolateJob, ResumeRoundTripMatchesUninterruptedRun) {
   imaging::Sequence views;

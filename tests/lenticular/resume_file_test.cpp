@@ -150,6 +150,23 @@ TEST(ResumeFile, BadFilesAreRefusedWithAReason) {
   EXPECT_EQ(bytes_of(path), good);
 }
 
+// Saving a partial job records where its frames went, so a resumed job continues their
+// names; a resume file that cannot be written leaves that record as it was.
+TEST(ResumeFile, SaveRecordsTheFirstSavedFrame) {
+  test_support::TempDir dir;
+  InterpolationJob job = sample_job(Mode::RGB, true);
+  const fs::path former = job.first_out;
+  EXPECT_THROW(save_resume_file(job, dir / "gone" / "shot_0.png"), SequenceError);
+  EXPECT_EQ(job.first_out, former);
+  EXPECT_EQ(job.image_format, sample_job(Mode::RGB, true).image_format);
+
+  const fs::path resume = save_resume_file(job, dir / "shot_0.png");
+  EXPECT_EQ(resume, dir / resume_file_name);
+  EXPECT_EQ(job.first_out, dir / "shot_0.png");
+  EXPECT_EQ(job.image_format, ".png");
+  expect_same(read_resume_file(resume), job);
+}
+
 TEST(ResumeFile, ResumedNamePrefix) {
   test_support::TempDir dir;
   EXPECT_EQ(resumed_alpha(dir / "shot_0.jpg"), "");  // gone: the prefix is cleared

@@ -54,6 +54,20 @@ InterpolationJob fresh_job(imaging::Sequence views, const InterpolateSettings& s
   return job;
 }
 
+std::string intro_text(const InterpolationJob& job, bool resumed) {
+  const int N = static_cast<int>(job.views.size());
+  if (!resumed) return fresh_intro_text(fresh_total(N, job.n_int, job.te_flow, job.te_int));
+  const auto remaining = static_cast<long long>(job.remaining());
+  const long long run_flows =
+      resumed_run_flows(frame_coordinates(N, job.n_int), job.frames.size(), static_cast<std::size_t>(job.n_int));
+  return resumed_intro_text(remaining, resumed_total(run_flows, remaining, job.te_flow, job.te_int));
+}
+
+std::string frame_progress_text(const FrameReport& report, const std::tm& at) {
+  const std::size_t made = report.k > report.stored ? report.k - report.stored : 0;
+  return progress_text(made <= 1, made, report.remaining, report.seconds_left, at);
+}
+
 FlowEngine tvl1_engine() {
   return [](const imaging::Image& a, const imaging::Image& b, InterpolationAlgorithm algorithm,
             imaging::Progress& progress) { return pair_flows(a, b, algorithm, progress); };
@@ -81,6 +95,8 @@ long long add_frames(InterpolationJob& job, std::size_t n_comp, const FlowEngine
   const std::vector<double> c = frame_coordinates(static_cast<int>(job.views.size()), job.n_int);
   FrameReport report;
   report.n_comp = n_comp;
+  report.stored = n_calculated;
+  report.remaining = static_cast<long long>(job.remaining());
   report.run_flows = resumed_run_flows(c, n_calculated, n_comp);
   std::optional<int> pair;  // the pair of the previous non-integral frame
   progress.stage("Interpolating...");

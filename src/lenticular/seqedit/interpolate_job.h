@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -63,10 +64,17 @@ FlowEngine tvl1_engine();
 /// synthesised from them, both times scaled to the full view size. Sets te_flow, te_int.
 void measure_estimates(InterpolationJob& job, const FlowEngine& engine = tvl1_engine());
 
+/// The intro window's information text: the duration of the whole job for a fresh job
+/// (fresh_intro_text of fresh_total), the frames that remain and the seconds they take
+/// for a resumed one (resumed_intro_text of resumed_total).
+std::string intro_text(const InterpolationJob& job, bool resumed);
+
 /// What the loop tells after each frame.
 struct FrameReport {
   std::size_t k = 0;          // frames that exist now
   std::size_t n_comp = 0;     // frames to have at the end of the run
+  std::size_t stored = 0;     // frames the job held when the run began
+  long long remaining = 0;    // frames still required when the run began
   bool taken_over = false;    // a stored frame (or a view) rather than a synthesised one
   bool first_of_run = false;  // the loop's first frame
   long long run_flows = 0;    // flows this run computes
@@ -74,6 +82,12 @@ struct FrameReport {
   double seconds_left = 0;    // time_remaining with the latest te values
 };
 using FrameObserver = std::function<void(const InterpolationJob&, const FrameReport&)>;
+
+/// The progress text after a frame (progress_text), counting the frames of this run
+/// against those that remained when it began; a stored frame taken over, like the run's
+/// first frame, shows the completion time alone. `at` is the local time seconds_left from
+/// now.
+std::string frame_progress_text(const FrameReport& report, const std::tm& at);
 
 /// add_frames: goes through the positions in order until n_comp frames exist (n_comp at
 /// most n_int). A frame at an integral position is that view; a stored frame (one of the

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "imaging/errors.h"
@@ -315,6 +316,23 @@ void write_resume_file(const fs::path& path, const InterpolationJob& job) {
   } catch (const imaging::ImageIoError& e) {
     throw SequenceError("Error", e.what());
   }
+}
+
+fs::path save_resume_file(InterpolationJob& job, const fs::path& first_saved) {
+  std::error_code error;
+  fs::path first = fs::absolute(first_saved, error);
+  if (error) first = first_saved;
+  const fs::path resume = resume_file_path(first);
+  fs::path former_first = std::exchange(job.first_out, first);
+  std::string former_format = std::exchange(job.image_format, first.extension().string());
+  try {
+    write_resume_file(resume, job);
+  } catch (...) {
+    job.first_out = std::move(former_first);
+    job.image_format = std::move(former_format);
+    throw;
+  }
+  return resume;
 }
 
 InterpolationJob read_resume_file(const fs::path& path) {

@@ -39,6 +39,12 @@ std::filesystem::path resume_file_path(const std::filesystem::path& first_out);
 /// Writes the job to `path` atomically. Throws SequenceError when it cannot be written.
 void write_resume_file(const std::filesystem::path& path, const InterpolationJob& job);
 
+/// After the job's frames were saved from `first_saved` on: records that file (made
+/// absolute) as first_out and its extension as the image format, and writes the resume
+/// file beside it. Returns the resume file. Throws SequenceError when it cannot be
+/// written; the job then keeps its former first_out and image format.
+std::filesystem::path save_resume_file(InterpolationJob& job, const std::filesystem::path& first_saved);
+
 /// Reads a job back exactly as written. Throws SequenceError for a missing, unreadable,
 /// truncated or corrupt file, one of another format version, or one whose input views are
 /// missing or inconsistent.

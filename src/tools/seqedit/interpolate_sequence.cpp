@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The job's steps read top to bottom: start, the form (or the resume file), the time
+// estimate, the intro window, the progress window, and the end that applies the frames.
+// "Resume interpolation" in the progress window first ends the partial job that owns it
+// (its step is recorded), then runs a resumed job, so the workflow lists the steps in the
+// order they happened.
+#include "tools/seqedit/interpolate_sequence.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <optional>
+
+#include "app/background_canvas.h"
+#include "app/data.h"
+#include "app/lifecycle.h"
+#include "app/long_work.h"
+#include "app/show_graphics.h"
+#include "app/workflow_panel.h"
+#include "forms/job.h"
+#include "imaging/errors.h"
+#include "lenticular/seqedit/interpolate_job.h"
+#include "lenticular/seqedit/resume_file.h"
+#include "lenticular/sequence/sequence_files.h"
+#include "lenticular/settings/paths_file.h"
+#include "tools/seqedit/interpolate_intro.h"
+#include "tools/seqedit/interpolate_progress.h"
+
+namespace tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+using lenticular::InterpolationJob;
+
+void error(app::Data& data, const std::exception& e) {
+  const auto* sequence_error = dynamic_cast<const lenticular::SequenceError*>(&e);
+  data.dialogs->error(sequence_error ? QString::fromStdString(sequence_error->title()) : QString("Error"),
+                      QString::fromUtf8(e.what()));
+}
+
+/// Both kinds of job start alike; the current display stays under the tool's windows.
+void begin(app::Data& data) {
+  data.softname = "Interpolate";
+  data.logging.info("Interpolate launched");
+  data.paths = lenticular::openpaths(data.paths, data.paths_file);
+  data.imseq.imformat = ".jpg";
+  data.general.clear_on_new = false;
+  app::start_new(data);
+}
+
+/// A status line over the display while the time is measured.
+QPointer<QFrame> status(app::Data& data, const QString& text) {
+  QFrame* frame = data.bc->get_frame();
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(10, 10, 10, 10);
+  auto* label = new QLabel(text);
+  label->setFont(QFont("Arial", 14));
+  layout->addWidget(label);
+  app::redraw(data);
+  return frame;
+}
+
+/// A fresh job on the active sequence from the form, with its time measured.
+std::optional<InterpolationJob> fresh_job(app::Data& data) {
+  if (data.active_seq.size() < 2) {
+    data.dialogs->error("Error", "We need at least two images in the sequence");
+    return std::nullopt;
+  }
+  const auto form = forms::Job::run(data, lenticular::interpolate_table(data.OS.toStdString()));
+  if (!form->submitted || !form->get_settings(data)) return std::nullopt;
+  QPointer<QFrame> shown;
+  try {
+    InterpolationJob job = lenticular::fresh_job(imaging::copy_sequence(data.active_seq),
+                                                 lenticular::interpolate_settings(form->settings_converted()),
+                                                 data.picture.PAR);
+    shown = status(data, "Estimating the time needed...");
+    app::run_long_work(data, {}, [&job](imaging::Progress&) { lenticular::measure_estimates(job); });
+    delete shown.data();
+    return job;
+  } catch (const std::exception& e) {
+    delete shown.data();
+    error(data, e);
+    return std::nullopt;
+  }
+}
+
+/// A job read from the resume file the user picks; the session takes over its pixel
+/// aspect, image format and the name prefix of its saved frames.
+std::optional<InterpolationJob> resumed_job(app::Data& data) {
+  data.softname = "Partially interpolated";
+  app::FileRequest request;
+  request.title = "Open previous interpolation data";
+  request.initialdir = QString::fromStdString(data.paths["out"]);
+  request.filetypes = {{lenticular::resume_file_type, {lenticular::resume_file_name}}};
+  const QString chosen = data.dialogs->open_file(request);
+  if (chosen.isEmpty()) return std::nullopt;
+  const fs::path file = chosen.toStdString();
+  try {
+    data.paths["in"] = file.parent_path().string();
+    lenticular::savepaths(data.paths, data.paths_file);
+    InterpolationJob job =
+        app::run_long_work(data, {}, [&file](imaging::Progress&) { return lenticular::read_resume_file(file); });
+    data.picture.PAR = job.PAR;
+    data.imseq.imformat = job.image_format;
+    data.imseq.alpha = lenticular::resumed_alpha(job.first_out);
+    return job;
+  } catch (const std::exception& e) {
+    error(data, e);
+    return std::nullopt;
+  }
+}
+
+/// The frames this run is to have, from the intro window; nothing after "Abort".
+std::optional<std::size_t> frames_to_compute(app::Data& data, const InterpolationJob& job, bool resumed) {
+  const auto n = resumed ? static_cast<long long>(job.remaining()) : static_cast<long long>(job.n_int);
+  const auto choice = interpolation_intro(data, lenticular::intro_text(job, resumed), resumed, n);
+  if (!choice) return std::nullopt;
+  return lenticular::frames_after_run(job.n_int, job.frames.size(), choice->partial);
+}
+
+/// A job with every frame replaces the active sequence; a partial one only records its
+/// step (and a fresh one shows the active sequence again).
+void finish(app::Data& data, InterpolationJob& job, bool resumed) {
+  if (job.frames.size() == static_cast<std::size_t>(job.n_int)) {
+    data.active_seq = std::move(job.frames);
+    data.workflow.append("Interpolated");
+    app::clear_desktop(data);
+    app::processed_actions(data);
+    return;
+  }
+  data.workflow.append("Par. interpolated");
+  app::clear_desktop(data);
+  app::display_workflow(data);
+  if (!resumed) app::show_graphics(data, data.active_seq);
+}
+
+}  // namespace
+
+void interpolate_sequence(app::Data& data, bool resume) {
+  for (bool resumed = resume;; resumed = true) {
+    begin(data);
+    std::optional<InterpolationJob> job = resumed ? resumed_job(data) : fresh_job(data);
+    if (!job) return;
+    const std::optional<std::size_t> n_comp = frames_to_compute(data, *job, resumed);
+    if (!n_comp) return;
+    const ProgressEnd end = interpolation_progress(data, *job, *n_comp);
+    if (end == ProgressEnd::abandoned) return;
+    finish(data, *job, resumed);
+    if (end != ProgressEnd::resume) return;
+  }
+}
+
+}  // namespace tools
