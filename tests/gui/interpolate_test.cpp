@@ -134,6 +134,12 @@ TEST_F(Interpolate, CancelsAndBadResumeFilesChangeNothing) {
     EXPECT_TRUE(data().workflow.isEmpty());
     EXPECT_TRUE(data().active_seq_saved);
   };
+  // A sequence too short to interpolate is refused before the form.
+  data().active_seq.resize(1);
+  app::run_tool(data(), "Interpolate");
+  EXPECT_EQ(s.dialogs().shown.back().text, "We need at least two images in the sequence");
+  data().active_seq = imaging::copy_sequence(views);
+
   act(data(), [](QWidget* frame) { button(frame, "Cancel")->click(); });
   app::run_tool(data(), "Interpolate");
   unchanged();

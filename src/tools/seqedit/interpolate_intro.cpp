@@ -44,7 +44,7 @@ std::optional<IntroChoice> interpolation_intro(app::Data& data, const std::strin
   text->setObjectName("information");
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  text->setMinimumWidth(text->fontMetrics().horizontalAdvance('0') * 60);
+  text->setMinimumWidth(text->fontMetrics().horizontalAdvance('0') * 72);
   layout->addWidget(text);
 
   auto* all = new QRadioButton(resumed ? "Compute all remaining frames" : "Compute all frames");
