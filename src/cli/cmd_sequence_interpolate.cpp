@@ -72,14 +72,14 @@ PlannedRun fresh_run(const cli::Args& args, const lenticular::FormTable& table, 
 /// Computes the frames up to run.n_comp, reporting each new one on standard error.
 void compute_frames(PlannedRun& run) {
   const int n_int = run.job.n_int;
-  lenticular::add_frames(run.job, run.n_comp, lenticular::tvl1_engine(),
-                         [n_int](const lenticular::InterpolationJob&, const lenticular::FrameReport& r) {
-                           // Stored frames are taken over silently; the count is of this run.
-                           if (r.k <= r.stored) return;
-                           std::cerr << "Frame " << r.k << " of " << n_int << ": "
-                                     << lenticular::frame_progress_text(r, lenticular::local_time_after(r.seconds_left))
-                                     << "\n";
-                         });
+  lenticular::add_frames(
+      run.job, run.n_comp, lenticular::tvl1_engine(),
+      [n_int](const lenticular::InterpolationJob&, const lenticular::FrameReport& r) {
+        // Stored frames are taken over silently; the count is of this run.
+        if (r.k <= r.stored) return;
+        std::cerr << "Frame " << r.k << " of " << n_int << ": "
+                  << lenticular::frame_progress_text(r, lenticular::local_time_after(r.seconds_left)) << "\n";
+      });
 }
 
 /// Saves the frames; a partial run also writes the resume file beside the first.

@@ -48,7 +48,8 @@ class Interpolate : public ::testing::Test, protected test_support::SequenceFold
 
   /// The frames the core makes from the imported views in one uninterrupted run.
   imaging::Sequence core_frames(int n_int, InterpolationAlgorithm algorithm) {
-    auto job = lenticular::fresh_job(imaging::copy_sequence(*data().imseq.im), {n_int, algorithm}, data().picture.PAR);
+    auto job = lenticular::fresh_job(imaging::copy_sequence(*data().imseq.im), {n_int, algorithm},
+                                     data().picture.PAR);
     lenticular::add_frames(job, static_cast<std::size_t>(n_int));
     return std::move(job.frames);
   }
@@ -97,7 +98,8 @@ TEST_F(Interpolate, FullJobGivesTheCoresFramesAndUndoes) {
     EXPECT_TRUE(frame->findChild<QLabel*>("information")
                     ->text()
                     .startsWith("The time needed for full interpolation is "));
-    EXPECT_TRUE(frame->findChild<QLabel*>("information")->text().endsWith(". Choose one of the options below:"));
+    EXPECT_TRUE(
+        frame->findChild<QLabel*>("information")->text().endsWith(". Choose one of the options below:"));
     EXPECT_TRUE(radio(frame, "Compute all frames")->isChecked());
     button(frame, "Submit")->click();
   });
@@ -155,7 +157,8 @@ TEST_F(Interpolate, CancelsAndBadResumeFilesChangeNothing) {
     EXPECT_FALSE(highlight->isHidden());
     EXPECT_TRUE(highlight->property("highlighted").toBool());
     EXPECT_FALSE(submit->isEnabled());
-    EXPECT_NE(testing_support::widget_with_text<QLabel>(frame, " frames out of 5 and continue later"), nullptr);
+    EXPECT_NE(testing_support::widget_with_text<QLabel>(frame, " frames out of 5 and continue later"),
+              nullptr);
     for (const auto& [text, accepted] : {std::pair{"1", false}, {"x", false}, {"2.5", false}, {"3", true}}) {
       entry->setText(text);
       EXPECT_EQ(submit->isEnabled(), accepted) << text;
@@ -177,7 +180,8 @@ TEST_F(Interpolate, CancelsAndBadResumeFilesChangeNothing) {
   EXPECT_EQ(s.dialogs().last_file_request.title, "Open previous interpolation data");
   ASSERT_EQ(s.dialogs().last_file_request.filetypes.size(), 1u);
   EXPECT_EQ(s.dialogs().last_file_request.filetypes[0].name, "binary files");
-  EXPECT_EQ(s.dialogs().last_file_request.filetypes[0].patterns, QStringList{"partial_interpolation_data.kvr"});
+  EXPECT_EQ(s.dialogs().last_file_request.filetypes[0].patterns,
+            QStringList{"partial_interpolation_data.kvr"});
   const fs::path damaged = dir / "out" / lenticular::resume_file_name;
   testing_support::write_file(damaged, "KVRESUME and not much more");
   for (const fs::path& file : {fs::path(first()), damaged}) {
@@ -186,7 +190,8 @@ TEST_F(Interpolate, CancelsAndBadResumeFilesChangeNothing) {
     app::run_tool(data(), "Resume interpolation");
     ASSERT_EQ(s.dialogs().shown.size(), 2u) << file;
     EXPECT_EQ(s.dialogs().shown[1].title, "Error");
-    EXPECT_TRUE(s.dialogs().shown[1].text.startsWith("Cannot resume from " + qt(file))) << s.dialogs().shown[1].text.toStdString();
+    EXPECT_TRUE(s.dialogs().shown[1].text.startsWith("Cannot resume from " + qt(file)))
+        << s.dialogs().shown[1].text.toStdString();
   }
   unchanged();
 }
@@ -232,14 +237,16 @@ TEST_F(Interpolate, PartialJobSavedAndResumedEqualsOneRun) {
     EXPECT_TRUE(fs::exists(out / "part_1.png"));
     EXPECT_FALSE(fs::exists(out / "part_2.png"));
     // korvane-batch goes on from the window's file.
-    const auto run = test_support::run_batch("sequence interpolate --resume " + resume.string() + " " + this->out("batch_0.png"));
+    const auto run = test_support::run_batch("sequence interpolate --resume " + resume.string() + " " +
+                                             this->out("batch_0.png"));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(saved("batch_", 5), whole);
     s.dialogs().answer_path(qt(resume));
     button(frame, "Resume interpolation")->click();
   });
   act(data(), [&](QWidget* frame) {
-    EXPECT_TRUE(frame->findChild<QLabel*>("information")->text().startsWith("3 frames remain to be computed."));
+    EXPECT_TRUE(
+        frame->findChild<QLabel*>("information")->text().startsWith("3 frames remain to be computed."));
     EXPECT_TRUE(radio(frame, "Compute all remaining frames")->isChecked());
     button(frame, "Submit")->click();
   });
@@ -256,7 +263,8 @@ TEST_F(Interpolate, PartialJobSavedAndResumedEqualsOneRun) {
 
   // The other way round: begun by korvane-batch, finished in the window.
   fs::remove_all(out);
-  const auto run = test_support::run_batch("sequence interpolate --n_int 5 --frames 3 " + first() + " " + this->out("b_0.png"));
+  const auto run = test_support::run_batch("sequence interpolate --n_int 5 --frames 3 " + first() + " " +
+                                           this->out("b_0.png"));
   ASSERT_EQ(run.status, 0) << run.output;
   s.dialogs().answer_yes_no(false);  // the interpolated sequence is not saved
   s.dialogs().answer_path(qt(resume));

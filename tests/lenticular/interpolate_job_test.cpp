@@ -117,8 +117,8 @@ TEST(InterpolateJob, IntroAndProgressTexts) {
   job.te_int = 10;
   // 7 frames remain; pair 1 still needs its flows: 30 + 70 s.
   EXPECT_EQ(intro_text(job, true),
-            "7 frames remain to be computed. The time needed to complete the interpolation is 100 seconds. Choose one "
-            "of the options below:");
+            "7 frames remain to be computed. The time needed to complete the interpolation is 100 seconds. "
+            "Choose one of the options below:");
 
   std::tm at{};
   at.tm_hour = 9;
@@ -130,7 +130,8 @@ TEST(InterpolateJob, IntroAndProgressTexts) {
   });
   ASSERT_EQ(texts.size(), 9u);
   const std::string completion = "Estimated completion time: by 09:00:00";
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(texts[k], completion) << k;  // two taken over, then the first new
+  // Two frames taken over, then the first new one.
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(texts[k], completion) << k;
   EXPECT_EQ(texts[3], "2 frames out of 7 computed. " + completion);
   EXPECT_EQ(texts[8], "7 frames computed");  // nothing remains
 }

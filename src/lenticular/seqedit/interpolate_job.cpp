@@ -58,8 +58,8 @@ std::string intro_text(const InterpolationJob& job, bool resumed) {
   const int N = static_cast<int>(job.views.size());
   if (!resumed) return fresh_intro_text(fresh_total(N, job.n_int, job.te_flow, job.te_int));
   const auto remaining = static_cast<long long>(job.remaining());
-  const long long run_flows =
-      resumed_run_flows(frame_coordinates(N, job.n_int), job.frames.size(), static_cast<std::size_t>(job.n_int));
+  const long long run_flows = resumed_run_flows(frame_coordinates(N, job.n_int), job.frames.size(),
+                                                static_cast<std::size_t>(job.n_int));
   return resumed_intro_text(remaining, resumed_total(run_flows, remaining, job.te_flow, job.te_int));
 }
 

@@ -33,7 +33,8 @@ QLabel* bold_label(const QString& text) {
 
 }  // namespace
 
-std::optional<IntroChoice> interpolation_intro(app::Data& data, const std::string& info, bool resumed, long long n) {
+std::optional<IntroChoice> interpolation_intro(app::Data& data, const std::string& info, bool resumed,
+                                               long long n) {
   QFrame* frame = data.bc->get_frame();
   frame->setObjectName("interpolation_intro");
   auto* layout = new QVBoxLayout(frame);
@@ -93,8 +94,10 @@ std::optional<IntroChoice> interpolation_intro(app::Data& data, const std::strin
     refresh();
     if (on) entry->setFocus();
   });
-  QObject::connect(submit, &QPushButton::clicked, frame, [&data, frame] { data.waits.end(frame, app::WaitResult::submitted); });
-  QObject::connect(abort, &QPushButton::clicked, frame, [&data, frame] { data.waits.end(frame, app::WaitResult::cancelled); });
+  QObject::connect(submit, &QPushButton::clicked, frame,
+                   [&data, frame] { data.waits.end(frame, app::WaitResult::submitted); });
+  QObject::connect(abort, &QPushButton::clicked, frame,
+                   [&data, frame] { data.waits.end(frame, app::WaitResult::cancelled); });
 
   QPointer<QFrame> guard(frame);
   const app::WaitResult how = data.waits.wait_for(frame);

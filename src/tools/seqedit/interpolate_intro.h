@@ -22,6 +22,7 @@ struct IntroChoice {
 /// text; `resumed` picks the resumed job's wording; `n` is the count named beside the
 /// partial entry (frames required, or frames remaining). Returns nothing after "Abort" or
 /// when the frame was taken off the work area.
-std::optional<IntroChoice> interpolation_intro(app::Data& data, const std::string& info, bool resumed, long long n);
+std::optional<IntroChoice> interpolation_intro(app::Data& data, const std::string& info, bool resumed,
+                                               long long n);
 
 }  // namespace tools

@@ -102,7 +102,8 @@ QPushButton* ProgressWindow::button(const QString& text, Action action) {
   return pushed;
 }
 
-void ProgressWindow::show_frame(const std::shared_ptr<imaging::Image>& thumbnail, std::size_t k, const QString& text) {
+void ProgressWindow::show_frame(const std::shared_ptr<imaging::Image>& thumbnail, std::size_t k,
+                                const QString& text) {
   if (!m_viewer) return;
   if (thumbnail) m_viewer->add_thumbnail(std::move(*thumbnail));
   m_viewer->slider->setFixedWidth(lenticular::progress_slider_length(m_viewer->canvas_width, k, m_job.n_int));
@@ -121,10 +122,11 @@ void ProgressWindow::compute(std::size_t n_comp) {
       thumbnail = std::make_shared<imaging::Image>(std::move(
           lenticular::get_thumbnails_window(std::span(&job.frames.back(), 1), room_width, room_height, par)
               .images.front()));
-    const QString text =
-        QString::fromStdString(lenticular::frame_progress_text(report, lenticular::local_time_after(report.seconds_left)));
+    const QString text = QString::fromStdString(
+        lenticular::frame_progress_text(report, lenticular::local_time_after(report.seconds_left)));
     QMetaObject::invokeMethod(
-        &receiver, [this, thumbnail, k = report.k, text] { show_frame(thumbnail, k, text); }, Qt::QueuedConnection);
+        &receiver, [this, thumbnail, k = report.k, text] { show_frame(thumbnail, k, text); },
+        Qt::QueuedConnection);
   };
 
   std::string failure;
@@ -206,7 +208,8 @@ bool ProgressWindow::save() {
 
 bool ProgressWindow::may_close() {
   const bool unsaved = partial() && !m_saved && m_job.frames.size() > m_stored;
-  if (!unsaved || !m_data.dialogs->ask_yes_no("Warning", "Interpolation unsaved.\nDo you want to save before exit?"))
+  if (!unsaved ||
+      !m_data.dialogs->ask_yes_no("Warning", "Interpolation unsaved.\nDo you want to save before exit?"))
     return true;
   return save();
 }

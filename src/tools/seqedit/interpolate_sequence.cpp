@@ -73,9 +73,9 @@ std::optional<InterpolationJob> fresh_job(app::Data& data) {
   if (!form->submitted || !form->get_settings(data)) return std::nullopt;
   QPointer<QFrame> shown;
   try {
-    InterpolationJob job = lenticular::fresh_job(imaging::copy_sequence(data.active_seq),
-                                                 lenticular::interpolate_settings(form->settings_converted()),
-                                                 data.picture.PAR);
+    InterpolationJob job =
+        lenticular::fresh_job(imaging::copy_sequence(data.active_seq),
+                              lenticular::interpolate_settings(form->settings_converted()), data.picture.PAR);
     shown = status(data, "Estimating the time needed...");
     app::run_long_work(data, {}, [&job](imaging::Progress&) { lenticular::measure_estimates(job); });
     delete shown.data();
@@ -101,8 +101,8 @@ std::optional<InterpolationJob> resumed_job(app::Data& data) {
   try {
     data.paths["in"] = file.parent_path().string();
     lenticular::savepaths(data.paths, data.paths_file);
-    InterpolationJob job =
-        app::run_long_work(data, {}, [&file](imaging::Progress&) { return lenticular::read_resume_file(file); });
+    InterpolationJob job = app::run_long_work(
+        data, {}, [&file](imaging::Progress&) { return lenticular::read_resume_file(file); });
     data.picture.PAR = job.PAR;
     data.imseq.imformat = job.image_format;
     data.imseq.alpha = lenticular::resumed_alpha(job.first_out);
