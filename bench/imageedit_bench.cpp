@@ -3,6 +3,7 @@
 // and the keystone correction of three 3000 × 2000 RGB views (warp, crop).
 #include <benchmark/benchmark.h>
 
+#include "lenticular/calibration/deghost_matrix.h"
 #include "lenticular/imageedit/enhance_bc.h"
 #include "lenticular/imageedit/keystone.h"
 
@@ -20,6 +21,30 @@ void BM_EnhanceView(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 6000LL * 4000LL);
 }
 BENCHMARK(BM_EnhanceView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The previews of the brightness/contrast and de-ghost panels: thumbnails of the
+// 1050 × 700 the panels get for 3:2 views on a 1920 × 1080 screen.
+void BM_EnhancePreview(benchmark::State& state) {
+  const imaging::Image input = view(1050, 700, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(lenticular::enhance_view(input, {1.2, 0.8}));
+}
+BENCHMARK(BM_EnhancePreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DeghostPreviewTwelveViews(benchmark::State& state) {
+  imaging::Sequence views;
+  for (int k = 0; k < 12; ++k) views.push_back(view(1050, 700, k));
+  const Eigen::MatrixXd gm = lenticular::calc_gm(12, 0.06);
+  for (auto _ : state) benchmark::DoNotOptimize(lenticular::compute_corrected(gm, views, 20, 230));
+}
+BENCHMARK(BM_DeghostPreviewTwelveViews)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DeghostPreviewOneOfTwelveViews(benchmark::State& state) {
+  imaging::Sequence views;
+  for (int k = 0; k < 12; ++k) views.push_back(view(1050, 700, k));
+  const Eigen::MatrixXd gm = lenticular::calc_gm(12, 0.06);
+  for (auto _ : state) benchmark::DoNotOptimize(lenticular::simulated_view(gm, views, 20, 230, 5));
+}
+BENCHMARK(BM_DeghostPreviewOneOfTwelveViews)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_KeystoneThreeViews(benchmark::State& state) {
   imaging::Sequence views;

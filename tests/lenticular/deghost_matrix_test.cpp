@@ -112,6 +112,21 @@ TEST(ComputeCorrected, AllBandsIncludingAlphaAndAnyThreadCount) {
   EXPECT_EQ(one.clipped, correction_clips(gm, distinct_view_vectors(views), 30, 220));
 }
 
+TEST(SimulatedView, EqualsTheFullCorrectionViewByView) {
+  // One view alone, two views, and the cyclic rule with and without clipping levels.
+  struct Case { int n; double g; int l1, l2; };
+  for (const Case c : {Case{1, 0.1, 0, 255}, Case{2, 0.1, 20, 235}, Case{3, 0.2, 0, 250}, Case{5, 0.06, 30, 200}}) {
+    const Sequence views = varied_views(c.n, 70, 9, Mode::RGBA);
+    const Eigen::MatrixXd gm = calc_gm(c.n, c.g);
+    const CorrectedViews all = compute_corrected(gm, views, c.l1, c.l2);
+    for (int k = 0; k < c.n; ++k)
+      EXPECT_TRUE(simulated_view(gm, views, c.l1, c.l2, k) == all.simulated[k]) << c.n << " views, view " << k;
+  }
+  EXPECT_THROW(simulated_view(calc_gm(2, 0.1), grey_views({1, 2}), 0, 255, 2), std::invalid_argument);
+  EXPECT_THROW(simulated_view(calc_gm(2, 0.1), grey_views({1, 2}), 0, 255, -1), std::invalid_argument);
+  EXPECT_THROW(simulated_view(calc_gm(2, 0.1), grey_views({1, 2}), 100, 50, 0), std::invalid_argument);
+}
+
 TEST(ComputeCorrected, RejectsBadInput) {
   const Eigen::MatrixXd gm = calc_gm(2, 0.1);
   EXPECT_THROW(compute_corrected(gm, {}, 0, 255), std::invalid_argument);

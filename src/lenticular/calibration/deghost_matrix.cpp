@@ -55,21 +55,24 @@ std::array<double, 256> level_table(int l1, int l2) {
   return table;
 }
 
-// Products of one pixel vector: c = m × inv, snapped so that a value that is whole up to
-// rounding noise (a uniform 255 through the inverse) neither clips nor loses one level.
-// Returns true when c left 0..255; c is left clipped.
+// One product of a pixel vector: c[j] = m × column j of inv, snapped so that a value that
+// is whole up to rounding noise (a uniform 255 through the inverse) neither clips nor loses
+// one level, then clipped to 0..255; `clipped` is set when it left that range.
+double corrected_value(const double* m, const Eigen::MatrixXd& inv, int j, int n, bool& clipped) {
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += m[i] * inv(i, j);
+  sum = snap_whole(sum);
+  if (sum < 0 || sum > 255) {
+    clipped = true;
+    sum = std::clamp(sum, 0.0, 255.0);
+  }
+  return sum;
+}
+
+// All products of one pixel vector: c = m × inv, clipped. Returns true when c left 0..255.
 bool correct_vector(const double* m, const Eigen::MatrixXd& inv, double* c, int n) {
   bool clipped = false;
-  for (int j = 0; j < n; ++j) {
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += m[i] * inv(i, j);
-    sum = snap_whole(sum);
-    if (sum < 0 || sum > 255) {
-      clipped = true;
-      sum = std::clamp(sum, 0.0, 255.0);
-    }
-    c[j] = sum;
-  }
+  for (int j = 0; j < n; ++j) c[j] = corrected_value(m, inv, j, n, clipped);
   return clipped;
 }
 
@@ -169,6 +172,43 @@ CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Seque
     progress.fraction(std::min(1.0, static_cast<double>(top + rows_per_block) / height));
   }
   result.clipped = clipped;
+  return result;
+}
+
+imaging::Image simulated_view(const Eigen::MatrixXd& gm, const imaging::Sequence& ims, int l1, int l2, int k) {
+  check_views(ims);
+  check_levels(l1, l2);
+  const int n = static_cast<int>(ims.size());
+  if (k < 0 || k >= n)
+    throw std::invalid_argument("There is no view " + std::to_string(k + 1) + " among " + std::to_string(n));
+  const Eigen::MatrixXd inv = inverse_of(gm, ims.size());
+  const auto table = level_table(l1, l2);
+  // The views seen through view k, in the order compute_corrected sums them; the others
+  // add exact zeros there, so leaving them out changes no value.
+  std::vector<int> leaking;
+  for (int j = 0; j < n; ++j)
+    if (gm(j, k) != 0) leaking.push_back(j);
+
+  const imaging::Image& first = ims.front();
+  imaging::Image result = imaging::Image::uninitialized(first.width(), first.height(), first.mode());
+  const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(first.width()) * first.bands();
+  auto simulate_rows = [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
+    std::vector<double> m(n);
+    std::vector<const std::uint8_t*> in(n);
+    bool clipped = false;  // not reported: the preview shows clipping as it looks
+    for (std::ptrdiff_t y = begin; y < end; ++y) {
+      for (int i = 0; i < n; ++i) in[i] = ims[i].row(static_cast<int>(y));
+      std::uint8_t* out = result.row(static_cast<int>(y));
+      for (std::ptrdiff_t s = 0; s < samples; ++s) {
+        for (int i = 0; i < n; ++i) m[i] = table[in[i][s]];
+        double seen = 0;
+        for (int j : leaking) seen += corrected_value(m.data(), inv, j, n, clipped) * gm(j, k);
+        out[s] = to_8bit(seen);
+      }
+    }
+  };
+  const std::ptrdiff_t grain = std::max<std::ptrdiff_t>(1, 65536 / std::max<std::ptrdiff_t>(1, samples * n));
+  imaging::parallel_for(0, first.height(), simulate_rows, grain);
   return result;
 }
 

@@ -58,6 +58,13 @@ struct CorrectedViews {
 CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Sequence& ims, int l1, int l2,
                                  imaging::Progress& progress = imaging::no_progress());
 
+/// The simulated print of view k alone: compute_corrected(gm, ims, l1, l2).simulated[k],
+/// value for value. Only the corrected views that leak into view k (the nonzero entries of
+/// column k of gm: three for the ghost-mixing matrix) are computed, so a preview of one
+/// view costs three dot products per sample instead of n. Same argument checks as
+/// compute_corrected, and std::invalid_argument for k outside 0..n − 1.
+imaging::Image simulated_view(const Eigen::MatrixXd& gm, const imaging::Sequence& ims, int l1, int l2, int k);
+
 /// The distinct per-pixel vectors of a sequence: one entry per different combination of
 /// the n views' values at one pixel and band (8-bit values, view order). Whether a
 /// correction clips depends only on these, so a search over levels tests them instead of
