@@ -6,6 +6,10 @@
 #include "app/show_graphics.h"
 #include "forms/last_settings.h"
 #include "forms/preferences.h"
+#include "tools/imageedit/correct_keystone.h"
+#include "tools/imageedit/deghost.h"
+#include "tools/imageedit/enhance_bc.h"
+#include "tools/imageedit/resize_seq.h"
 #include "tools/interlace/korvane.h"
 #include "tools/seqedit/interpolate_sequence.h"
 #include "tools/sequence/define_picture.h"
@@ -37,12 +41,12 @@ app::ToolTable tool_table() {
       {"Focus", {}},
       {"Balance", {}},
       // Sequence > Image edit
-      {"Resize", {}},
-      {"Adjust brightness/contrast", {}},
+      {"Resize", resize_seq},
+      {"Adjust brightness/contrast", enhance_bc},
       {"Crop", {}},
-      {"de-Ghost", {}},
+      {"de-Ghost", deghost},
       {"Register", {}},
-      {"Correct keystone", {}},
+      {"Correct keystone", correct_keystone},
       // Sequence
       {"Depth analysis", {}},
       {"Preview", {}},

@@ -4,16 +4,13 @@
 // leaves the previous sequence and picture as they were, and the program keeps running.
 #include "tools/sequence/get_sequence.h"
 
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
-
 #include "app/background_canvas.h"
 #include "app/data.h"
 #include "app/lifecycle.h"
 #include "app/long_work.h"
 #include "app/main_window.h"
 #include "app/menus.h"
+#include "app/progress_frame.h"
 #include "app/show_graphics.h"
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
@@ -33,16 +30,9 @@ void show_error(app::Data& data, const QString& title, const std::string& text) 
 
 /// Reads the views off the GUI thread while a small frame shows the progress.
 lenticular::LoadedSequence read_views(app::Data& data, const std::vector<fs::path>& paths) {
-  QFrame* frame = data.bc->get_frame();
-  auto* layout = new QVBoxLayout(frame);
-  auto* label = new QLabel("Reading images...", frame);
-  auto* bar = new QProgressBar(frame);
-  bar->setRange(0, 100);
-  bar->setMinimumWidth(300);
-  layout->addWidget(label);
-  layout->addWidget(bar);
+  const app::ProgressFrame progress_frame(data, "Reading images...");
   const auto filter = lenticular::resize_filter(data.preferences);
-  return app::run_long_work(data, {label, bar, nullptr},
+  return app::run_long_work(data, progress_frame.view(),
                             [&paths, filter](imaging::Progress& progress) {
                               return lenticular::read_sequence(paths, filter, progress);
                             });

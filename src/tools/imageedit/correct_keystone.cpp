@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The form admits amplitudes up to 180 degrees and film sizes of 0, which the camera model
+// cannot take; the correction refuses those before any view is touched, and the message
+// says which value to change.
+#include "tools/imageedit/correct_keystone.h"
+
+#include "app/data.h"
+#include "app/lifecycle.h"
+#include "app/long_work.h"
+#include "app/progress_frame.h"
+#include "app/show_graphics.h"
+#include "forms/job.h"
+#include "lenticular/imageedit/keystone.h"
+#include "lenticular/settings/paths_file.h"
+#include "lenticular/settings/preferences.h"
+
+namespace tools {
+
+void correct_keystone(app::Data& data) {
+  data.logging.info("Keystone correction tool launched");
+  app::start_new(data);
+  data.softname = "Keystone";
+  lenticular::FormTable table = lenticular::keystone_table(data.OS.toStdString());
+  table.params.help_text = correct_keystone_help();
+  const auto job = forms::Job::run(data, std::move(table));
+  if (!job->submitted) return;
+  if (!job->get_settings(data)) {
+    app::cancel_actions(data);  // the form has said which value it refused
+    return;
+  }
+  data.logging.info((data.softname + " submitted").toStdString());
+
+  lenticular::KeystoneResult result;
+  try {
+    const lenticular::KeystoneSettings settings =
+        lenticular::keystone_settings(job->settings_converted(), lenticular::resize_filter(data.preferences));
+    const app::ProgressFrame progress(data, "Rectifying...");
+    result = app::run_long_work(data, progress.view(), [&views = data.active_seq, settings,
+                                                        PAR = data.picture.PAR](imaging::Progress& report) {
+      return lenticular::correct_keystone(views, settings, PAR, report);
+    });
+  } catch (const std::exception& e) {
+    data.dialogs->error("Error", QString::fromUtf8(e.what()));
+    app::cancel_actions(data);
+    return;
+  }
+  data.picture.PAR = result.PAR;
+  data.active_seq = std::move(result.views);
+  data.workflow.append("Keystone corrected");
+  app::processed_actions(data);
+}
+
+}  // namespace tools
