@@ -107,6 +107,11 @@ TEST(ComputeCorrected, AllBandsIncludingAlphaAndAnyThreadCount) {
     EXPECT_TRUE(one.corrected[k] == two.corrected[k]);
     EXPECT_TRUE(one.simulated[k] == two.simulated[k]);
   }
+  // Without the simulated print the corrected views and the flag are the same.
+  const CorrectedViews bare = compute_corrected(gm, views, 30, 220, imaging::no_progress(), Simulation::skip);
+  EXPECT_TRUE(bare.simulated.empty());
+  EXPECT_EQ(bare.clipped, one.clipped);
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(bare.corrected[k] == one.corrected[k]);
   // Alpha is corrected like the colour bands: it is no longer the input alpha.
   EXPECT_NE(one.corrected[0].at(5, 5, 3), views[0].at(5, 5, 3));
   EXPECT_EQ(one.clipped, correction_clips(gm, distinct_view_vectors(views), 30, 220));
@@ -122,6 +127,12 @@ TEST(SimulatedView, EqualsTheFullCorrectionViewByView) {
     for (int k = 0; k < c.n; ++k)
       EXPECT_TRUE(simulated_view(gm, views, c.l1, c.l2, k) == all.simulated[k]) << c.n << " views, view " << k;
   }
+  // Flat views: every sample after the first repeats the last vector.
+  const Sequence flat = grey_views({10, 250, 90}, 6, 3);
+  const CorrectedViews flat_all = compute_corrected(calc_gm(3, 0.2), flat, 0, 255);
+  EXPECT_TRUE(flat_all.clipped);
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(simulated_view(calc_gm(3, 0.2), flat, 0, 255, k) == flat_all.simulated[k]);
+
   EXPECT_THROW(simulated_view(calc_gm(2, 0.1), grey_views({1, 2}), 0, 255, 2), std::invalid_argument);
   EXPECT_THROW(simulated_view(calc_gm(2, 0.1), grey_views({1, 2}), 0, 255, -1), std::invalid_argument);
   EXPECT_THROW(simulated_view(calc_gm(2, 0.1), grey_views({1, 2}), 100, 50, 0), std::invalid_argument);

@@ -102,7 +102,7 @@ Eigen::MatrixXd calc_gm(int n, double g) {
 }
 
 CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Sequence& ims, int l1, int l2,
-                                 imaging::Progress& progress) {
+                                 imaging::Progress& progress, Simulation simulation) {
   check_views(ims);
   check_levels(l1, l2);
   const int n = static_cast<int>(ims.size());
@@ -114,7 +114,8 @@ CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Seque
   CorrectedViews result;
   for (int k = 0; k < n; ++k) {
     result.corrected.push_back(imaging::Image::uninitialized(width, height, first.mode()));
-    result.simulated.push_back(imaging::Image::uninitialized(width, height, first.mode()));
+    if (simulation == Simulation::build)
+      result.simulated.push_back(imaging::Image::uninitialized(width, height, first.mode()));
   }
   std::atomic<bool> clipped{false};
   const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(width) * bands;
@@ -133,7 +134,7 @@ CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Seque
       for (int k = 0; k < n; ++k) {
         in[k] = ims[k].row(static_cast<int>(y));
         out_c[k] = result.corrected[k].row(static_cast<int>(y));
-        out_s[k] = result.simulated[k].row(static_cast<int>(y));
+        if (simulation == Simulation::build) out_s[k] = result.simulated[k].row(static_cast<int>(y));
       }
       for (std::ptrdiff_t s = 0; s < samples; ++s) {
         const int b = static_cast<int>(s % bands);
@@ -148,16 +149,16 @@ CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Seque
           any |= correct_vector(m.data(), inv, c.data(), n);
           for (int k = 0; k < n; ++k) {
             last_c[static_cast<std::size_t>(b) * n + k] = to_8bit(c[k]);
+            if (simulation == Simulation::skip) continue;
             double seen = 0;
             for (int j = 0; j < n; ++j) seen += c[j] * gm(j, k);
             last_s[static_cast<std::size_t>(b) * n + k] = to_8bit(seen);
           }
           known[b] = 1;
         }
-        for (int k = 0; k < n; ++k) {
-          out_c[k][s] = last_c[static_cast<std::size_t>(b) * n + k];
-          out_s[k][s] = last_s[static_cast<std::size_t>(b) * n + k];
-        }
+        for (int k = 0; k < n; ++k) out_c[k][s] = last_c[static_cast<std::size_t>(b) * n + k];
+        if (simulation == Simulation::build)
+          for (int k = 0; k < n; ++k) out_s[k][s] = last_s[static_cast<std::size_t>(b) * n + k];
       }
     }
     if (any) clipped = true;
@@ -191,19 +192,34 @@ imaging::Image simulated_view(const Eigen::MatrixXd& gm, const imaging::Sequence
 
   const imaging::Image& first = ims.front();
   imaging::Image result = imaging::Image::uninitialized(first.width(), first.height(), first.mode());
-  const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(first.width()) * first.bands();
+  const int bands = first.bands();
+  const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(first.width()) * bands;
   auto simulate_rows = [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
     std::vector<double> m(n);
     std::vector<const std::uint8_t*> in(n);
     bool clipped = false;  // not reported: the preview shows clipping as it looks
+    // The last vector of each band and its result: flat areas repeat it.
+    std::vector<std::uint8_t> last_in(static_cast<std::size_t>(bands) * n), last_out(bands);
+    std::vector<char> known(bands, 0);
     for (std::ptrdiff_t y = begin; y < end; ++y) {
       for (int i = 0; i < n; ++i) in[i] = ims[i].row(static_cast<int>(y));
       std::uint8_t* out = result.row(static_cast<int>(y));
       for (std::ptrdiff_t s = 0; s < samples; ++s) {
-        for (int i = 0; i < n; ++i) m[i] = table[in[i][s]];
-        double seen = 0;
-        for (int j : leaking) seen += corrected_value(m.data(), inv, j, n, clipped) * gm(j, k);
-        out[s] = to_8bit(seen);
+        const int b = static_cast<int>(s % bands);
+        std::uint8_t* const cached = &last_in[static_cast<std::size_t>(b) * n];
+        bool same = known[b] != 0;
+        for (int i = 0; i < n && same; ++i) same = in[i][s] == cached[i];
+        if (!same) {
+          for (int i = 0; i < n; ++i) {
+            cached[i] = in[i][s];
+            m[i] = table[in[i][s]];
+          }
+          double seen = 0;
+          for (int j : leaking) seen += corrected_value(m.data(), inv, j, n, clipped) * gm(j, k);
+          last_out[b] = to_8bit(seen);
+          known[b] = 1;
+        }
+        out[s] = last_out[b];
       }
     }
   };

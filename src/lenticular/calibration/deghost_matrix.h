@@ -45,18 +45,24 @@ struct CorrectedViews {
   bool clipped = false;
 };
 
+/// Whether compute_corrected builds the simulated print too. A caller that keeps only the
+/// corrected views skips it: one copy of the sequence and about half the arithmetic less.
+enum class Simulation { build, skip };
+
 /// Corrects n views by the inverse of `gm`:
 /// 1. every sample v of every view is mapped to l1 + (l2 − l1) / 255 × v (to 8 bits);
 /// 2. per pixel and band, the row vector m of the n mapped values gives c = m × G⁻¹,
 ///    checked for clipping, clipped to 0..255 and stored (to 8 bits);
-/// 3. the simulated print s = c × G (from the clipped, unrounded c) is stored (to 8 bits).
+/// 3. the simulated print s = c × G (from the clipped, unrounded c) is stored (to 8 bits),
+///    unless `simulation` is skip (`simulated` is then empty).
 /// Outputs keep the size and mode of the input views.
 /// Worked example: n = 2, g = 0.1, levels 20 and 235, views 255 and 0 → c = (261.875,
 /// −6.875), clipped; corrected (255, 0); simulated (229, 25).
 /// Throws std::invalid_argument when the views are empty, differ in size or mode, do not
 /// match the matrix size, when 0 ≤ l1 ≤ l2 ≤ 255 does not hold, or when gm is singular.
 CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Sequence& ims, int l1, int l2,
-                                 imaging::Progress& progress = imaging::no_progress());
+                                 imaging::Progress& progress = imaging::no_progress(),
+                                 Simulation simulation = Simulation::build);
 
 /// The simulated print of view k alone: compute_corrected(gm, ims, l1, l2).simulated[k],
 /// value for value. Only the corrected views that leak into view k (the nonzero entries of

@@ -23,7 +23,7 @@ CorrectedViews deghost_sequence(const imaging::Sequence& views, const DeghostSet
   progress.stage("De-ghosting...");
   try {
     return compute_corrected(calc_gm(static_cast<int>(views.size()), settings.gamma), views, settings.black_level,
-                             settings.white_level, progress);
+                             settings.white_level, progress, Simulation::skip);
   } catch (const std::invalid_argument& e) {
     throw DeghostError(e.what());
   }

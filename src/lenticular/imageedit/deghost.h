@@ -30,8 +30,9 @@ struct DeghostSettings {
 /// 0 ≤ black level ≤ white level ≤ 255.
 void check_deghost_settings(const DeghostSettings& settings);
 
-/// The corrected views, the simulated print and the clipping flag for all views of the
-/// sequence (at least one; equal size and mode).
+/// The corrected views and the clipping flag for all views of the sequence (at least one;
+/// equal size and mode). The simulated print is not built (`simulated` is empty): the
+/// corrected views are what replaces the sequence.
 CorrectedViews deghost_sequence(const imaging::Sequence& views, const DeghostSettings& settings,
                                 imaging::Progress& progress = imaging::no_progress());
 
