@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Image-edit tools on full-size views: brightness and contrast of one 6000 × 4000 RGB view,
-// and the keystone correction of three 3000 × 2000 RGB views (warp, crop).
+// and the keystone correction of three 3000 × 2000 RGB views (warp, crop); and the
+// previews of their panels.
 #include <benchmark/benchmark.h>
 
 #include "lenticular/calibration/deghost_matrix.h"
@@ -22,21 +23,15 @@ void BM_EnhanceView(benchmark::State& state) {
 }
 BENCHMARK(BM_EnhanceView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The previews of the brightness/contrast and de-ghost panels: thumbnails of the
-// 1050 × 700 the panels get for 3:2 views on a 1920 × 1080 screen.
+// What a slider move costs in the brightness/contrast and de-ghost panels: one preview of
+// a 1050 × 700 thumbnail (what 3:2 views get on a 1920 × 1080 screen), of one view for
+// brightness and contrast, of one view among twelve for the de-ghost levels (the samples
+// vary everywhere, so no repeated vector helps).
 void BM_EnhancePreview(benchmark::State& state) {
   const imaging::Image input = view(1050, 700, 1);
   for (auto _ : state) benchmark::DoNotOptimize(lenticular::enhance_view(input, {1.2, 0.8}));
 }
 BENCHMARK(BM_EnhancePreview)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_DeghostPreviewTwelveViews(benchmark::State& state) {
-  imaging::Sequence views;
-  for (int k = 0; k < 12; ++k) views.push_back(view(1050, 700, k));
-  const Eigen::MatrixXd gm = lenticular::calc_gm(12, 0.06);
-  for (auto _ : state) benchmark::DoNotOptimize(lenticular::compute_corrected(gm, views, 20, 230));
-}
-BENCHMARK(BM_DeghostPreviewTwelveViews)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DeghostPreviewOneOfTwelveViews(benchmark::State& state) {
   imaging::Sequence views;
