@@ -110,7 +110,8 @@ TEST_F(ResizeTool, FreeChangeResizesAsTheCoreWithTheNewPixelAspect) {
   act(data(), [&](QWidget* frame) {
     EXPECT_NE(testing_support::widget_with_text<QLabel>(frame, "Resize settings"), nullptr);
     EXPECT_NE(testing_support::widget_with_text<QLabel>(frame, "Existing value: 6.35"), nullptr);
-    EXPECT_NE(testing_support::widget_with_text<QLabel>(frame, "Existing value: 38"), nullptr);  // 200 px / 133.33 mm
+    EXPECT_NE(testing_support::widget_with_text<QLabel>(frame, "Existing value: 38"),
+              nullptr);  // 200 px / 133.33 mm
     EXPECT_EQ(frame->findChild<QLineEdit*>("lpi_factor")->text(), "2");
     EXPECT_EQ(frame->findChild<QLineEdit*>("pictw")->text(), "200.0");  // filled from the picture
     type(frame, "vertical_dpi", "30");
@@ -166,10 +167,11 @@ TEST_F(ResizeTool, CancelledOrRefusedFormsLeaveSequenceAndPicture) {
     button(frame, "Submit")->click();
   });
   app::run_tool(data(), "Resize");
-  EXPECT_EQ(messages(), (std::vector<std::string>{
-                            "Horizontal oversampling: Your image horizontal pixel size is too small.\nSetting "
-                            "recommended lpi factor value to 1",
-                            "Input error: Value of lpi factor is out of range"}));
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{
+                "Horizontal oversampling: Your image horizontal pixel size is too small.\nSetting "
+                "recommended lpi factor value to 1",
+                "Input error: Value of lpi factor is out of range"}));
   EXPECT_TRUE(same_views(original));
   EXPECT_EQ(*data().picture.lpi, 60);
   EXPECT_EQ(data().picture.PAR, before.PAR);
@@ -186,9 +188,9 @@ TEST_F(EnhanceTool, SlidersPreviewAndSetAsTheCore) {
   const imaging::Sequence thumbnails = panel_thumbnails(1);
   act(data(), [&](QWidget* frame) {
     EXPECT_TRUE(settle_until([&] { return previews(frame, thumbnails[0]); })) << "view 1, unchanged";
-    press(frame, "brightness", Qt::Key_PageUp, 5);   // 150
-    press(frame, "contrast", Qt::Key_PageDown, 3);   // 70
-    press(frame, "image", Qt::Key_Right, 1);         // view 2
+    press(frame, "brightness", Qt::Key_PageUp, 5);  // 150
+    press(frame, "contrast", Qt::Key_PageDown, 3);  // 70
+    press(frame, "image", Qt::Key_Right, 1);        // view 2
     EXPECT_EQ(frame->findChild<QLabel*>("brightness_value")->text(), "150");
     const imaging::Image expected = lenticular::enhance_view(thumbnails[1], {1.5, 0.7});
     EXPECT_TRUE(settle_until([&] { return previews(frame, expected); }));
@@ -235,10 +237,11 @@ TEST_F(DeghostTool, LevelsPreviewTheSimulatedPrintAndSetTheCorrection) {
     EXPECT_EQ(frame->findChild<QSlider*>("white")->value(), 250);
     EXPECT_TRUE(settle_until(
         [&] { return previews(frame, lenticular::compute_corrected(gm, thumbnails, 0, 250).simulated[0]); }));
-    press(frame, "black", Qt::Key_PageUp, 2);   // 20
+    press(frame, "black", Qt::Key_PageUp, 2);    // 20
     press(frame, "white", Qt::Key_PageDown, 2);  // 230
     press(frame, "image", Qt::Key_End, 1);       // view 4
-    const imaging::Image expected = std::move(lenticular::compute_corrected(gm, thumbnails, 20, 230).simulated[3]);
+    const imaging::Image expected =
+        std::move(lenticular::compute_corrected(gm, thumbnails, 20, 230).simulated[3]);
     EXPECT_TRUE(settle_until([&] { return previews(frame, expected); }));
     button(frame, "Set")->click();
   });

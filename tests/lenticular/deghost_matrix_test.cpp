@@ -119,19 +119,26 @@ TEST(ComputeCorrected, AllBandsIncludingAlphaAndAnyThreadCount) {
 
 TEST(SimulatedView, EqualsTheFullCorrectionViewByView) {
   // One view alone, two views, and the cyclic rule with and without clipping levels.
-  struct Case { int n; double g; int l1, l2; };
-  for (const Case c : {Case{1, 0.1, 0, 255}, Case{2, 0.1, 20, 235}, Case{3, 0.2, 0, 250}, Case{5, 0.06, 30, 200}}) {
+  struct Case {
+    int n;
+    double g;
+    int l1, l2;
+  };
+  for (const Case c :
+       {Case{1, 0.1, 0, 255}, Case{2, 0.1, 20, 235}, Case{3, 0.2, 0, 250}, Case{5, 0.06, 30, 200}}) {
     const Sequence views = varied_views(c.n, 70, 9, Mode::RGBA);
     const Eigen::MatrixXd gm = calc_gm(c.n, c.g);
     const CorrectedViews all = compute_corrected(gm, views, c.l1, c.l2);
     for (int k = 0; k < c.n; ++k)
-      EXPECT_TRUE(simulated_view(gm, views, c.l1, c.l2, k) == all.simulated[k]) << c.n << " views, view " << k;
+      EXPECT_TRUE(simulated_view(gm, views, c.l1, c.l2, k) == all.simulated[k])
+          << c.n << " views, view " << k;
   }
   // Flat views: every sample after the first repeats the last vector.
   const Sequence flat = grey_views({10, 250, 90}, 6, 3);
   const CorrectedViews flat_all = compute_corrected(calc_gm(3, 0.2), flat, 0, 255);
   EXPECT_TRUE(flat_all.clipped);
-  for (int k = 0; k < 3; ++k) EXPECT_TRUE(simulated_view(calc_gm(3, 0.2), flat, 0, 255, k) == flat_all.simulated[k]);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_TRUE(simulated_view(calc_gm(3, 0.2), flat, 0, 255, k) == flat_all.simulated[k]);
 
   EXPECT_THROW(simulated_view(calc_gm(2, 0.1), grey_views({1, 2}), 0, 255, 2), std::invalid_argument);
   EXPECT_THROW(simulated_view(calc_gm(2, 0.1), grey_views({1, 2}), 0, 255, -1), std::invalid_argument);

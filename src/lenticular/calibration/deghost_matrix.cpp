@@ -80,6 +80,38 @@ std::uint8_t to_8bit(double x) {
   return static_cast<std::uint8_t>(std::clamp(std::trunc(snap_whole(x)), 0.0, 255.0));
 }
 
+// The last vector of n samples met in each band, with what it gave: flat areas and
+// patterns repeat the same vector, which then costs a comparison instead of products.
+class RepeatedVectors {
+ public:
+  RepeatedVectors(int bands, int n, int outputs)
+      : m_n(n),
+        m_outputs(outputs),
+        m_in(static_cast<std::size_t>(bands) * n),
+        m_out(static_cast<std::size_t>(bands) * outputs),
+        m_known(bands, 0) {}
+
+  /// The results of band b when the samples at s of the n rows `in` repeat the band's last
+  /// vector; otherwise null, and they become its vector: fill results(b) then.
+  const std::uint8_t* find(int b, const std::vector<const std::uint8_t*>& in, std::ptrdiff_t s) {
+    std::uint8_t* const last = &m_in[static_cast<std::size_t>(b) * m_n];
+    bool same = m_known[b] != 0;
+    for (int k = 0; k < m_n && same; ++k) same = in[k][s] == last[k];
+    if (same) return results(b);
+    for (int k = 0; k < m_n; ++k) last[k] = in[k][s];
+    m_known[b] = 1;
+    return nullptr;
+  }
+  std::uint8_t* results(int b) { return &m_out[static_cast<std::size_t>(b) * m_outputs]; }
+
+ private:
+  int m_n;
+  int m_outputs;
+  std::vector<std::uint8_t> m_in;
+  std::vector<std::uint8_t> m_out;
+  std::vector<char> m_known;
+};
+
 }  // namespace
 
 Eigen::MatrixXd calc_gm(int n, double g) {
@@ -124,11 +156,8 @@ CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Seque
     std::vector<double> m(n), c(n);
     std::vector<const std::uint8_t*> in(n);
     std::vector<std::uint8_t*> out_c(n), out_s(n);
-    // The last vector corrected in each band and its results: flat areas and patterns
-    // repeat the same vector, which then costs a comparison instead of two products.
-    std::vector<std::uint8_t> last_in(static_cast<std::size_t>(bands) * n), last_c(last_in.size()),
-        last_s(last_in.size());
-    std::vector<char> known(bands, 0);
+    // Per band: the corrected values, then the simulated ones.
+    RepeatedVectors repeats(bands, n, 2 * n);
     bool any = false;
     for (std::ptrdiff_t y = begin; y < end; ++y) {
       for (int k = 0; k < n; ++k) {
@@ -138,27 +167,23 @@ CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Seque
       }
       for (std::ptrdiff_t s = 0; s < samples; ++s) {
         const int b = static_cast<int>(s % bands);
-        std::uint8_t* const cached_in = &last_in[static_cast<std::size_t>(b) * n];
-        bool same = known[b] != 0;
-        for (int k = 0; k < n && same; ++k) same = in[k][s] == cached_in[k];
-        if (!same) {
-          for (int k = 0; k < n; ++k) {
-            cached_in[k] = in[k][s];
-            m[k] = table[in[k][s]];
-          }
+        const std::uint8_t* done = repeats.find(b, in, s);
+        if (!done) {
+          for (int k = 0; k < n; ++k) m[k] = table[in[k][s]];
           any |= correct_vector(m.data(), inv, c.data(), n);
+          std::uint8_t* const made = repeats.results(b);
           for (int k = 0; k < n; ++k) {
-            last_c[static_cast<std::size_t>(b) * n + k] = to_8bit(c[k]);
+            made[k] = to_8bit(c[k]);
             if (simulation == Simulation::skip) continue;
             double seen = 0;
             for (int j = 0; j < n; ++j) seen += c[j] * gm(j, k);
-            last_s[static_cast<std::size_t>(b) * n + k] = to_8bit(seen);
+            made[n + k] = to_8bit(seen);
           }
-          known[b] = 1;
+          done = made;
         }
-        for (int k = 0; k < n; ++k) out_c[k][s] = last_c[static_cast<std::size_t>(b) * n + k];
+        for (int k = 0; k < n; ++k) out_c[k][s] = done[k];
         if (simulation == Simulation::build)
-          for (int k = 0; k < n; ++k) out_s[k][s] = last_s[static_cast<std::size_t>(b) * n + k];
+          for (int k = 0; k < n; ++k) out_s[k][s] = done[n + k];
       }
     }
     if (any) clipped = true;
@@ -176,7 +201,8 @@ CorrectedViews compute_corrected(const Eigen::MatrixXd& gm, const imaging::Seque
   return result;
 }
 
-imaging::Image simulated_view(const Eigen::MatrixXd& gm, const imaging::Sequence& ims, int l1, int l2, int k) {
+imaging::Image simulated_view(const Eigen::MatrixXd& gm, const imaging::Sequence& ims, int l1, int l2,
+                              int k) {
   check_views(ims);
   check_levels(l1, l2);
   const int n = static_cast<int>(ims.size());
@@ -198,28 +224,20 @@ imaging::Image simulated_view(const Eigen::MatrixXd& gm, const imaging::Sequence
     std::vector<double> m(n);
     std::vector<const std::uint8_t*> in(n);
     bool clipped = false;  // not reported: the preview shows clipping as it looks
-    // The last vector of each band and its result: flat areas repeat it.
-    std::vector<std::uint8_t> last_in(static_cast<std::size_t>(bands) * n), last_out(bands);
-    std::vector<char> known(bands, 0);
+    RepeatedVectors repeats(bands, n, 1);
     for (std::ptrdiff_t y = begin; y < end; ++y) {
       for (int i = 0; i < n; ++i) in[i] = ims[i].row(static_cast<int>(y));
       std::uint8_t* out = result.row(static_cast<int>(y));
       for (std::ptrdiff_t s = 0; s < samples; ++s) {
         const int b = static_cast<int>(s % bands);
-        std::uint8_t* const cached = &last_in[static_cast<std::size_t>(b) * n];
-        bool same = known[b] != 0;
-        for (int i = 0; i < n && same; ++i) same = in[i][s] == cached[i];
-        if (!same) {
-          for (int i = 0; i < n; ++i) {
-            cached[i] = in[i][s];
-            m[i] = table[in[i][s]];
-          }
-          double seen = 0;
-          for (int j : leaking) seen += corrected_value(m.data(), inv, j, n, clipped) * gm(j, k);
-          last_out[b] = to_8bit(seen);
-          known[b] = 1;
+        if (const std::uint8_t* done = repeats.find(b, in, s)) {
+          out[s] = *done;
+          continue;
         }
-        out[s] = last_out[b];
+        for (int i = 0; i < n; ++i) m[i] = table[in[i][s]];
+        double seen = 0;
+        for (int j : leaking) seen += corrected_value(m.data(), inv, j, n, clipped) * gm(j, k);
+        out[s] = *repeats.results(b) = to_8bit(seen);
       }
     }
   };

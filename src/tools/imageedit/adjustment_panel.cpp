@@ -38,8 +38,8 @@ constexpr int shortest_slider = 120;
 
 // One preview, made displayable where it is computed; a null image when the arithmetic
 // refused the thumbnails (the full-size run reports the cause then).
-QImage preview_image(const AdjustmentPreview& preview, const imaging::Sequence& thumbnails, int first, int second,
-                     std::size_t index) {
+QImage preview_image(const AdjustmentPreview& preview, const imaging::Sequence& thumbnails, int first,
+                     int second, std::size_t index) {
   try {
     return app::to_qimage(preview(thumbnails, first, second, index));
   } catch (const std::exception&) {
@@ -158,10 +158,10 @@ class AdjustmentPanel : public QWidget {
     m_running_key = key();
     m_running_index = *index;
     // The worker holds the thumbnails and the function itself, so it may outlive the panel.
-    m_watcher.setFuture(QtConcurrent::run([thumbnails = m_thumbnails, preview = m_preview, key = m_running_key,
-                                           index = *index] {
-      return preview_image(preview, *thumbnails, key.first, key.second, index);
-    }));
+    m_watcher.setFuture(QtConcurrent::run(
+        [thumbnails = m_thumbnails, preview = m_preview, key = m_running_key, index = *index] {
+          return preview_image(preview, *thumbnails, key.first, key.second, index);
+        }));
   }
 
   void finished() {
@@ -193,8 +193,8 @@ class AdjustmentPanel : public QWidget {
 
 }  // namespace
 
-AdjustmentChoice ask_adjustment(app::Data& data, const imaging::Sequence& views, const AdjustmentPanelSpec& spec,
-                                AdjustmentPreview preview) {
+AdjustmentChoice ask_adjustment(app::Data& data, const imaging::Sequence& views,
+                                const AdjustmentPanelSpec& spec, AdjustmentPreview preview) {
   const double room_width = data.bc->canvas_width() - room_margin_x;
   const double room_height = data.bc->canvas_height() - room_margin_y;
   lenticular::Thumbnails thumbnails;

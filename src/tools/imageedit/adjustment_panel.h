@@ -45,8 +45,8 @@ struct AdjustmentPanelSpec {
 
 /// The preview of thumbnail `index` (0-based) for the two slider positions. Runs on a
 /// worker thread: it may read the thumbnails and what it holds by value, nothing else.
-using AdjustmentPreview =
-    std::function<imaging::Image(const imaging::Sequence& thumbnails, int first, int second, std::size_t index)>;
+using AdjustmentPreview = std::function<imaging::Image(const imaging::Sequence& thumbnails, int first,
+                                                       int second, std::size_t index)>;
 
 /// How the panel closed and the slider positions then.
 struct AdjustmentChoice {
@@ -59,7 +59,7 @@ struct AdjustmentChoice {
 /// work area's width less 30 and height less 180, shows the panel in a new work-area frame
 /// and waits: "Set" gives submitted, "Cancel" cancelled, both removing the frame; a frame
 /// taken off the work area gives abandoned. Cancelling the thumbnails gives cancelled.
-AdjustmentChoice ask_adjustment(app::Data& data, const imaging::Sequence& views, const AdjustmentPanelSpec& spec,
-                                AdjustmentPreview preview);
+AdjustmentChoice ask_adjustment(app::Data& data, const imaging::Sequence& views,
+                                const AdjustmentPanelSpec& spec, AdjustmentPreview preview);
 
 }  // namespace tools

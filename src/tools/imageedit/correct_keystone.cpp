@@ -6,13 +6,12 @@
 
 #include "app/data.h"
 #include "app/lifecycle.h"
-#include "app/long_work.h"
-#include "app/progress_frame.h"
 #include "app/show_graphics.h"
 #include "forms/job.h"
 #include "lenticular/imageedit/keystone.h"
 #include "lenticular/settings/paths_file.h"
 #include "lenticular/settings/preferences.h"
+#include "tools/imageedit/apply_views.h"
 
 namespace tools {
 
@@ -30,24 +29,22 @@ void correct_keystone(app::Data& data) {
   }
   data.logging.info((data.softname + " submitted").toStdString());
 
-  lenticular::KeystoneResult result;
+  lenticular::KeystoneSettings settings;
   try {
-    const lenticular::KeystoneSettings settings =
+    settings =
         lenticular::keystone_settings(job->settings_converted(), lenticular::resize_filter(data.preferences));
-    const app::ProgressFrame progress(data, "Rectifying...");
-    result = app::run_long_work(data, progress.view(), [&views = data.active_seq, settings,
-                                                        PAR = data.picture.PAR](imaging::Progress& report) {
-      return lenticular::correct_keystone(views, settings, PAR, report);
-    });
   } catch (const std::exception& e) {
-    data.dialogs->error("Error", QString::fromUtf8(e.what()));
-    app::cancel_actions(data);
+    report_failure(data, e);
     return;
   }
-  data.picture.PAR = result.PAR;
-  data.active_seq = std::move(result.views);
-  data.workflow.append("Keystone corrected");
-  app::processed_actions(data);
+  std::optional<lenticular::KeystoneResult> result =
+      compute_views(data, "Rectifying...",
+                    [&views = data.active_seq, settings, PAR = data.picture.PAR](imaging::Progress& report) {
+                      return lenticular::correct_keystone(views, settings, PAR, report);
+                    });
+  if (!result) return;
+  data.picture.PAR = result->PAR;
+  apply_views(data, std::move(result->views), "Keystone corrected");
 }
 
 }  // namespace tools

@@ -6,11 +6,10 @@
 
 #include "app/data.h"
 #include "app/lifecycle.h"
-#include "app/long_work.h"
-#include "app/progress_frame.h"
 #include "app/show_graphics.h"
 #include "lenticular/imageedit/deghost.h"
 #include "tools/imageedit/adjustment_panel.h"
+#include "tools/imageedit/apply_views.h"
 
 namespace tools {
 
@@ -24,8 +23,7 @@ void deghost(app::Data& data) {
     // A coefficient edited in the preferences file is read without a range check.
     lenticular::check_deghost_settings(settings);
   } catch (const lenticular::DeghostError& e) {
-    data.dialogs->error("Error", QString::fromUtf8(e.what()));
-    app::cancel_actions(data);
+    report_failure(data, e);
     return;
   }
 
@@ -36,7 +34,8 @@ void deghost(app::Data& data) {
   spec.help_text = deghost_help();
   const Eigen::MatrixXd gm = lenticular::calc_gm(static_cast<int>(data.active_seq.size()), settings.gamma);
   const AdjustmentChoice choice = ask_adjustment(
-      data, data.active_seq, spec, [gm](const imaging::Sequence& thumbnails, int black, int white, std::size_t index) {
+      data, data.active_seq, spec,
+      [gm](const imaging::Sequence& thumbnails, int black, int white, std::size_t index) {
         return lenticular::simulated_view(gm, thumbnails, black, white, static_cast<int>(index));
       });
   if (choice.how == app::WaitResult::abandoned) return;
@@ -47,20 +46,11 @@ void deghost(app::Data& data) {
 
   settings.black_level = choice.first;
   settings.white_level = choice.second;
-  imaging::Sequence corrected;
-  try {
-    const app::ProgressFrame progress(data, "De-ghosting...");
-    corrected = app::run_long_work(data, progress.view(), [&views = data.active_seq, settings](imaging::Progress& report) {
-      return lenticular::deghost_sequence(views, settings, report).corrected;
-    });
-  } catch (const std::exception& e) {
-    data.dialogs->error("Error", QString::fromUtf8(e.what()));
-    app::cancel_actions(data);
-    return;
-  }
-  data.active_seq = std::move(corrected);
-  data.workflow.append("de-Ghosted");
-  app::processed_actions(data);
+  std::optional<imaging::Sequence> corrected =
+      compute_views(data, "De-ghosting...", [&views = data.active_seq, settings](imaging::Progress& report) {
+        return lenticular::deghost_sequence(views, settings, report).corrected;
+      });
+  if (corrected) apply_views(data, std::move(*corrected), "de-Ghosted");
 }
 
 }  // namespace tools

@@ -5,11 +5,10 @@
 
 #include "app/data.h"
 #include "app/lifecycle.h"
-#include "app/long_work.h"
-#include "app/progress_frame.h"
 #include "app/show_graphics.h"
 #include "lenticular/imageedit/enhance_bc.h"
 #include "tools/imageedit/adjustment_panel.h"
+#include "tools/imageedit/apply_views.h"
 
 namespace tools {
 
@@ -40,20 +39,11 @@ void enhance_bc(app::Data& data) {
     return;
   }
 
-  imaging::Sequence enhanced;
-  try {
-    const app::ProgressFrame progress(data, "Adjusting...");
-    enhanced = app::run_long_work(data, progress.view(), [&views = data.active_seq, choice](imaging::Progress& report) {
-      return lenticular::enhance_sequence(views, settings_of(choice.first, choice.second), report);
-    });
-  } catch (const std::exception& e) {
-    data.dialogs->error("Error", QString::fromUtf8(e.what()));
-    app::cancel_actions(data);
-    return;
-  }
-  data.active_seq = std::move(enhanced);
-  data.workflow.append("Enhanced");
-  app::processed_actions(data);
+  std::optional<imaging::Sequence> enhanced =
+      compute_views(data, "Adjusting...", [&views = data.active_seq, choice](imaging::Progress& report) {
+        return lenticular::enhance_sequence(views, settings_of(choice.first, choice.second), report);
+      });
+  if (enhanced) apply_views(data, std::move(*enhanced), "Enhanced");
 }
 
 }  // namespace tools

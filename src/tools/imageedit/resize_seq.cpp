@@ -17,14 +17,13 @@
 #include "app/background_canvas.h"
 #include "app/data.h"
 #include "app/lifecycle.h"
-#include "app/long_work.h"
-#include "app/progress_frame.h"
 #include "app/show_graphics.h"
 #include "app/text_window.h"
 #include "forms/job.h"
 #include "lenticular/imageedit/resize.h"
 #include "lenticular/settings/paths_file.h"
 #include "lenticular/settings/preferences.h"
+#include "tools/imageedit/apply_views.h"
 
 namespace tools {
 
@@ -83,8 +82,7 @@ void resize_seq(app::Data& data) {
   try {
     facts = lenticular::resize_facts(nph, npv, data.picture);
   } catch (const lenticular::ResizeError& e) {
-    data.dialogs->error("Error", QString::fromUtf8(e.what()));
-    app::cancel_actions(data);
+    report_failure(data, e);
     return;
   }
 
@@ -94,8 +92,8 @@ void resize_seq(app::Data& data) {
   const std::optional<PixelAspectOption> option = ask_pixel_aspect_option(data);
   if (!option) return;
   if (facts.oversampling) data.dialogs->info(lenticular::oversampling_title, lenticular::oversampling_text);
-  lenticular::FormTable table =
-      lenticular::resize_table(data.OS.toStdString(), data.preferences.Length_units == "inch", facts, *option);
+  lenticular::FormTable table = lenticular::resize_table(
+      data.OS.toStdString(), data.preferences.Length_units == "inch", facts, *option);
   table.params.help_text = resize_help();
   const auto job = forms::Job::run(data, std::move(table));
   if (job->abandoned) return;
@@ -109,26 +107,23 @@ void resize_seq(app::Data& data) {
   const imaging::Filter filter = lenticular::resize_filter(data.preferences);
   lenticular::Picture picture;
   lenticular::ResizePlan plan;
-  imaging::Sequence resized;
   try {
     const lenticular::ResizeSettings settings =
         lenticular::resize_settings(job->settings_converted(), *option, filter);
     picture = lenticular::redefined_picture(data.picture, settings, nph, npv);
     plan = lenticular::resize_plan(facts, picture, settings);
-    const app::ProgressFrame progress(data, "Resizing...");
-    resized = app::run_long_work(data, progress.view(), [&views = data.active_seq, plan, filter](imaging::Progress& report) {
-      return lenticular::resize_sequence(views, plan, filter, report);
-    });
   } catch (const std::exception& e) {
-    data.dialogs->error("Error", QString::fromUtf8(e.what()));
-    app::cancel_actions(data);
+    report_failure(data, e);
     return;
   }
+  std::optional<imaging::Sequence> resized =
+      compute_views(data, "Resizing...", [&views = data.active_seq, plan, filter](imaging::Progress& report) {
+        return lenticular::resize_sequence(views, plan, filter, report);
+      });
+  if (!resized) return;
   data.picture = picture;
   data.picture.PAR = plan.PAR;
-  data.active_seq = std::move(resized);
-  data.workflow.append("Resize");
-  app::processed_actions(data);
+  apply_views(data, std::move(*resized), "Resize");
 }
 
 }  // namespace tools

@@ -19,7 +19,8 @@ imaging::Sequence varied_views(int count, int width, int height, imaging::Mode m
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
         for (int b = 0; b < view.bands(); ++b)
-          view.at(x, y, b) = static_cast<std::uint8_t>((x * 7 + y * 3 + k * 40 + b * 60 + (x * y) % 17) % 256);
+          view.at(x, y, b) =
+              static_cast<std::uint8_t>((x * 7 + y * 3 + k * 40 + b * 60 + (x * y) % 17) % 256);
     views.push_back(std::move(view));
   }
   return views;
