@@ -218,26 +218,38 @@ imaging::Image simulated_view(const Eigen::MatrixXd& gm, const imaging::Sequence
 
   const imaging::Image& first = ims.front();
   imaging::Image result = imaging::Image::uninitialized(first.width(), first.height(), first.mode());
-  const int bands = first.bands();
-  const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(first.width()) * bands;
+  const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(first.width()) * first.bands();
+  // Samples are taken a run at a time, each product summed over the views in the order
+  // corrected_value sums it, so the loops over a run vectorise and every value stays the
+  // same as the full correction's.
   auto simulate_rows = [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
-    std::vector<double> m(n);
+    constexpr std::ptrdiff_t run = 256;
+    std::vector<double> mapped(static_cast<std::size_t>(n) * run), c(run), seen(run);
     std::vector<const std::uint8_t*> in(n);
-    bool clipped = false;  // not reported: the preview shows clipping as it looks
-    RepeatedVectors repeats(bands, n, 1);
     for (std::ptrdiff_t y = begin; y < end; ++y) {
       for (int i = 0; i < n; ++i) in[i] = ims[i].row(static_cast<int>(y));
       std::uint8_t* out = result.row(static_cast<int>(y));
-      for (std::ptrdiff_t s = 0; s < samples; ++s) {
-        const int b = static_cast<int>(s % bands);
-        if (const std::uint8_t* done = repeats.find(b, in, s)) {
-          out[s] = *done;
-          continue;
+      for (std::ptrdiff_t first_sample = 0; first_sample < samples; first_sample += run) {
+        const std::ptrdiff_t length = std::min(run, samples - first_sample);
+        for (int i = 0; i < n; ++i) {
+          double* const row = &mapped[static_cast<std::size_t>(i) * run];
+          const std::uint8_t* const source = in[i] + first_sample;
+          for (std::ptrdiff_t t = 0; t < length; ++t) row[t] = table[source[t]];
         }
-        for (int i = 0; i < n; ++i) m[i] = table[in[i][s]];
-        double seen = 0;
-        for (int j : leaking) seen += corrected_value(m.data(), inv, j, n, clipped) * gm(j, k);
-        out[s] = *repeats.results(b) = to_8bit(seen);
+        std::fill_n(seen.begin(), length, 0.0);
+        for (int j : leaking) {
+          std::fill_n(c.begin(), length, 0.0);
+          for (int i = 0; i < n; ++i) {
+            const double weight = inv(i, j);
+            const double* const row = &mapped[static_cast<std::size_t>(i) * run];
+            for (std::ptrdiff_t t = 0; t < length; ++t) c[t] += row[t] * weight;
+          }
+          // Clipped as corrected_value clips (not reported: the preview shows it).
+          const double leak = gm(j, k);
+          for (std::ptrdiff_t t = 0; t < length; ++t)
+            seen[t] += std::clamp(snap_whole(c[t]), 0.0, 255.0) * leak;
+        }
+        for (std::ptrdiff_t t = 0; t < length; ++t) out[first_sample + t] = to_8bit(seen[t]);
       }
     }
   };
