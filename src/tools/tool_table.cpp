@@ -11,7 +11,11 @@
 #include "tools/imageedit/enhance_bc.h"
 #include "tools/imageedit/resize_seq.h"
 #include "tools/interlace/korvane.h"
+#include "tools/seqedit/choose_main.h"
+#include "tools/seqedit/compact.h"
+#include "tools/seqedit/depth_analysis.h"
 #include "tools/seqedit/interpolate_sequence.h"
+#include "tools/seqedit/plane_shift.h"
 #include "tools/sequence/define_picture.h"
 #include "tools/sequence/get_sequence.h"
 
@@ -33,13 +37,13 @@ app::ToolTable tool_table() {
       {"Edit preferences", [](Data& data) { forms::Preferences{data}; }},
       {"Resume interpolation", [](Data& data) { interpolate_sequence(data, true); }},
       // Sequence > Sequence edit
-      {"Choose main image", {}},
-      {"Truncate", {}},
-      {"Compact", {}},
+      {"Choose main image", choose_main},
+      {"Truncate", truncate_sequence},
+      {"Compact", average},
       {"Interpolate", [](Data& data) { interpolate_sequence(data, false); }},
       // Sequence > Picture plane shift
-      {"Focus", {}},
-      {"Balance", {}},
+      {"Focus", focus_seq},
+      {"Balance", balance_seq},
       // Sequence > Image edit
       {"Resize", resize_seq},
       {"Adjust brightness/contrast", enhance_bc},
@@ -48,7 +52,7 @@ app::ToolTable tool_table() {
       {"Register", {}},
       {"Correct keystone", correct_keystone},
       // Sequence
-      {"Depth analysis", {}},
+      {"Depth analysis", depth_analysis},
       {"Preview", {}},
       {"Interlace", [](Data& data) { korvane(data, data.active_seq); }},
       {"Make gif", {}},

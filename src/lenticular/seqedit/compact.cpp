@@ -21,6 +21,15 @@ FormTable compact_table(const std::string& os, bool inch) {
   return table;
 }
 
+int compact_max_length(int n) { return std::max(2 * n - 1, 1); }
+
+FormTable compact_table(const std::string& os, bool inch, int n) {
+  FormTable table = compact_table(os, inch);
+  for (Field& field : table.fields)
+    if (field.key == "nim_av") field.max = compact_max_length(n);
+  return table;
+}
+
 CompactSettings compact_settings(const Settings& converted) {
   CompactSettings settings;
   settings.pictw = converted.number("pictw");

@@ -47,6 +47,13 @@ struct CompactSettings {
 /// label_width(os) characters; entries 10 wide.
 FormTable compact_table(const std::string& os, bool inch);
 
+/// The longest compacted sequence the window offers for n views: 2n − 1, the last length
+/// whose shown view T(nim_av / 2) is still one of the n input views (and a preview of
+/// that many regions stays small).
+int compact_max_length(int n);
+/// compact_table with compact_max_length(n) as the limit of "Compacted sequence length".
+FormTable compact_table(const std::string& os, bool inch, int n);
+
 /// The typed settings from the form's converted record. Throws SettingsError for a
 /// missing key.
 CompactSettings compact_settings(const Settings& converted);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "imaging/ops/ops.h"
+#include "imaging/text/text.h"
 #include "lenticular/imageedit/each_view.h"
 #include "lenticular/numbers.h"
 #include "lenticular/sequence/sequence_files.h"
@@ -68,6 +69,27 @@ imaging::Image compact_preview(std::span<const imaging::Image> ext_seq, const We
   const WeightMatrix view_gm = make_gm(gm.rows, gm.rows, sigma_view);
   // Only the shown view of the second weighting is needed.
   return weighted_view(averaged, view_gm, static_cast<int>(compact_shown_index(gm.rows, averaged.size())));
+}
+
+imaging::Image compact_instruction_image(int w, int h, imaging::Mode mode) {
+  imaging::Image image(std::max(w, 1), std::max(h, 1), mode, imaging::white);
+  const imaging::Font font("Arial", compact_instruction_size);
+  const imaging::Box first = imaging::text_size(font, compact_instruction_line1);
+  imaging::draw_text(image, 10, 10, compact_instruction_line1, font, imaging::black);
+  imaging::draw_text(image, 10, 10 + first.bottom - first.top, compact_instruction_line2, font, imaging::black);
+  return image;
+}
+
+imaging::Image marked_thumbnail(const imaging::Image& thumbnail, const imaging::Box& region) {
+  constexpr imaging::Colour grey{190, 190, 190, 255};
+  constexpr int line = 2;
+  imaging::Image marked = thumbnail.copy();
+  const imaging::Box& r = region;
+  imaging::fill_box(marked, {r.left, r.top, r.right, std::min(r.top + line, r.bottom)}, grey);
+  imaging::fill_box(marked, {r.left, std::max(r.bottom - line, r.top), r.right, r.bottom}, grey);
+  imaging::fill_box(marked, {r.left, r.top, std::min(r.left + line, r.right), r.bottom}, grey);
+  imaging::fill_box(marked, {std::max(r.right - line, r.left), r.top, r.right, r.bottom}, grey);
+  return marked;
 }
 
 }  // namespace lenticular

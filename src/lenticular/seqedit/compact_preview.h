@@ -68,5 +68,16 @@ imaging::Image compact_preview(std::span<const imaging::Image> ext_seq, const We
 /// (10, 10).
 inline constexpr const char* compact_instruction_line1 = "Click on the image in the left to display a magnified view";
 inline constexpr const char* compact_instruction_line2 = "of the region of interest.";
+/// Pixel size of the instruction text (Arial, or Liberation Sans where Arial is missing).
+inline constexpr int compact_instruction_size = 15;
+
+/// The preview before the first click: a white w × h image in `mode` with the two
+/// instruction lines in black, the first with its top at (10, 10), the second one line
+/// below. Throws imaging::ImageError when no font resolves.
+imaging::Image compact_instruction_image(int w, int h, imaging::Mode mode = imaging::Mode::RGB);
+
+/// The left thumbnail with the preview region outlined: a copy of `thumbnail` with a grey
+/// (X11 "grey", 190) frame 2 pixels wide inside `region`.
+imaging::Image marked_thumbnail(const imaging::Image& thumbnail, const imaging::Box& region);
 
 }  // namespace lenticular

@@ -54,6 +54,9 @@ DepthQuantities depth_quantities(double width_mm, double lpi, double viewing_ang
 /// The X11 colours of the panel: within the limit, beyond it.
 inline constexpr const char* depth_colour_ok = "darkolivegreen1";      // #CAFF70
 inline constexpr const char* depth_colour_beyond = "firebrick1";       // #FF3030
+/// The same colours as RGB, for toolkits that know no X11 names.
+inline constexpr const char* depth_colour_ok_rgb = "#CAFF70";
+inline constexpr const char* depth_colour_beyond_rgb = "#FF3030";
 
 /// What the panel shows for one parallax.
 struct DepthReading {
@@ -62,6 +65,7 @@ struct DepthReading {
   long long required = 0; // T(|d| × Rp / p): views for neighbours to differ by one pitch
   /// depth_colour_beyond or depth_colour_ok.
   const char* colour() const { return beyond ? depth_colour_beyond : depth_colour_ok; }
+  const char* colour_rgb() const { return beyond ? depth_colour_beyond_rgb : depth_colour_ok_rgb; }
   /// "Deviation from picture plane: 11.0 mm" (one digit after the point; "-0.0").
   std::string deviation_text() const;
   /// "Required length for smoothness: 9".

@@ -7,7 +7,10 @@
 // the last view, in image pixels. Readouts are truncated toward zero to whole pixels.
 #pragma once
 
+#include <span>
+
 #include "imaging/image.h"
+#include "imaging/progress.h"
 #include "lenticular/display/thumbnails.h"
 
 namespace lenticular {
@@ -16,6 +19,18 @@ namespace lenticular {
 /// height less 180 pixels (parallax measurement) or less 220 (depth analysis).
 ViewerRoom parallax_room(int canvas_width, int canvas_height);
 ViewerRoom depth_room(int canvas_width, int canvas_height);
+
+/// The two thumbnails a measurement panel overlays: the first and the last view reduced
+/// (bicubic) to the size get_thumbnails_window gives the first view in `room`, with that
+/// geometry. The panel makes them once; a slider move only blends them.
+struct OverlayThumbnails {
+  imaging::Image first;
+  imaging::Image last;
+  ThumbnailGeometry geometry;
+};
+/// Throws SequenceError for an empty sequence; stops with imaging::Cancelled when asked.
+OverlayThumbnails overlay_thumbnails(std::span<const imaging::Image> views, const ViewerRoom& room, double PAR,
+                                     imaging::Progress& progress = imaging::no_progress());
 
 /// Image pixels per thumbnail pixel: the mean of the two ratios when PAR is 1, the
 /// horizontal ratio otherwise.

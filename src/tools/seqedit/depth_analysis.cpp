@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Depth analysis: the form defines the picture; the panel overlays the first and the last
+// view and reads the slide as a depth in the print. The active sequence and the workflow
+// stay as they are, so the work is not asked to be saved first.
+#include "tools/seqedit/depth_analysis.h"
+
+#include <optional>
+
+#include "app/background_canvas.h"
+#include "app/data.h"
+#include "app/lifecycle.h"
+#include "app/show_graphics.h"
+#include "forms/job.h"
+#include "lenticular/seqedit/depth_analysis.h"
+#include "tools/seqedit/panel_parts.h"
+#include "tools/seqedit/parallax_measurement.h"
+#include "tools/seqedit/seqedit_help.h"
+#include "tools/sequence/define_picture.h"
+
+namespace tools {
+
+namespace {
+
+/// The form; what the panel derives from the picture it defines, or nothing when the form
+/// was cancelled or a value was refused.
+std::optional<lenticular::DepthQuantities> ask_quantities(app::Data& data) {
+  lenticular::FormTable table =
+      lenticular::depth_table(data.OS.toStdString(), data.preferences.Length_units == "inch");
+  table.params.help_text = depth_analysis_help();
+  const auto job = forms::Job::run(data, std::move(table));
+  if (!job->submitted) return std::nullopt;
+  if (!job->get_settings(data)) {
+    app::cancel_actions(data);
+    return std::nullopt;
+  }
+  try {
+    const lenticular::DepthSettings settings = lenticular::depth_settings(job->settings_converted());
+    define_picture_no_ui(data, *job);
+    return lenticular::depth_quantities(*data.picture.width, *data.picture.lpi, settings.viewing_angle, settings.Nr,
+                                        data.active_seq.empty() ? 0 : data.active_seq.front().width());
+  } catch (const std::exception& error) {
+    report_error(data, error);
+    app::cancel_actions(data);
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void depth_analysis(app::Data& data) {
+  data.softname = "Depth analysis";
+  data.general.display_save_prompt = false;
+  data.general.clear_on_new = false;
+  app::start_new(data);
+  data.general.display_save_prompt = true;
+  const std::optional<lenticular::DepthQuantities> quantities = ask_quantities(data);
+  data.logging.info("Depth analysis tool launched");
+  if (!quantities) return;
+  try {
+    // The sequence shown behind the form makes way for the panel.
+    app::clear_desktop(data);
+    const ParallaxResult closed = (new ParallaxPanel(data, *quantities))->run();
+    if (closed.how == app::WaitResult::abandoned) return;
+  } catch (const std::exception& error) {
+    report_error(data, error);
+  }
+  app::cancel_actions(data);
+}
+
+}  // namespace tools
