@@ -148,7 +148,40 @@ TEST(Compact, PreviewRegionAndPreview) {
   ASSERT_EQ(ext.size(), 9u);
   EXPECT_EQ(ext[0].width(), 32);
   EXPECT_EQ(ext[0].height(), 24);
-  const WeightMatrix gm = make_gm(5, 9, 0.9);
-  const imaging::Sequence full = weighted_sequence(weighted_sequence(ext, gm), make_gm(5, 5, 1));
-  EXPECT_EQ(compact_preview(ext, gm), full[2]);
+  // The preview is computed in one pass; it equals the two weightings to the bit, for every
+  // mode, blurring and compacted length (the shown view clipped to the last when past it).
+  for (const Mode mode : {Mode::L, Mode::RGB, Mode::RGBA})
+    for (const double sigma : {0.0, 0.9, 4.0})
+      for (const int nim_av : {1, 5, 12}) {
+        const imaging::Sequence cuts = ramp_views(9, 700, 3, mode);
+        const WeightMatrix gm = make_gm(nim_av, 9, sigma);
+        const imaging::Sequence full = weighted_sequence(weighted_sequence(cuts, gm), make_gm(nim_av, nim_av, 1));
+        EXPECT_EQ(compact_preview(cuts, gm), full[compact_shown_index(nim_av, full.size())])
+            << static_cast<int>(mode) << " " << sigma << " " << nim_av;
+      }
+  EXPECT_THROW(compact_preview(ext, make_gm(5, 8, 1)), SequenceError);
+}
+
+TEST(Compact, InstructionAndMarkedRegion) {
+  // The instruction is black text on white from (10, 10), the second line below the first.
+  const Image text = compact_instruction_image(500, 80);
+  EXPECT_EQ(text.mode(), Mode::RGB);
+  bool dark_first = false, dark_second = false, dark_above = false;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 500; ++x) {
+      if (text.at(x, y) > 100) continue;
+      dark_above |= y < 10 || x < 10;
+      (y < 10 + compact_instruction_size ? dark_first : dark_second) = true;
+    }
+  EXPECT_TRUE(dark_first && dark_second);
+  EXPECT_FALSE(dark_above);
+
+  const Image thumbnail(20, 10, Mode::RGB, imaging::black);
+  const Image marked = marked_thumbnail(thumbnail, {2, 1, 12, 9});
+  EXPECT_EQ(marked.at(2, 5), 190);   // left edge, 2 wide
+  EXPECT_EQ(marked.at(3, 5), 190);
+  EXPECT_EQ(marked.at(4, 5), 0);     // inside
+  EXPECT_EQ(marked.at(11, 8), 190);  // bottom right corner
+  EXPECT_EQ(marked.at(12, 5), 0);    // outside
+  EXPECT_EQ(thumbnail.at(2, 5), 0);  // the thumbnail itself stays
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "imaging/errors.h"
 #include "imaging/ops/ops.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/seqedit/parallax_measurement.h"
@@ -75,4 +76,23 @@ TEST(ParallaxMeasurement, ReadoutAndOverlay) {
   // Slid by 1: the first view's content moves left and black enters on the right.
   EXPECT_EQ(parallax_overlay(first, last, 1), test_support::image_of(3, 1, Mode::L, {60, 65, 50}));
   EXPECT_EQ(parallax_overlay(first, last, -1), test_support::image_of(3, 1, Mode::L, {50, 55, 60}));
+
+  // The in-place overlay is the slid crop blended half and half, at every offset up to
+  // sliding the first view out entirely.
+  const Image a = test_support::busy_image(37, 5, Mode::RGB);
+  const Image b = imaging::mirror_left_right(a);
+  for (const int s : {-40, -37, -18, -1, 0, 1, 18, 36, 37, 40})
+    EXPECT_EQ(parallax_overlay(a, b, s), imaging::blend(imaging::crop(a, {s, 0, s + 37, 5}), b, 0.5)) << s;
+  EXPECT_THROW(parallax_overlay(a, first, 0), imaging::ImageError);
+}
+
+TEST(ParallaxMeasurement, OverlayThumbnailsOfFirstAndLastView) {
+  imaging::Sequence views;
+  for (int k = 0; k < 3; ++k) views.push_back(test_support::busy_image(300, 200, Mode::RGB));
+  views.back() = imaging::mirror_left_right(views.back());
+  const OverlayThumbnails t = overlay_thumbnails(views, {150, 150}, 1);
+  EXPECT_EQ(t.geometry, thumbnail_geometry(300, 200, 150, 150));
+  EXPECT_EQ(t.first, imaging::resize(views.front(), 150, 100, imaging::Filter::Bicubic));
+  EXPECT_EQ(t.last, imaging::resize(views.back(), 150, 100, imaging::Filter::Bicubic));
+  EXPECT_THROW(overlay_thumbnails(imaging::Sequence{}, {150, 150}, 1), SequenceError);
 }

@@ -2,8 +2,11 @@
 #include "lenticular/seqedit/compact_preview.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "imaging/ops/ops.h"
+#include "imaging/parallel.h"
 #include "imaging/text/text.h"
 #include "lenticular/imageedit/each_view.h"
 #include "lenticular/numbers.h"
@@ -64,11 +67,57 @@ std::size_t compact_shown_index(int nim_av, std::size_t count) {
   return count == 0 ? 0 : std::min(index, count - 1);
 }
 
+namespace {
+
+/// One weighted sample as weighted_sequence makes it: snapped, truncated, clipped.
+std::uint8_t to_sample(double sum) { return static_cast<std::uint8_t>(std::clamp(std::trunc(snap_whole(sum)), 0.0, 255.0)); }
+
+}  // namespace
+
 imaging::Image compact_preview(std::span<const imaging::Image> ext_seq, const WeightMatrix& gm, double sigma_view) {
-  const imaging::Sequence averaged = weighted_sequence(ext_seq, gm);
+  if (ext_seq.empty() || gm.cols != static_cast<int>(ext_seq.size()))
+    throw SequenceError("Error", "The weights do not fit the preview regions");
+  const imaging::Image& first = ext_seq.front();
+  for (const imaging::Image& cut : ext_seq)
+    if (cut.width() != first.width() || cut.height() != first.height() || cut.mode() != first.mode())
+      throw SequenceError("Error", "All preview regions must have the same size and mode");
   const WeightMatrix view_gm = make_gm(gm.rows, gm.rows, sigma_view);
-  // Only the shown view of the second weighting is needed.
-  return weighted_view(averaged, view_gm, static_cast<int>(compact_shown_index(gm.rows, averaged.size())));
+  const int shown = static_cast<int>(compact_shown_index(gm.rows, static_cast<std::size_t>(gm.rows)));
+
+  // Both weightings in one pass over blocks of samples, so each region sample is read once
+  // and no compacted region is stored: the preview follows "Show" without a wait. The sums
+  // run in the order weighted_sequence uses, so the result is the same to the bit.
+  constexpr std::size_t block = 512;
+  imaging::Image out = imaging::Image::uninitialized(first.width(), first.height(), first.mode());
+  const std::size_t stride = first.stride(), cols = ext_seq.size();
+  imaging::parallel_for(0, first.height(), [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
+    std::vector<double> in(cols * block), sum(block), view(block);
+    for (auto y = y0; y < y1; ++y) {
+      for (std::size_t i0 = 0; i0 < stride; i0 += block) {
+        const std::size_t n = std::min(block, stride - i0);
+        for (std::size_t c = 0; c < cols; ++c) {
+          const std::uint8_t* row = ext_seq[c].row(static_cast<int>(y)) + i0;
+          for (std::size_t i = 0; i < n; ++i) in[c * block + i] = row[i];
+        }
+        std::fill_n(view.begin(), n, 0.0);
+        for (int r = 0; r < gm.rows; ++r) {
+          const double v = view_gm.at(shown, r);
+          if (v == 0) continue;
+          std::fill_n(sum.begin(), n, 0.0);
+          for (std::size_t c = 0; c < cols; ++c) {
+            const double w = gm.at(r, static_cast<int>(c));
+            if (w == 0) continue;
+            const double* x = in.data() + c * block;
+            for (std::size_t i = 0; i < n; ++i) sum[i] += w * x[i];
+          }
+          for (std::size_t i = 0; i < n; ++i) view[i] += v * to_sample(sum[i]);
+        }
+        std::uint8_t* o = out.row(static_cast<int>(y)) + i0;
+        for (std::size_t i = 0; i < n; ++i) o[i] = to_sample(view[i]);
+      }
+    }
+  }, 8);
+  return out;
 }
 
 imaging::Image compact_instruction_image(int w, int h, imaging::Mode mode) {

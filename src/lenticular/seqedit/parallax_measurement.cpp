@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lenticular/seqedit/parallax_measurement.h"
 
-#include "imaging/ops/ops.h"
+#include <algorithm>
+
+#include "imaging/errors.h"
+#include "imaging/parallel.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/numbers.h"
 #include "lenticular/sequence/sequence_files.h"
@@ -38,8 +41,27 @@ long long parallax_measurement(double s, double scale) {
 }
 
 imaging::Image parallax_overlay(const imaging::Image& first, const imaging::Image& last, int s) {
-  const imaging::Image slid = imaging::crop(first, {s, 0, s + first.width(), first.height()});
-  return imaging::blend(slid, last, 0.5);
+  if (first.mode() != last.mode() || first.width() != last.width() || first.height() != last.height())
+    throw imaging::ImageError("Cannot overlay views of different sizes or modes");
+  // Half and half, truncated, is (a + b) >> 1 exactly: the slid view is read in place
+  // instead of cropped and blended, because this runs on every slider move.
+  imaging::Image out = imaging::Image::uninitialized(first.width(), first.height(), first.mode());
+  const std::ptrdiff_t bands = first.bands(), width = first.width();
+  // The columns of the output that the slid first view covers: x + s inside 0 … width.
+  const std::ptrdiff_t x0 = std::clamp<std::ptrdiff_t>(-s, 0, width), x1 = std::clamp<std::ptrdiff_t>(width - s, 0, width);
+  imaging::parallel_for(0, first.height(), [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
+    for (auto y = y0; y < y1; ++y) {
+      const std::uint8_t* a = first.row(static_cast<int>(y));
+      const std::uint8_t* b = last.row(static_cast<int>(y));
+      std::uint8_t* o = out.row(static_cast<int>(y));
+      for (std::ptrdiff_t i = 0; i < x0 * bands; ++i) o[i] = static_cast<std::uint8_t>(b[i] >> 1);
+      const std::uint8_t* slid = a + s * bands;
+      for (std::ptrdiff_t i = x0 * bands; i < x1 * bands; ++i)
+        o[i] = static_cast<std::uint8_t>((slid[i] + b[i]) >> 1);
+      for (std::ptrdiff_t i = x1 * bands; i < width * bands; ++i) o[i] = static_cast<std::uint8_t>(b[i] >> 1);
+    }
+  }, 32);
+  return out;
 }
 
 }  // namespace lenticular
