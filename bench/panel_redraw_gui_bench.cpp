@@ -35,7 +35,8 @@ constexpr int views = 12, view_width = 3000, view_height = 2000, compacted = 5;
 
 imaging::Image view(int k) {
   imaging::Image image(view_width, view_height, imaging::Mode::RGB);
-  for (std::size_t i = 0; i < image.byte_size(); ++i) image.data()[i] = static_cast<std::uint8_t>(i * 37 + k * 11);
+  for (std::size_t i = 0; i < image.byte_size(); ++i)
+    image.data()[i] = static_cast<std::uint8_t>(i * 37 + k * 11);
   return image;
 }
 
@@ -128,15 +129,36 @@ void BM_CompactShow(benchmark::State& state) {
 void BM_CompactClick(benchmark::State& state) {
   const CompactCuts& c = compact_cuts();
   for (auto _ : state)
-    benchmark::DoNotOptimize(lenticular::make_ext_seq(c.seq_lent, c.box, c.geometry.width, c.geometry.height));
+    benchmark::DoNotOptimize(
+        lenticular::make_ext_seq(c.seq_lent, c.box, c.geometry.width, c.geometry.height));
 }
 
 }  // namespace
 
-BENCHMARK(BM_ParallaxSlide)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ParallaxOverlayCore)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CompactShow)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CompactClick)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParallaxSlide)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParallaxOverlayCore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompactShow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompactClick)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

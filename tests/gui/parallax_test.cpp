@@ -115,8 +115,8 @@ TEST(Balance, TwoMeasurementsPutThePlaneMidwayAfterACancelledFocus) {
   });
   app::run_tool(data, "Balance");
 
-  EXPECT_EQ(data.active_seq,
-            lenticular::parallax_shifted(before, {lenticular::balance_shift(front, back), data.preferences.sf}));
+  EXPECT_EQ(data.active_seq, lenticular::parallax_shifted(
+                                 before, {lenticular::balance_shift(front, back), data.preferences.sf}));
   EXPECT_EQ(data.workflow, QStringList{"Balanced"});
   EXPECT_TRUE(logged(data, "Balance sequence tool launched"));
   app::run_tool(data, "Undo");
@@ -132,7 +132,8 @@ TEST(PlaneShift, ShiftTheViewsCannotTakeIsReportedAndNothingChanges) {
   app::run_tool(data, "Focus");
   ASSERT_EQ(run.s.dialogs().shown.size(), 1u);
   EXPECT_EQ(run.s.dialogs().shown[0].title, "Error");
-  EXPECT_EQ(run.s.dialogs().shown[0].text, "The shift interpolation factor must be a whole number from 1 to 5");
+  EXPECT_EQ(run.s.dialogs().shown[0].text,
+            "The shift interpolation factor must be a whole number from 1 to 5");
   EXPECT_EQ(data.active_seq, before);
   EXPECT_TRUE(data.workflow.isEmpty());
   ASSERT_EQ(data.bc->frames().size(), 1u);
@@ -179,7 +180,8 @@ TEST(DepthAnalysis, ReadingsFollowTheSliderAndNothingChanges) {
   });
   app::run_tool(data, "Depth analysis");
 
-  for (const auto& shown : run.s.dialogs().shown) ADD_FAILURE() << shown.title.toStdString() << ": " << shown.text.toStdString();
+  for (const auto& shown : run.s.dialogs().shown)
+    ADD_FAILURE() << shown.title.toStdString() << ": " << shown.text.toStdString();
   EXPECT_EQ(data.active_seq, before);
   EXPECT_TRUE(data.workflow.isEmpty());
   EXPECT_TRUE(data.active_seq_saved);

@@ -205,14 +205,16 @@ TEST(Compact, PreviewAndResultAreTheCoresForTheSameInputs) {
     const double shown_sigma = lenticular::slider2sigma(50, n, nim_av);
     EXPECT_EQ(frame->findChild<QLabel*>("blurring")->text(), "Degree of blurring: 1.0");
     click(button(frame, "Show"));
-    EXPECT_EQ(shown_image(preview), lenticular::compact_preview(ext, lenticular::make_gm(nim_av, n, shown_sigma)));
+    EXPECT_EQ(shown_image(preview),
+              lenticular::compact_preview(ext, lenticular::make_gm(nim_av, n, shown_sigma)));
     slide_to(slider, 80);  // applied without being shown
     click(button(frame, "Apply and exit"));
   });
   app::run_tool(data, "Compact");
 
   EXPECT_EQ(data.active_seq,
-            lenticular::weighted_sequence(before, lenticular::make_gm(nim_av, n, lenticular::slider2sigma(80, n, nim_av))));
+            lenticular::weighted_sequence(
+                before, lenticular::make_gm(nim_av, n, lenticular::slider2sigma(80, n, nim_av))));
   EXPECT_EQ(data.workflow, QStringList{"Compact"});
   EXPECT_EQ(*data.picture.width, 100);
   EXPECT_EQ(*data.picture.height, 66.67);  // fitted to the views' 3:2

@@ -10,10 +10,11 @@ namespace tools {
 
 void balance_seq(app::Data& data) {
   // Every field is set again: Focus leaves its own configuration behind.
-  run_plane_shift(data, {"Balance sequence tool launched",
-                         {{"set front parallax", "set back parallax"}, "Parallax measurement", balance_help()},
-                         [](const std::vector<long long>& p) { return lenticular::balance_shift(p.at(0), p.at(1)); },
-                         "Balanced"});
+  run_plane_shift(
+      data, {"Balance sequence tool launched",
+             {{"set front parallax", "set back parallax"}, "Parallax measurement", balance_help()},
+             [](const std::vector<long long>& p) { return lenticular::balance_shift(p.at(0), p.at(1)); },
+             "Balanced"});
 }
 
 }  // namespace tools

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Choose main image: the viewer with "Set as main image", "Help" and "Cancel" below it.
+#include "lenticular/seqedit/choose_main.h"
+
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -10,7 +12,6 @@
 #include "app/seq_with_slider.h"
 #include "app/show_graphics.h"
 #include "app/text_window.h"
-#include "lenticular/seqedit/choose_main.h"
 #include "tools/seqedit/choose_main.h"
 #include "tools/seqedit/panel_parts.h"
 #include "tools/seqedit/seqedit_help.h"
@@ -32,9 +33,12 @@ void choose_main(app::Data& data) {
   row->addStretch();
   row->addWidget(cancel);
   viewer->grid()->addLayout(row, 2, 0);
-  QObject::connect(set, &QPushButton::clicked, viewer, [&data, viewer] { data.waits.end(viewer, app::WaitResult::submitted); });
-  QObject::connect(help, &QPushButton::clicked, viewer, [&data] { app::disp_text(data, choose_main_help()); });
-  QObject::connect(cancel, &QPushButton::clicked, viewer, [&data, viewer] { data.waits.end(viewer, app::WaitResult::cancelled); });
+  QObject::connect(set, &QPushButton::clicked, viewer,
+                   [&data, viewer] { data.waits.end(viewer, app::WaitResult::submitted); });
+  QObject::connect(help, &QPushButton::clicked, viewer,
+                   [&data] { app::disp_text(data, choose_main_help()); });
+  QObject::connect(cancel, &QPushButton::clicked, viewer,
+                   [&data, viewer] { data.waits.end(viewer, app::WaitResult::cancelled); });
 
   QPointer<app::SeqWithSlider> guard(viewer);
   const app::WaitResult how = data.waits.wait_for(viewer);
@@ -46,8 +50,8 @@ void choose_main(app::Data& data) {
   const lenticular::MainImageSettings settings{viewer->slider->value()};
   try {
     const imaging::Sequence& views = data.active_seq;
-    imaging::Sequence ordered =
-        app::run_long_work(data, {}, [&](imaging::Progress&) { return lenticular::choose_main(views, settings); });
+    imaging::Sequence ordered = app::run_long_work(
+        data, {}, [&](imaging::Progress&) { return lenticular::choose_main(views, settings); });
     data.active_seq = std::move(ordered);
   } catch (const std::exception& error) {
     report_error(data, error);

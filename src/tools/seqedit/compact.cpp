@@ -57,7 +57,8 @@ void prepare(app::Data& data, CompactWork& work) {
   const imaging::Sequence& views = data.active_seq;
   const std::size_t shown = lenticular::compact_shown_index(work.settings.nim_av, views.size());
   app::run_long_work(data, work_status(data, "Sampling by the lens..."), [&](imaging::Progress& progress) {
-    work.seq_lent = lenticular::make_seq_lent(views, work.settings.pictw, work.settings.lpi, filter, progress);
+    work.seq_lent =
+        lenticular::make_seq_lent(views, work.settings.pictw, work.settings.lpi, filter, progress);
     lenticular::Thumbnails made =
         lenticular::get_thumbnails_window(std::span(views).subspan(shown, 1), room.width, room.height, PAR);
     work.thumbnail = std::move(made.images.front());
@@ -95,7 +96,8 @@ class CompactPanel : public QFrame {
     m_blurring->setObjectName("blurring");
     // Wide enough for the longest label, so the row does not move with the slider.
     m_blurring->setMinimumWidth(m_blurring->fontMetrics().horizontalAdvance(
-                                    QString::fromStdString(lenticular::blurring_label(888.88))) + 6);
+                                    QString::fromStdString(lenticular::blurring_label(888.88))) +
+                                6);
     slider = new QSlider(Qt::Horizontal);
     slider->setObjectName("blur_slider");
     slider->setRange(0, lenticular::compact_slider_range);
@@ -114,8 +116,10 @@ class CompactPanel : public QFrame {
       m_blurring->setText(QString::fromStdString(lenticular::blurring_label(slider_sigma())));
     });
     connect(show, &QPushButton::clicked, this, [this] { show_preview(); });
-    connect(apply, &QPushButton::clicked, this, [this] { m_data.waits.end(this, app::WaitResult::submitted); });
-    connect(cancel, &QPushButton::clicked, this, [this] { m_data.waits.end(this, app::WaitResult::cancelled); });
+    connect(apply, &QPushButton::clicked, this,
+            [this] { m_data.waits.end(this, app::WaitResult::submitted); });
+    connect(cancel, &QPushButton::clicked, this,
+            [this] { m_data.waits.end(this, app::WaitResult::cancelled); });
     connect(help, &QPushButton::clicked, this, [this] { app::disp_text(m_data, compact_help()); });
     show_preview();
     app::redraw(data);
@@ -163,8 +167,9 @@ class CompactPanel : public QFrame {
     const imaging::Box region = lenticular::preview_region(at.x(), at.y(), w, h);
     const imaging::Box box = lenticular::preview_image_box(region, m_work.scales);
     try {
-      m_work.ext_seq = app::run_long_work(
-          m_data, {}, [&](imaging::Progress&) { return lenticular::make_ext_seq(m_work.seq_lent, box, w, h); });
+      m_work.ext_seq = app::run_long_work(m_data, {}, [&](imaging::Progress&) {
+        return lenticular::make_ext_seq(m_work.seq_lent, box, w, h);
+      });
     } catch (const std::exception& error) {
       report_error(m_data, error);
       return;
@@ -183,11 +188,12 @@ class CompactPanel : public QFrame {
 
 /// The weights "Apply and exit" compacts with, or nothing when the user declines the time
 /// estimate.
-std::optional<lenticular::WeightMatrix> confirmed_weights(app::Data& data, const CompactWork& work, double sigma) {
+std::optional<lenticular::WeightMatrix> confirmed_weights(app::Data& data, const CompactWork& work,
+                                                          double sigma) {
   lenticular::WeightMatrix gm = lenticular::make_gm(work.settings.nim_av, work.n, sigma);
   const imaging::Sequence& views = data.active_seq;
-  const double t =
-      app::run_long_work(data, {}, [&](imaging::Progress&) { return lenticular::compact_time_probe(views, gm); });
+  const double t = app::run_long_work(
+      data, {}, [&](imaging::Progress&) { return lenticular::compact_time_probe(views, gm); });
   const double estimate = lenticular::compact_estimate_seconds(t, work.settings.nim_av);
   if (lenticular::compact_estimate_asks(estimate) &&
       !data.dialogs->ask_yes_no(lenticular::compact_estimate_title,
@@ -198,8 +204,9 @@ std::optional<lenticular::WeightMatrix> confirmed_weights(app::Data& data, const
 
 /// The form; the settings, or nothing when it was cancelled or a value was refused.
 std::optional<lenticular::CompactSettings> ask_settings(app::Data& data) {
-  lenticular::FormTable table = lenticular::compact_table(data.OS.toStdString(), data.preferences.Length_units == "inch",
-                                                          static_cast<int>(data.active_seq.size()));
+  lenticular::FormTable table =
+      lenticular::compact_table(data.OS.toStdString(), data.preferences.Length_units == "inch",
+                                static_cast<int>(data.active_seq.size()));
   table.params.help_text = compact_help();
   const auto job = forms::Job::run(data, std::move(table));
   if (!job->submitted) return std::nullopt;
@@ -249,9 +256,9 @@ void average(app::Data& data) {
       work.seq_lent.clear();
       work.ext_seq.clear();
       const imaging::Sequence& views = data.active_seq;
-      compacted = app::run_long_work(data, work_status(data, "Compacting..."), [&](imaging::Progress& progress) {
-        return lenticular::weighted_sequence(views, *gm, progress);
-      });
+      compacted = app::run_long_work(
+          data, work_status(data, "Compacting..."),
+          [&](imaging::Progress& progress) { return lenticular::weighted_sequence(views, *gm, progress); });
       break;
     }
   } catch (const std::exception& error) {

@@ -36,7 +36,8 @@ std::optional<lenticular::DepthQuantities> ask_quantities(app::Data& data) {
   try {
     const lenticular::DepthSettings settings = lenticular::depth_settings(job->settings_converted());
     define_picture_no_ui(data, *job);
-    return lenticular::depth_quantities(*data.picture.width, *data.picture.lpi, settings.viewing_angle, settings.Nr,
+    return lenticular::depth_quantities(*data.picture.width, *data.picture.lpi, settings.viewing_angle,
+                                        settings.Nr,
                                         data.active_seq.empty() ? 0 : data.active_seq.front().width());
   } catch (const std::exception& error) {
     report_error(data, error);

@@ -20,7 +20,8 @@ namespace {
 /// Forwards left presses on the watched widget; lives as long as it.
 class LeftClick : public QObject {
  public:
-  LeftClick(QWidget* widget, std::function<void(QPoint)> on_click) : QObject(widget), m_on_click(std::move(on_click)) {
+  LeftClick(QWidget* widget, std::function<void(QPoint)> on_click)
+      : QObject(widget), m_on_click(std::move(on_click)) {
     widget->installEventFilter(this);
   }
 

@@ -44,7 +44,10 @@ ParallaxPanel::ParallaxPanel(app::Data& data)
 }
 
 ParallaxPanel::ParallaxPanel(app::Data& data, const lenticular::DepthQuantities& depth)
-    : m_data(data), m_header(data.softname.toStdString()), m_help_text(depth_analysis_help()), m_depth(depth) {
+    : m_data(data),
+      m_header(data.softname.toStdString()),
+      m_help_text(depth_analysis_help()),
+      m_depth(depth) {
   build(measurement_room(data, true));
 }
 
@@ -129,7 +132,8 @@ QLayout* ParallaxPanel::action_buttons() {
     m_data.waits.end(this, app::WaitResult::submitted);
   });
   connect(help, &QPushButton::clicked, this, [this] { app::disp_text(m_data, m_help_text); });
-  connect(cancel, &QPushButton::clicked, this, [this] { m_data.waits.end(this, app::WaitResult::cancelled); });
+  connect(cancel, &QPushButton::clicked, this,
+          [this] { m_data.waits.end(this, app::WaitResult::cancelled); });
   return row;
 }
 
@@ -140,7 +144,8 @@ QLayout* ParallaxPanel::slider_row() {
   readout->setObjectName("readout");
   // Three characters at least, and room for the widest reading, so the slider never jumps.
   const long long widest = lenticular::parallax_readout(slider->minimum(), m_scale);
-  const int width = std::max(char_width(readout, 3), readout->fontMetrics().horizontalAdvance(QString::number(widest)) + 6);
+  const int width =
+      std::max(char_width(readout, 3), readout->fontMetrics().horizontalAdvance(QString::number(widest)) + 6);
   readout->setFixedWidth(width);
   readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   slider->setFixedWidth(std::max(m_thumbnails.geometry.width - width, 50));
@@ -161,6 +166,10 @@ QFrame* ParallaxPanel::reading_box() {
   readout->setMargin(5);
   required = new QLabel;
   required->setObjectName("required");
+  // Room for a long reading, so the required length does not move with the slider.
+  readout->setMinimumWidth(readout->fontMetrics().horizontalAdvance(QString::fromStdString(
+                               lenticular::DepthReading{-8888, false, 0}.deviation_text())) +
+                           12);
   grid->addWidget(readout, 0, 0);
   grid->addWidget(required, 0, 1);
   slider->setFixedWidth(std::max(m_thumbnails.geometry.width - 50, 50));

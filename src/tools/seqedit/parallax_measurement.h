@@ -53,11 +53,11 @@ class ParallaxPanel : public QFrame {
   double scale() const { return m_scale; }
 
   // Read by tests and by the tools.
-  QLabel* overlay = nullptr;   ///< the overlaid views
-  QSlider* slider = nullptr;   ///< whole thumbnail pixels, −(w div 2) … w div 2
-  QLabel* readout = nullptr;   ///< the parallax, or the deviation from the picture plane
-  QLabel* required = nullptr;  ///< depth analysis: the required sequence length
-  QFrame* depth_box = nullptr; ///< depth analysis: the coloured box
+  QLabel* overlay = nullptr;    ///< the overlaid views
+  QSlider* slider = nullptr;    ///< whole thumbnail pixels, −(w div 2) … w div 2
+  QLabel* readout = nullptr;    ///< the parallax, or the deviation from the picture plane
+  QLabel* required = nullptr;   ///< depth analysis: the required sequence length
+  QFrame* depth_box = nullptr;  ///< depth analysis: the coloured box
 
  private:
   void build(const lenticular::ViewerRoom& room);
@@ -79,7 +79,6 @@ class ParallaxPanel : public QFrame {
   std::vector<QLabel*> m_value_labels;
   QString m_colour;
 };
-
 
 /// The measurement of Focus and Balance: the panel configured by data.parallax_measurement,
 /// run until it closes. The panel's frame is gone afterwards.

@@ -25,10 +25,9 @@ void run_plane_shift(app::Data& data, const PlaneShift& tool) {
     }
     const lenticular::ShiftSettings settings{tool.shift(measured.parallaxes), data.preferences.sf};
     const imaging::Sequence& views = data.active_seq;
-    imaging::Sequence shifted =
-        app::run_long_work(data, work_status(data, "Shifting..."), [&](imaging::Progress& progress) {
-          return lenticular::parallax_shifted(views, settings, progress);
-        });
+    imaging::Sequence shifted = app::run_long_work(
+        data, work_status(data, "Shifting..."),
+        [&](imaging::Progress& progress) { return lenticular::parallax_shifted(views, settings, progress); });
     data.active_seq = std::move(shifted);
   } catch (const std::exception& error) {
     report_error(data, error);

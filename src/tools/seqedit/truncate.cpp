@@ -2,6 +2,8 @@
 // Truncate: the viewer with the set buttons, their numbers and the "Done" control below
 // it. The order of the two numbers is checked by the core when "Done" is pressed; a wrong
 // order is reported and the panel stays open with what was set.
+#include "lenticular/seqedit/truncate.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -13,7 +15,6 @@
 #include "app/seq_with_slider.h"
 #include "app/show_graphics.h"
 #include "app/text_window.h"
-#include "lenticular/seqedit/truncate.h"
 #include "lenticular/sequence/sequence_files.h"
 #include "tools/seqedit/choose_main.h"
 #include "tools/seqedit/panel_parts.h"
@@ -53,6 +54,9 @@ void truncate_sequence(app::Data& data) {
   QLabel* done = done_control(data);
   auto* help = new QPushButton("Help");
   auto* cancel = new QPushButton("Cancel");
+  // Room for the largest view number, so setting one does not move the row.
+  for (QLabel* number : {first, last})
+    number->setMinimumWidth(char_width(number, static_cast<int>(QString::number(settings.last).size())));
   row->addWidget(set_first);
   row->addWidget(first);
   row->addWidget(new QLabel("     "));
@@ -77,7 +81,8 @@ void truncate_sequence(app::Data& data) {
   });
   on_left_click(done, [&data, viewer](QPoint) { data.waits.end(viewer, app::WaitResult::submitted); });
   QObject::connect(help, &QPushButton::clicked, viewer, [&data] { app::disp_text(data, truncate_help()); });
-  QObject::connect(cancel, &QPushButton::clicked, viewer, [&data, viewer] { data.waits.end(viewer, app::WaitResult::cancelled); });
+  QObject::connect(cancel, &QPushButton::clicked, viewer,
+                   [&data, viewer] { data.waits.end(viewer, app::WaitResult::cancelled); });
 
   QPointer<app::SeqWithSlider> guard(viewer);
   for (;;) {
