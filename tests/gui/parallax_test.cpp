@@ -16,10 +16,12 @@
 #include "forms/job.h"
 #include "gui/support/form_driving.h"
 #include "gui/support/imported_sequence.h"
+#include "imaging/ops/ops.h"
 #include "lenticular/seqedit/depth_analysis.h"
 #include "lenticular/seqedit/parallax_measurement.h"
 #include "lenticular/seqedit/parallax_shift.h"
 #include "support/rendered_scene.h"
+#include "support/test_images.h"
 #include "tools/seqedit/parallax_measurement.h"
 
 namespace {
@@ -38,12 +40,19 @@ tools::ParallaxPanel* panel_in(QWidget* frame) {
   return frame->findChild<tools::ParallaxPanel*>();
 }
 
-/// Moves the slider by key presses from 0 to `value`, checking the overlay and the readout
-/// after the last move against the core.
+/// Moves the slider from 0 to `value` as the keyboard does (page steps, then single
+/// steps), checking the overlay after the last move against the core.
 void slide_to(tools::ParallaxPanel* panel, int value) {
-  const Qt::Key key = value < 0 ? Qt::Key_Left : Qt::Key_Right;
-  for (int i = 0; i != std::abs(value); ++i) QTest::keyClick(panel->slider, key);
-  ASSERT_EQ(panel->slider->value(), value);
+  QSlider* slider = panel->slider;
+  const int page = slider->pageStep();
+  for (int left = value; left != 0;) {
+    const bool big = std::abs(left) >= page;
+    QTest::keyClick(slider, big ? (left < 0 ? Qt::Key_PageDown : Qt::Key_PageUp)
+                                : (left < 0 ? Qt::Key_Left : Qt::Key_Right));
+    const int step = big ? page : 1;
+    left += left < 0 ? step : -step;
+  }
+  ASSERT_EQ(slider->value(), value);
   EXPECT_EQ(shown_image(panel->overlay),
             lenticular::parallax_overlay(panel->thumbnails().first, panel->thumbnails().last, value));
 }
@@ -54,7 +63,7 @@ void click(QWidget* widget) {
   QTest::mouseClick(widget, Qt::LeftButton);
 }
 
-TEST(Focus, MeasuredPointMovesIntoThePictureplane) {
+TEST(FocusTool, MeasuredPointMovesIntoThePicturePlane) {
   ImportedSequence run(5, scene_view);
   app::Data& data = run.data();
   const imaging::Sequence before = imaging::copy_sequence(data.active_seq);
@@ -87,7 +96,7 @@ TEST(Focus, MeasuredPointMovesIntoThePictureplane) {
   EXPECT_TRUE(data.workflow.isEmpty());
 }
 
-TEST(Balance, TwoMeasurementsPutThePlaneMidwayAfterACancelledFocus) {
+TEST(BalanceTool, TwoMeasurementsPutThePlaneMidwayAfterACancelledFocus) {
   ImportedSequence run(4, scene_view);
   app::Data& data = run.data();
   const imaging::Sequence before = imaging::copy_sequence(data.active_seq);
@@ -106,8 +115,8 @@ TEST(Balance, TwoMeasurementsPutThePlaneMidwayAfterACancelledFocus) {
     front = lenticular::parallax_measurement(60, panel->scale());
     EXPECT_EQ(panel->findChild<QLabel*>("value0")->text(), QString::number(front));
     EXPECT_EQ(panel->findChild<QLabel*>("value1")->text(), "0");
-    QTest::keyClick(panel->slider, Qt::Key_Home);
-    for (int i = 0; i < 30; ++i) QTest::keyClick(panel->slider, Qt::Key_Right);
+    panel->slider->setValue(0);
+    slide_to(panel, 30);
     click(button(frame, "set back parallax"));
     back = lenticular::parallax_measurement(panel->slider->value(), panel->scale());
     EXPECT_EQ(panel->findChild<QLabel*>("value1")->text(), QString::number(back));
@@ -123,7 +132,7 @@ TEST(Balance, TwoMeasurementsPutThePlaneMidwayAfterACancelledFocus) {
   EXPECT_EQ(data.active_seq, before);
 }
 
-TEST(PlaneShift, ShiftTheViewsCannotTakeIsReportedAndNothingChanges) {
+TEST(PlaneShiftTool, ShiftTheViewsCannotTakeIsReportedAndNothingChanges) {
   ImportedSequence run(3, scene_view);
   app::Data& data = run.data();
   const imaging::Sequence before = imaging::copy_sequence(data.active_seq);
@@ -151,8 +160,11 @@ void submit_depth_form(QWidget* frame, const QString& angle) {
   click(button(frame, "Submit"));
 }
 
-TEST(DepthAnalysis, ReadingsFollowTheSliderAndNothingChanges) {
-  ImportedSequence run(3, [](int k) { return test_support::render_view(1000, 500, k - 1, 0.01); });
+TEST(DepthAnalysisTool, ReadingsFollowTheSliderAndNothingChanges) {
+  ImportedSequence run(3, [](int k) {
+    const imaging::Image view = test_support::busy_image(1000, 500, imaging::Mode::RGB);
+    return k == 3 ? imaging::mirror_left_right(view) : view.copy();
+  });
   app::Data& data = run.data();
   const imaging::Sequence before = imaging::copy_sequence(data.active_seq);
   const lenticular::DepthQuantities q = lenticular::depth_quantities(200, 40, 30, 12, 1000);
@@ -192,7 +204,7 @@ TEST(DepthAnalysis, ReadingsFollowTheSliderAndNothingChanges) {
   EXPECT_NE(data.bc->frames()[0]->findChild<app::SeqWithSlider*>(), nullptr);
 }
 
-TEST(DepthAnalysis, AngleOutOfRangeOpensNoPanel) {
+TEST(DepthAnalysisTool, AngleOutOfRangeOpensNoPanel) {
   ImportedSequence run(2, scene_view);
   app::Data& data = run.data();
   act(data, [](QWidget* frame) {

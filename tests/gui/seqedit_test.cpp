@@ -64,7 +64,7 @@ std::size_t shown_views(const app::Data& data) {
   return viewer ? viewer->tk_seq.size() : 0;
 }
 
-TEST(ChooseMain, SliderViewBecomesTheCentreAndUndoRestores) {
+TEST(ChooseMainTool, SliderViewBecomesTheCentreAndUndoRestores) {
   ImportedSequence run(4, numbered_view);
   app::Data& data = run.data();
   const imaging::Sequence before = imaging::copy_sequence(data.active_seq);
@@ -87,7 +87,7 @@ TEST(ChooseMain, SliderViewBecomesTheCentreAndUndoRestores) {
   EXPECT_TRUE(data.workflow.isEmpty());
 }
 
-TEST(ChooseMain, CancelLeavesTheSequence) {
+TEST(ChooseMainTool, CancelLeavesTheSequence) {
   ImportedSequence run(5, numbered_view);
   app::Data& data = run.data();
   const imaging::Sequence before = imaging::copy_sequence(data.active_seq);
@@ -102,7 +102,7 @@ TEST(ChooseMain, CancelLeavesTheSequence) {
   EXPECT_EQ(shown_views(data), 5u);
 }
 
-TEST(Truncate, WrongOrderIsReportedThenTheRangeIsKept) {
+TEST(TruncateTool, WrongOrderIsReportedThenTheRangeIsKept) {
   ImportedSequence run(6, numbered_view);
   app::Data& data = run.data();
   const imaging::Sequence before = imaging::copy_sequence(data.active_seq);
@@ -137,7 +137,7 @@ TEST(Truncate, WrongOrderIsReportedThenTheRangeIsKept) {
   EXPECT_EQ(data.active_seq, before);
 }
 
-TEST(Truncate, CancelAfterACancelledSaveKeepsTheUnsavedWork) {
+TEST(TruncateTool, CancelAfterACancelledSaveKeepsTheUnsavedWork) {
   ImportedSequence run(4, numbered_view);
   app::Data& data = run.data();
   act(data, [](QWidget* frame) {
@@ -173,7 +173,7 @@ void submit_compact_form(QWidget* frame, const QString& nim_av) {
   click(button(frame, "Submit"));
 }
 
-TEST(Compact, PreviewAndResultAreTheCoresForTheSameInputs) {
+TEST(CompactTool, PreviewAndResultAreTheCoresForTheSameInputs) {
   ImportedSequence run(6, textured_view);
   app::Data& data = run.data();
   const imaging::Sequence before = imaging::copy_sequence(data.active_seq);
@@ -228,7 +228,7 @@ TEST(Compact, PreviewAndResultAreTheCoresForTheSameInputs) {
   EXPECT_TRUE(data.workflow.isEmpty());
 }
 
-TEST(Compact, RefusedLengthsAndCancelLeaveTheSequence) {
+TEST(CompactTool, RefusedLengthsAndCancelLeaveTheSequence) {
   ImportedSequence run(3, numbered_view);
   app::Data& data = run.data();
   const imaging::Sequence before = imaging::copy_sequence(data.active_seq);
