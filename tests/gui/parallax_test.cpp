@@ -28,6 +28,8 @@ namespace {
 
 using testing_support::act;
 using testing_support::button;
+using testing_support::click;
+using testing_support::expect_step_then_undo;
 using testing_support::ImportedSequence;
 using testing_support::logged;
 using testing_support::shown_image;
@@ -57,12 +59,6 @@ void slide_to(tools::ParallaxPanel* panel, int value) {
             lenticular::parallax_overlay(panel->thumbnails().first, panel->thumbnails().last, value));
 }
 
-/// A left click, once the widget is laid out as the user would see it.
-void click(QWidget* widget) {
-  testing_support::settle();
-  QTest::mouseClick(widget, Qt::LeftButton);
-}
-
 TEST(FocusTool, MeasuredPointMovesIntoThePicturePlane) {
   ImportedSequence run(5, scene_view);
   app::Data& data = run.data();
@@ -85,15 +81,10 @@ TEST(FocusTool, MeasuredPointMovesIntoThePicturePlane) {
   app::run_tool(data, "Focus");
 
   ASSERT_NE(measured, 0);
-  EXPECT_EQ(data.active_seq,
-            lenticular::parallax_shifted(before, {lenticular::focus_shift(measured), data.preferences.sf}));
   EXPECT_LT(data.active_seq.front().width(), 160);
-  EXPECT_EQ(data.workflow, QStringList{"Focused"});
-  EXPECT_TRUE(logged(data, "Focus tool launched"));
-
-  app::run_tool(data, "Undo");
-  EXPECT_EQ(data.active_seq, before);
-  EXPECT_TRUE(data.workflow.isEmpty());
+  const lenticular::ShiftSettings shift{lenticular::focus_shift(measured), data.preferences.sf};
+  expect_step_then_undo(data, before, lenticular::parallax_shifted(before, shift), "Focused",
+                        "Focus tool launched");
 }
 
 TEST(BalanceTool, TwoMeasurementsPutThePlaneMidwayAfterACancelledFocus) {
@@ -124,12 +115,9 @@ TEST(BalanceTool, TwoMeasurementsPutThePlaneMidwayAfterACancelledFocus) {
   });
   app::run_tool(data, "Balance");
 
-  EXPECT_EQ(data.active_seq, lenticular::parallax_shifted(
-                                 before, {lenticular::balance_shift(front, back), data.preferences.sf}));
-  EXPECT_EQ(data.workflow, QStringList{"Balanced"});
-  EXPECT_TRUE(logged(data, "Balance sequence tool launched"));
-  app::run_tool(data, "Undo");
-  EXPECT_EQ(data.active_seq, before);
+  const lenticular::ShiftSettings shift{lenticular::balance_shift(front, back), data.preferences.sf};
+  expect_step_then_undo(data, before, lenticular::parallax_shifted(before, shift), "Balanced",
+                        "Balance sequence tool launched");
 }
 
 TEST(PlaneShiftTool, ShiftTheViewsCannotTakeIsReportedAndNothingChanges) {

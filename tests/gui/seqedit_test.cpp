@@ -25,6 +25,8 @@ namespace {
 
 using testing_support::act;
 using testing_support::button;
+using testing_support::click;
+using testing_support::expect_step_then_undo;
 using testing_support::ImportedSequence;
 using testing_support::logged;
 using testing_support::shown_image;
@@ -51,12 +53,6 @@ void slide_to(QSlider* slider, int value) {
   ASSERT_EQ(slider->value(), value);
 }
 
-/// A left click, once the widget is laid out as the user would see it.
-void click(QWidget* widget) {
-  testing_support::settle();
-  QTest::mouseClick(widget, Qt::LeftButton);
-}
-
 std::size_t shown_views(const app::Data& data) {
   const auto frames = data.bc->frames();
   if (frames.size() != 1) return 0;
@@ -75,16 +71,9 @@ TEST(ChooseMainTool, SliderViewBecomesTheCentreAndUndoRestores) {
   app::run_tool(data, "Choose main image");
 
   // Four views have no centre: the doubled sequence puts view 1 at position 4.
-  EXPECT_EQ(data.active_seq, lenticular::choose_main(before, {1}));
-  EXPECT_EQ(data.active_seq.size(), 8u);
-  EXPECT_EQ(data.workflow, QStringList{"Main image set"});
-  EXPECT_FALSE(data.active_seq_saved);
   EXPECT_EQ(shown_views(data), 8u);
-  EXPECT_TRUE(logged(data, "Choose main tool launched"));
-
-  app::run_tool(data, "Undo");
-  EXPECT_EQ(data.active_seq, before);
-  EXPECT_TRUE(data.workflow.isEmpty());
+  expect_step_then_undo(data, before, lenticular::choose_main(before, {1}), "Main image set",
+                        "Choose main tool launched");
 }
 
 TEST(ChooseMainTool, CancelLeavesTheSequence) {
@@ -129,12 +118,8 @@ TEST(TruncateTool, WrongOrderIsReportedThenTheRangeIsKept) {
   ASSERT_EQ(run.s.dialogs().shown.size(), 1u);
   EXPECT_EQ(run.s.dialogs().shown[0].title, "Error");
   EXPECT_EQ(run.s.dialogs().shown[0].text, lenticular::truncate_order_message);
-  EXPECT_EQ(data.active_seq, lenticular::truncate_sequence(before, {2, 5}));
-  EXPECT_EQ(data.workflow, QStringList{"Truncated"});
-  EXPECT_TRUE(logged(data, "Truncate tool launched"));
-
-  app::run_tool(data, "Undo");
-  EXPECT_EQ(data.active_seq, before);
+  expect_step_then_undo(data, before, lenticular::truncate_sequence(before, {2, 5}), "Truncated",
+                        "Truncate tool launched");
 }
 
 TEST(TruncateTool, CancelAfterACancelledSaveKeepsTheUnsavedWork) {
@@ -212,20 +197,14 @@ TEST(CompactTool, PreviewAndResultAreTheCoresForTheSameInputs) {
   });
   app::run_tool(data, "Compact");
 
-  EXPECT_EQ(data.active_seq,
-            lenticular::weighted_sequence(
-                before, lenticular::make_gm(nim_av, n, lenticular::slider2sigma(80, n, nim_av))));
-  EXPECT_EQ(data.workflow, QStringList{"Compact"});
   EXPECT_EQ(*data.picture.width, 100);
   EXPECT_EQ(*data.picture.height, 66.67);  // fitted to the views' 3:2
   EXPECT_EQ(data.average.nim_av, 3);
   EXPECT_EQ(data.softname, "Compact");
-  for (const char* line : {"Compact sequence tool launched", "Compact launched", "Compact activated"})
-    EXPECT_TRUE(logged(data, line)) << line;
-
-  app::run_tool(data, "Undo");
-  EXPECT_EQ(data.active_seq, before);
-  EXPECT_TRUE(data.workflow.isEmpty());
+  for (const char* line : {"Compact launched", "Compact activated"}) EXPECT_TRUE(logged(data, line)) << line;
+  const lenticular::WeightMatrix gm = lenticular::make_gm(nim_av, n, lenticular::slider2sigma(80, n, nim_av));
+  expect_step_then_undo(data, before, lenticular::weighted_sequence(before, gm), "Compact",
+                        "Compact sequence tool launched");
 }
 
 TEST(CompactTool, RefusedLengthsAndCancelLeaveTheSequence) {

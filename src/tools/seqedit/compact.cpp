@@ -27,7 +27,6 @@
 #include "lenticular/settings/preferences.h"
 #include "tools/seqedit/panel_parts.h"
 #include "tools/seqedit/seqedit_help.h"
-#include "tools/sequence/define_picture.h"
 
 namespace tools {
 
@@ -74,10 +73,7 @@ void prepare(app::Data& data, CompactWork& work) {
 class CompactPanel : public QFrame {
  public:
   CompactPanel(app::Data& data, CompactWork& work) : m_data(data), m_work(work) {
-    QFrame* work_frame = data.bc->get_frame();
-    auto* work_grid = new QGridLayout(work_frame);
-    work_grid->setContentsMargins(0, 0, 0, 0);
-    work_grid->addWidget(this, 0, 0);
+    place_in_work_area(data, this);
     setObjectName("compact_panel");
 
     auto* grid = new QGridLayout(this);
@@ -208,21 +204,9 @@ std::optional<lenticular::CompactSettings> ask_settings(app::Data& data) {
       lenticular::compact_table(data.OS.toStdString(), data.preferences.Length_units == "inch",
                                 static_cast<int>(data.active_seq.size()));
   table.params.help_text = compact_help();
-  const auto job = forms::Job::run(data, std::move(table));
-  if (!job->submitted) return std::nullopt;
-  if (!job->get_settings(data)) {
-    app::cancel_actions(data);
-    return std::nullopt;
-  }
-  try {
-    const lenticular::CompactSettings settings = lenticular::compact_settings(job->settings_converted());
-    define_picture_no_ui(data, *job);
-    return settings;
-  } catch (const std::exception& error) {
-    report_error(data, error);
-    app::cancel_actions(data);
-    return std::nullopt;
-  }
+  return read_picture_form(data, std::move(table), [](const forms::Job& job) {
+    return lenticular::compact_settings(job.settings_converted());
+  });
 }
 
 }  // namespace

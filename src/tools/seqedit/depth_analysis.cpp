@@ -15,7 +15,6 @@
 #include "tools/seqedit/panel_parts.h"
 #include "tools/seqedit/parallax_measurement.h"
 #include "tools/seqedit/seqedit_help.h"
-#include "tools/sequence/define_picture.h"
 
 namespace tools {
 
@@ -27,23 +26,13 @@ std::optional<lenticular::DepthQuantities> ask_quantities(app::Data& data) {
   lenticular::FormTable table =
       lenticular::depth_table(data.OS.toStdString(), data.preferences.Length_units == "inch");
   table.params.help_text = depth_analysis_help();
-  const auto job = forms::Job::run(data, std::move(table));
-  if (!job->submitted) return std::nullopt;
-  if (!job->get_settings(data)) {
-    app::cancel_actions(data);
-    return std::nullopt;
-  }
-  try {
-    const lenticular::DepthSettings settings = lenticular::depth_settings(job->settings_converted());
-    define_picture_no_ui(data, *job);
+  return read_picture_form(data, std::move(table), [&data](const forms::Job& job) {
+    const lenticular::DepthSettings settings = lenticular::depth_settings(job.settings_converted());
+    // The picture as defined and fitted, not the entries as typed.
     return lenticular::depth_quantities(*data.picture.width, *data.picture.lpi, settings.viewing_angle,
                                         settings.Nr,
                                         data.active_seq.empty() ? 0 : data.active_seq.front().width());
-  } catch (const std::exception& error) {
-    report_error(data, error);
-    app::cancel_actions(data);
-    return std::nullopt;
-  }
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tools/seqedit/panel_parts.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
@@ -11,7 +12,10 @@
 #include "app/data.h"
 #include "app/image_qt.h"
 #include "app/lifecycle.h"
+#include "app/show_graphics.h"
+#include "forms/job.h"
 #include "lenticular/sequence/sequence_files.h"
+#include "tools/sequence/define_picture.h"
 
 namespace tools {
 
@@ -57,6 +61,12 @@ void on_left_click(QWidget* widget, std::function<void(QPoint)> on_click) {
   new LeftClick(widget, std::move(on_click));
 }
 
+void place_in_work_area(app::Data& data, QWidget* panel) {
+  auto* grid = new QGridLayout(data.bc->get_frame());
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(panel, 0, 0);
+}
+
 void show_image(QLabel* label, const imaging::Image& image) {
   label->setPixmap(QPixmap::fromImage(app::to_qimage(image)));
 }
@@ -80,6 +90,17 @@ void report_error(app::Data& data, const std::exception& error) {
   const auto* sequence_error = dynamic_cast<const lenticular::SequenceError*>(&error);
   const QString title = sequence_error ? QString::fromStdString(sequence_error->title()) : QString("Error");
   data.dialogs->error(title, QString::fromUtf8(error.what()));
+}
+
+std::shared_ptr<forms::Job> run_picture_form(app::Data& data, lenticular::FormTable table) {
+  std::shared_ptr<forms::Job> job = forms::Job::run(data, std::move(table));
+  if (!job->submitted) return nullptr;
+  if (!job->get_settings(data)) {
+    app::cancel_actions(data);
+    return nullptr;
+  }
+  define_picture_no_ui(data, *job);
+  return job;
 }
 
 }  // namespace tools

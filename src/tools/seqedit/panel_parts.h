@@ -9,12 +9,20 @@
 #include <QPushButton>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
 
 #include "app/long_work.h"
+#include "app/show_graphics.h"
 #include "imaging/image.h"
+#include "lenticular/settings/form_table.h"
 
 namespace app {
 struct Data;
+}
+namespace forms {
+class Job;
 }
 
 namespace tools {
@@ -29,6 +37,9 @@ int char_width(const QWidget* widget, int chars);
 /// pressed on `widget`.
 void on_left_click(QWidget* widget, std::function<void(QPoint)> on_click);
 
+/// Puts `panel` in a new work-area frame, filling it.
+void place_in_work_area(app::Data& data, QWidget* panel);
+
 /// Shows `image` in `label` (a copy: the label keeps its own pixmap).
 void show_image(QLabel* label, const imaging::Image& image);
 
@@ -40,5 +51,26 @@ app::ProgressView work_status(app::Data& data, const QString& text);
 /// The message of a failed computation: a SequenceError under its own title, anything
 /// else under "Error".
 void report_error(app::Data& data, const std::exception& error);
+
+/// The form of a tool that defines the picture: shows `table`, reads the settings, defines
+/// and fits the picture from them, and returns the submitted form. Nothing when the form
+/// was cancelled or abandoned, or a value was refused (the form has said why, and the
+/// active sequence is shown again).
+std::shared_ptr<forms::Job> run_picture_form(app::Data& data, lenticular::FormTable table);
+
+/// run_picture_form, then `read(job)` for the tool's own settings; a failure of either is
+/// reported and gives nothing, with the active sequence shown again.
+template <class Read>
+auto read_picture_form(app::Data& data, lenticular::FormTable table, Read&& read)
+    -> std::optional<std::invoke_result_t<Read&, const forms::Job&>> {
+  try {
+    const std::shared_ptr<forms::Job> job = run_picture_form(data, std::move(table));
+    if (job) return read(*job);
+  } catch (const std::exception& error) {
+    report_error(data, error);
+    app::cancel_actions(data);
+  }
+  return std::nullopt;
+}
 
 }  // namespace tools

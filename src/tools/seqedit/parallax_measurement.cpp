@@ -59,10 +59,7 @@ void ParallaxPanel::build(const lenticular::ViewerRoom& room) {
   });
   m_scale = lenticular::measurement_scale(m_thumbnails.geometry, PAR);
 
-  QFrame* work_frame = m_data.bc->get_frame();
-  auto* work_grid = new QGridLayout(work_frame);
-  work_grid->setContentsMargins(0, 0, 0, 0);
-  work_grid->addWidget(this, 0, 0);
+  place_in_work_area(m_data, this);
   setObjectName("parallax_panel");
 
   auto* grid = new QGridLayout(this);

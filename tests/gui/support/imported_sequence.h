@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A session whose active sequence was imported as a user imports it: view1.png …
-// viewN.png written to a folder and read through File > "Import sequence".
+// A session whose active sequence was imported as a user imports it (view1.png …
+// viewN.png written to a folder and read through File > "Import sequence"), and what the
+// tests of the sequence tools check after a tool ran.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QPixmap>
+#include <QTest>
 #include <functional>
 
 #include "app/image_qt.h"
@@ -39,6 +43,27 @@ inline imaging::Image shown_image(const QLabel* label) {
 /// Whether the log holds the line " - " + `line`.
 inline bool logged(const app::Data& data, const std::string& line) {
   return read_file(data.logfile).find(" - " + line + "\n") != std::string::npos;
+}
+
+/// A left click, once the widget is laid out as the user would see it.
+inline void click(QWidget* widget) {
+  settle();
+  QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+/// What a sequence tool leaves: the active sequence `expected`, its step alone in the
+/// workflow, its launch line in the log, the work unsaved; "Undo" then brings `before`
+/// back and empties the workflow.
+inline void expect_step_then_undo(app::Data& data, const imaging::Sequence& before,
+                                  const imaging::Sequence& expected, const QString& step,
+                                  const std::string& launch_line) {
+  EXPECT_EQ(data.active_seq, expected);
+  EXPECT_EQ(data.workflow, QStringList{step});
+  EXPECT_FALSE(data.active_seq_saved);
+  EXPECT_TRUE(logged(data, launch_line)) << launch_line;
+  app::run_tool(data, "Undo");
+  EXPECT_EQ(data.active_seq, before);
+  EXPECT_TRUE(data.workflow.isEmpty());
 }
 
 }  // namespace testing_support
