@@ -137,17 +137,6 @@ TEST(PlaneShiftTool, ShiftTheViewsCannotTakeIsReportedAndNothingChanges) {
   EXPECT_NE(data.bc->frames()[0]->findChild<app::SeqWithSlider*>(), nullptr);
 }
 
-/// The worked example: 1000-pixel views on a picture 200 mm wide at 40 lpi, 30 degrees,
-/// 12 resolvable images.
-void submit_depth_form(QWidget* frame, const QString& angle) {
-  frame->findChild<QLineEdit*>("pictw")->setText("200");
-  frame->findChild<QLineEdit*>("picth")->setText("100");
-  frame->findChild<QLineEdit*>("Nr")->setText("12");
-  frame->findChild<QLineEdit*>("viewing_angle")->setText(angle);
-  frame->findChild<QLineEdit*>("lpi")->setText("40");
-  click(button(frame, "Submit"));
-}
-
 TEST(DepthAnalysisTool, ReadingsFollowTheSliderAndNothingChanges) {
   ImportedSequence run(3, [](int k) {
     const imaging::Image view = test_support::busy_image(1000, 500, imaging::Mode::RGB);
@@ -156,8 +145,12 @@ TEST(DepthAnalysisTool, ReadingsFollowTheSliderAndNothingChanges) {
   app::Data& data = run.data();
   const imaging::Sequence before = imaging::copy_sequence(data.active_seq);
   const lenticular::DepthQuantities q = lenticular::depth_quantities(200, 40, 30, 12, 1000);
-  ASSERT_EQ(data.active_seq.size(), 3u);
-  act(data, [](QWidget* frame) { submit_depth_form(frame, "30"); });
+  // The worked example: 1000-pixel views on a picture 200 mm wide at 40 lpi, 30 degrees,
+  // 12 resolvable images.
+  act(data, [](QWidget* frame) {
+    testing_support::submit_form(
+        frame, {{"pictw", "200"}, {"picth", "100"}, {"Nr", "12"}, {"viewing_angle", "30"}, {"lpi", "40"}});
+  });
   act(data, [&](QWidget* frame) {
     tools::ParallaxPanel* panel = panel_in(frame);
     ASSERT_NE(panel, nullptr);
@@ -198,8 +191,12 @@ TEST(DepthAnalysisTool, AngleOutOfRangeOpensNoPanel) {
   act(data, [](QWidget* frame) {
     // An entry keeps the state it had while it holds a number out of range, so the value
     // is typed over one that read well; "Submit" then reports the range.
-    frame->findChild<QLineEdit*>("viewing_angle")->setText("20");
-    submit_depth_form(frame, "200");
+    testing_support::submit_form(frame, {{"pictw", "200"},
+                                         {"picth", "100"},
+                                         {"Nr", "12"},
+                                         {"viewing_angle", "20"},
+                                         {"viewing_angle", "200"},
+                                         {"lpi", "40"}});
   });
   app::run_tool(data, "Depth analysis");
   ASSERT_EQ(run.s.dialogs().shown.size(), 1u);

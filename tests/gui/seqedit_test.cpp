@@ -148,14 +148,10 @@ TEST(TruncateTool, CancelAfterACancelledSaveKeepsTheUnsavedWork) {
 /// Fills the Compact form: a 100 × 100 mm picture at 10 lpi (39 lenses across, fewer than
 /// the views' 120 pixels, so the lens sampling shows), compacted to `nim_av` views.
 void submit_compact_form(QWidget* frame, const QString& nim_av) {
-  frame->findChild<QLineEdit*>("pictw")->setText("100");
-  frame->findChild<QLineEdit*>("picth")->setText("100");
-  // Typed over a length that read well: an entry keeps the state it had while it holds a
-  // number out of range, and "Submit" reports the range.
-  frame->findChild<QLineEdit*>("nim_av")->setText("2");
-  frame->findChild<QLineEdit*>("nim_av")->setText(nim_av);
-  frame->findChild<QLineEdit*>("lpi")->setText("10");
-  click(button(frame, "Submit"));
+  // The length is typed over one that read well: an entry keeps the state it had while it
+  // holds a number out of range, and "Submit" reports the range.
+  testing_support::submit_form(
+      frame, {{"pictw", "100"}, {"picth", "100"}, {"nim_av", "2"}, {"nim_av", nim_av}, {"lpi", "10"}});
 }
 
 TEST(CompactTool, PreviewAndResultAreTheCoresForTheSameInputs) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Small parts the sequence-editing panels share: buttons sized in characters, labels that
-// answer a left click, the prepared image a panel swaps on a slider move, the status of the
-// work after a panel closed, and the report of a failed computation.
+// Small parts the sequence-editing tools share: buttons sized in characters, labels that
+// answer a left click, the panel's place in the work area, the prepared image a panel swaps
+// on a slider move, the status of the work after a panel closed, the report of a failed
+// computation, and the form of a tool that defines the picture.
 #pragma once
 
 #include <QLabel>

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include "app/image_qt.h"
 #include "app/tool_registry.h"
@@ -49,6 +53,17 @@ inline bool logged(const app::Data& data, const std::string& line) {
 inline void click(QWidget* widget) {
   settle();
   QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+/// Types the entries into a settings form, in order (a key may come twice, as a user types
+/// over a value), and presses "Submit".
+inline void submit_form(QWidget* frame, std::initializer_list<std::pair<const char*, QString>> entries) {
+  for (const auto& [key, text] : entries) frame->findChild<QLineEdit*>(key)->setText(text);
+  QPushButton* submit = nullptr;
+  for (QPushButton* candidate : frame->findChildren<QPushButton*>())
+    if (candidate->text() == "Submit") submit = candidate;
+  ASSERT_NE(submit, nullptr);
+  click(submit);
 }
 
 /// What a sequence tool leaves: the active sequence `expected`, its step alone in the
