@@ -16,6 +16,7 @@
 #include "tools/seqedit/depth_analysis.h"
 #include "tools/seqedit/interpolate_sequence.h"
 #include "tools/seqedit/plane_shift.h"
+#include "tools/seqedit/truncate.h"
 #include "tools/sequence/define_picture.h"
 #include "tools/sequence/get_sequence.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Choose main image: the viewer with "Set as main image", "Help" and "Cancel" below it.
-#include "lenticular/seqedit/choose_main.h"
+#include "tools/seqedit/choose_main.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -12,7 +12,7 @@
 #include "app/seq_with_slider.h"
 #include "app/show_graphics.h"
 #include "app/text_window.h"
-#include "tools/seqedit/choose_main.h"
+#include "lenticular/seqedit/choose_main.h"
 #include "tools/seqedit/panel_parts.h"
 #include "tools/seqedit/seqedit_help.h"
 

@@ -2,7 +2,7 @@
 // Truncate: the viewer with the set buttons, their numbers and the "Done" control below
 // it. The order of the two numbers is checked by the core when "Done" is pressed; a wrong
 // order is reported and the panel stays open with what was set.
-#include "lenticular/seqedit/truncate.h"
+#include "tools/seqedit/truncate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,8 +15,8 @@
 #include "app/seq_with_slider.h"
 #include "app/show_graphics.h"
 #include "app/text_window.h"
+#include "lenticular/seqedit/truncate.h"
 #include "lenticular/sequence/sequence_files.h"
-#include "tools/seqedit/choose_main.h"
 #include "tools/seqedit/panel_parts.h"
 #include "tools/seqedit/seqedit_help.h"
 
