@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void save_view(const fs::path& file, const imaging::Image& view, const lenticular::PixelAspect& PAR) {
-  imaging::Sequence one;
-  one.push_back(view.copy());
-  lenticular::write_sequence({file}, one, PAR.value);
-}
-
 int run(const cli::Args& args) {
   args.allow_only({"points", "reference", "filter"});
   const auto [first, results] = cli::in_and_out(args);
@@ -50,7 +44,7 @@ int run(const cli::Args& args) {
     const fs::path target = lenticular::registered_path(results, source);
     const fs::path point_file = points / (source.stem().string() + ".txt");
     if (steps[i] == lenticular::RegisterStep::keep_reference) {
-      save_view(target, input.views[i], input.PAR);
+      lenticular::write_registered_view(target, input.views[i], input.PAR.value);
       std::cout << source.filename().string() << ": reference image, stored unchanged\n";
     } else if (fs::exists(point_file, error)) {
       const lenticular::Measurement measured = lenticular::read_point_file(point_file);
@@ -61,7 +55,7 @@ int run(const cli::Args& args) {
         throw lenticular::RegisterError("Cannot register " + source.filename().string() + " with " +
                                         point_file.string() + ": " + e.what());
       }
-      save_view(target, view, input.PAR);
+      lenticular::write_registered_view(target, view, input.PAR.value);
       ++registered;
     } else if (steps[i] == lenticular::RegisterStep::reuse) {
       ++reused;

@@ -7,8 +7,10 @@
 #include "forms/last_settings.h"
 #include "forms/preferences.h"
 #include "tools/imageedit/correct_keystone.h"
+#include "tools/imageedit/crop.h"
 #include "tools/imageedit/deghost.h"
 #include "tools/imageedit/enhance_bc.h"
+#include "tools/imageedit/register.h"
 #include "tools/imageedit/resize_seq.h"
 #include "tools/interlace/korvane.h"
 #include "tools/seqedit/choose_main.h"
@@ -48,9 +50,9 @@ app::ToolTable tool_table() {
       // Sequence > Image edit
       {"Resize", resize_seq},
       {"Adjust brightness/contrast", enhance_bc},
-      {"Crop", {}},
+      {"Crop", crop},
       {"de-Ghost", deghost},
-      {"Register", {}},
+      {"Register", register_tool},
       {"Correct keystone", correct_keystone},
       // Sequence
       {"Depth analysis", depth_analysis},

@@ -138,3 +138,53 @@ TEST(Register, ResultsFolderAndSteps) {
   // A reference image from elsewhere: every view is measured.
   EXPECT_EQ(register_steps(sources, results, folder.path() / "ref.png", true), (std::vector<S>{S::measure, S::measure, S::measure}));
 }
+
+TEST(Register, MeasurementsWithThreePointsOnALine) {
+  EXPECT_NO_THROW(check_measurement(reference));
+  struct Case { Measurement points; const char* names; };
+  const Case cases[] = {
+      {{PixelPoint{0, 0}, PixelPoint{10, 0}, PixelPoint{20, 0}, PixelPoint{5, 9}}, "tl, tr and bl"},
+      {{PixelPoint{0, 0}, PixelPoint{10, 0}, PixelPoint{0, 10}, PixelPoint{10, 0}}, "tr and br"},  // two alike
+      {{PixelPoint{0, 0}, PixelPoint{10, 5}, PixelPoint{0, 10}, PixelPoint{20, 10}}, "tl, tr and br"},
+  };
+  for (const Case& c : cases) {
+    try {
+      check_measurement(c.points);
+      ADD_FAILURE() << c.names;
+    } catch (const RegisterError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Register, MagnifiedExtractAndCrossPositions) {
+  // A 1000 × 800 view on a 500 × 400 overview (scale 2): a click at (100, 50) cuts the
+  // 20 × 16 pixels around (200, 100) and fits them into a 300 × 300 room, 15 × wider.
+  const imaging::Image view = patterned(1000, 800, imaging::Mode::RGB);
+  const ThumbnailGeometry overview = thumbnail_geometry(1000, 800, 500, 400);
+  const MagnifiedExtract extract = magnified_extract(view, 100, 50, overview, 1, 300, 300);
+  EXPECT_EQ(extract.rect, (RectD{190, 92, 210, 108}));
+  EXPECT_EQ(extract.image.width(), 300);
+  EXPECT_EQ(extract.image.height(), 240);
+  EXPECT_DOUBLE_EQ(extract.scale.x, (20.0 / 300 + 16.0 / 240) / 2);
+  // A click on the magnified view and the cross drawn there meet again.
+  const imaging::Point p = magnified_position(150, 120, extract.rect, extract.scale);
+  EXPECT_DOUBLE_EQ(p.x, 200);
+  EXPECT_DOUBLE_EQ(p.y, 100);
+  const imaging::Point back = extract_position(p, extract.rect, extract.scale);
+  EXPECT_DOUBLE_EQ(back.x, 150);
+  EXPECT_DOUBLE_EQ(back.y, 120);
+  EXPECT_EQ(thumbnail_position({200, 100}, ThumbnailScale{2, 4}), (imaging::Point{100, 25}));
+  // Near the edge the part outside the view is black.
+  const MagnifiedExtract corner = magnified_extract(view, 0, 0, overview, 1, 300, 300);
+  EXPECT_EQ(corner.image.at(0, 0, 0), 0);
+}
+
+TEST(Register, ResultsFolderMustBeWritable) {
+  test_support::TempDir folder;
+  EXPECT_NO_THROW(check_writable_folder(folder.path()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 0);
+  touch(folder.path() / "file");
+  EXPECT_THROW(check_writable_folder(folder.path() / "file"), RegisterError);
+  EXPECT_THROW(check_writable_folder(folder.path() / "missing"), RegisterError);
+}

@@ -39,4 +39,45 @@ std::optional<std::string> aspect_text(const RectD& rect) {
   return "Aspect ratio: " + format_decimal(round_half_even(std::abs(rect.width() / rect.height()), 2));
 }
 
+void RectangleSelector::set_coords(const RectD& rect) {
+  m_coords = rect;
+  if (auto text = aspect_text(rect)) m_aspect = std::move(*text);
+}
+
+void RectangleSelector::press(double x, double y) {
+  if (m_mode == Mode::drawing) {
+    m_start_x = x;
+    m_start_y = y;
+    set_coords({x, y, x, y});
+    return;
+  }
+  m_prev_event_x = x;
+  m_prev_event_y = y;
+  m_location = locate_event(x, y, *m_coords);
+}
+
+void RectangleSelector::drag(double x, double y) {
+  if (!m_coords) return;
+  if (m_mode == Mode::drawing) {
+    set_coords(rect_from_corners(m_start_x, m_start_y, x, y));
+    return;
+  }
+  if (m_location == RectLocation::none) return;
+  set_coords(drag_rect(*m_coords, m_location, m_prev_event_x, m_prev_event_y, x, y));
+  m_prev_event_x = x;
+  m_prev_event_y = y;
+}
+
+void RectangleSelector::release() {
+  if (m_mode == Mode::drawing && m_coords) m_mode = Mode::editing;
+}
+
+void RectangleSelector::refused() {
+  if (!m_coords || (m_coords->width() != 0 && m_coords->height() != 0)) return;
+  m_coords.reset();
+  m_mode = Mode::drawing;
+  m_location = RectLocation::none;
+  m_aspect.clear();
+}
+
 }  // namespace lenticular

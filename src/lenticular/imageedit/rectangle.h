@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The geometry of the rectangle selector, apart from any canvas: where a press lands on
-// the rectangle, how a drag changes it, and the aspect shown beside it. Coordinates are
-// canvas pixels; a rectangle is (left, top, right, bottom) with left ≤ right, top ≤ bottom.
+// The rectangle selector apart from any canvas: where a press lands on the rectangle, how a
+// drag changes it, the aspect shown beside it, and the two modes the selector goes through
+// (drawing until the first release, editing afterwards). Coordinates are canvas pixels; a
+// rectangle is (left, top, right, bottom) with left ≤ right, top ≤ bottom. The canvas
+// only forwards the left button's press, drag and release and draws what this says.
 #pragma once
 
 #include <optional>
@@ -32,5 +34,45 @@ RectD drag_rect(const RectD& rect, RectLocation location, double px, double py, 
 /// "Aspect ratio: 1.5" (|width / height| rounded to two decimals); empty when the height is
 /// 0, in which case the label keeps its last text.
 std::optional<std::string> aspect_text(const RectD& rect);
+
+/// The selector's state. Drawing mode: a press starts a new rectangle of zero size at the
+/// pointer (dropping an earlier one), a drag moves the corner opposite the start, and the
+/// release ends drawing for good. Editing mode: a press is classified with locate_event,
+/// and a drag moves the inside or the grabbed edge by drag_rect. The aspect label follows
+/// every change (it keeps its last text while the height is 0).
+class RectangleSelector {
+ public:
+  enum class Mode { drawing, editing };
+
+  /// Left button pressed at (x, y).
+  void press(double x, double y);
+  /// Pointer at (x, y) with the left button held.
+  void drag(double x, double y);
+  /// Left button released. Ends drawing once a rectangle exists; a release without a
+  /// rectangle (the press was elsewhere) changes nothing.
+  void release();
+  /// A confirmation was refused: a rectangle without width or height is dropped and
+  /// drawing starts again (the label is emptied); any other rectangle stays for editing.
+  void refused();
+
+  Mode mode() const { return m_mode; }
+  /// The rectangle; none before the first press. Return and double click confirm only when
+  /// there is one.
+  const std::optional<RectD>& coords() const { return m_coords; }
+  /// Where the last press in editing mode landed.
+  RectLocation location() const { return m_location; }
+  /// The aspect label's text, empty at first.
+  const std::string& aspect_label() const { return m_aspect; }
+
+ private:
+  void set_coords(const RectD& rect);
+
+  Mode m_mode = Mode::drawing;
+  std::optional<RectD> m_coords;
+  RectLocation m_location = RectLocation::none;
+  double m_start_x = 0, m_start_y = 0;          // the fixed corner while drawing
+  double m_prev_event_x = 0, m_prev_event_y = 0;  // the pointer at the previous event while editing
+  std::string m_aspect;
+};
 
 }  // namespace lenticular

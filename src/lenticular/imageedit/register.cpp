@@ -4,7 +4,12 @@
 #include <system_error>
 
 #include "imaging/errors.h"
+#include "imaging/io/codec.h"
+#include "imaging/io/temp_file.h"
+#include "imaging/ops/ops.h"
 #include "imaging/warp/warp.h"
+#include "lenticular/imageedit/reference_data.h"
+#include "lenticular/sequence/sequence_files.h"
 
 namespace lenticular {
 
@@ -16,6 +21,27 @@ imaging::Image register_view(const imaging::Image& view, const Measurement& refe
     throw RegisterError(std::string("The four points give no transform: ") + e.what());
   }
   return imaging::warp_projective(view, transform, view.width(), view.height(), 1, 0.0);
+}
+
+void check_measurement(const Measurement& points) {
+  const auto real = measurement_points(points);
+  try {
+    (void)imaging::Projective::from_points(real, real);
+    return;
+  } catch (const imaging::ImageError& e) {
+    // Whole-pixel points: a zero cross product names the three exactly.
+    for (std::size_t i = 0; i < 4; ++i)
+      for (std::size_t j = i + 1; j < 4; ++j)
+        for (std::size_t k = j + 1; k < 4; ++k) {
+          const long long ux = points[j].x - points[i].x, uy = points[j].y - points[i].y;
+          const long long vx = points[k].x - points[i].x, vy = points[k].y - points[i].y;
+          if (ux * vy - uy * vx != 0) continue;
+          throw RegisterError(std::string("The points ") + point_name_text(point_names[i]) + ", " +
+                              point_name_text(point_names[j]) + " and " + point_name_text(point_names[k]) +
+                              " lie on one line: mark each point near its own corner of the image");
+        }
+    throw RegisterError(e.what());
+  }
 }
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -33,8 +59,39 @@ void check_results_folder(const std::filesystem::path& results, const std::files
                         "Choose another folder.");
 }
 
+void check_writable_folder(const std::filesystem::path& folder) {
+  try {
+    // A temporary file removes itself unless committed.
+    imaging::detail::TempFile probe(folder / reference_file_name);
+  } catch (const imaging::ImageIoError& e) {
+    throw RegisterError("The results folder " + folder.string() + " cannot be written (" + e.what() +
+                        "). Choose another folder.");
+  }
+}
+
+void write_registered_view(const std::filesystem::path& file, const imaging::Image& view, double PAR) {
+  imaging::Sequence one;
+  one.push_back(view.copy());
+  write_sequence({file}, one, PAR);
+}
+
 std::filesystem::path registered_path(const std::filesystem::path& results, const std::filesystem::path& source) {
   return results / source.filename();
+}
+
+imaging::Image read_registered_view(const std::filesystem::path& file, const imaging::Image& view) {
+  imaging::Image image;
+  try {
+    image = imaging::read_image(file).image;
+  } catch (const imaging::ImageError& e) {
+    throw RegisterError(e.what());
+  }
+  if (image.width() != view.width() || image.height() != view.height())
+    throw RegisterError("The registered file " + file.string() + " is " + std::to_string(image.width()) + " × " +
+                        std::to_string(image.height()) + " pixels, the view " + std::to_string(view.width()) +
+                        " × " + std::to_string(view.height()) + ": it was made from other views");
+  if (image.mode() != view.mode()) image = imaging::convert(image, view.mode());
+  return image;
 }
 
 bool any_registered(const std::vector<std::filesystem::path>& sources, const std::filesystem::path& results) {

@@ -23,9 +23,22 @@ namespace lenticular {
 /// on one line (no transform exists).
 imaging::Image register_view(const imaging::Image& view, const Measurement& reference, const Measurement& measured);
 
+/// Throws RegisterError naming the points when three of them lie on one line (two that
+/// coincide included): such a measurement gives no transform, with any other.
+void check_measurement(const Measurement& points);
+
 /// Throws RegisterError when `results` is the folder `sequence_folder` (the same folder by
 /// any path, symbolic links and ".." included).
 void check_results_folder(const std::filesystem::path& results, const std::filesystem::path& sequence_folder);
+
+/// Throws RegisterError with the system's cause when no file can be created in `folder`
+/// (missing, not a folder, read-only, no permission). Leaves nothing behind.
+void check_writable_folder(const std::filesystem::path& folder);
+
+/// Writes a registered view (or the reference view, unchanged) to `file` with the
+/// sequence's resolution (1000 / PAR, 1000) dpi; an RGBA view saved as JPEG becomes RGB.
+/// Throws SequenceError on a failed write.
+void write_registered_view(const std::filesystem::path& file, const imaging::Image& view, double PAR);
 
 /// The registered file of a view: results folder + the source file's name.
 std::filesystem::path registered_path(const std::filesystem::path& results, const std::filesystem::path& source);
@@ -33,6 +46,11 @@ std::filesystem::path registered_path(const std::filesystem::path& results, cons
 /// True when `a` and `b` name the same file (by identity when both exist, by their
 /// normalised absolute paths otherwise).
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+/// The registered file of a view kept from an earlier run, read for the view `view`: in
+/// the view's colour mode. Throws RegisterError when it cannot be read or has another size
+/// than the view (it was made from other views), naming the file.
+imaging::Image read_registered_view(const std::filesystem::path& file, const imaging::Image& view);
 
 /// What the tool does with one view of the original sequence.
 enum class RegisterStep {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lenticular/imageedit/register_points.h"
 
+#include <algorithm>
+#include <span>
 
+#include "imaging/ops/ops.h"
 #include "lenticular/numbers.h"
 
 namespace lenticular {
@@ -73,6 +76,26 @@ imaging::Box extract_box(const RectD& extract) {
 
 imaging::Point magnified_position(double ex, double ey, const RectD& extract, const ThumbnailScale& extract_scale) {
   return {ex * extract_scale.x + extract.left, ey * extract_scale.y + extract.top};
+}
+
+ViewerRoom measure_room(int area_width, int area_height) {
+  return {std::max(1, (area_width - 200) / 2 - 30), std::max(1, area_height - 50)};
+}
+
+MagnifiedExtract magnified_extract(const imaging::Image& view, double cx, double cy, const ThumbnailGeometry& overview,
+                                   double PAR, double room_width, double room_height) {
+  const RectD rect = extract_rect(cx, cy, overview.width, overview.height, viewer_scale(overview, PAR));
+  const imaging::Image cut = imaging::crop(view, extract_box(rect));
+  Thumbnails fitted = get_thumbnails_window(std::span(&cut, 1), room_width, room_height, PAR);
+  return {rect, std::move(fitted.images.front()), viewer_scale(fitted.geometry, PAR)};
+}
+
+imaging::Point thumbnail_position(imaging::Point position, const ThumbnailScale& scale) {
+  return {position.x / scale.x, position.y / scale.y};
+}
+
+imaging::Point extract_position(imaging::Point position, const RectD& extract, const ThumbnailScale& extract_scale) {
+  return {(position.x - extract.left) / extract_scale.x, (position.y - extract.top) / extract_scale.y};
 }
 
 }  // namespace lenticular

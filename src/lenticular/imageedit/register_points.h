@@ -57,6 +57,11 @@ PointName nearest_reference(imaging::Point position, const Measurement& referenc
 /// The image position of a click on the overview.
 imaging::Point overview_position(double cx, double cy, const ThumbnailScale& overview);
 
+/// The room each of the measurement panel's two images (overview and magnified extract)
+/// gets in an area_width × area_height work area: half of the width less the 200-pixel
+/// information column, less 30, by the height less 50.
+ViewerRoom measure_room(int area_width, int area_height);
+
 /// Magnification of the extract: it covers 1/50 of the thumbnail's width and height.
 inline constexpr double magnification = 50;
 
@@ -71,5 +76,25 @@ imaging::Box extract_box(const RectD& extract);
 /// The image position of a click at (ex, ey) on the magnified extract shown at
 /// `extract_scale`, measured from the extract's unrounded edges.
 imaging::Point magnified_position(double ex, double ey, const RectD& extract, const ThumbnailScale& extract_scale);
+
+/// The magnified view after a click on the overview: the extract rectangle (image pixels,
+/// unrounded), its pixels cut from the view (parts outside black) and fitted into the
+/// room with the pixel aspect `PAR` as the viewer fits a sequence, and their scale (image
+/// pixels per magnified pixel: one scale for PAR 1, one per axis otherwise).
+struct MagnifiedExtract {
+  RectD rect;
+  imaging::Image image;
+  ThumbnailScale scale;
+};
+MagnifiedExtract magnified_extract(const imaging::Image& view, double cx, double cy, const ThumbnailGeometry& overview,
+                                   double PAR, double room_width, double room_height);
+
+/// Where an image position shows on a thumbnail of that scale (the inverse of
+/// overview_position), for the crosses.
+imaging::Point thumbnail_position(imaging::Point position, const ThumbnailScale& scale);
+
+/// Where an image position shows on the magnified extract (the inverse of
+/// magnified_position).
+imaging::Point extract_position(imaging::Point position, const RectD& extract, const ThumbnailScale& extract_scale);
 
 }  // namespace lenticular

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/imageedit/rectangle.h"
+
+#include <QFont>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPen>
+
+namespace tools {
+
+namespace {
+
+// Above the viewer's image, which stays below every overlay.
+constexpr qreal overlay_layer = 1;
+
+}  // namespace
+
+Rectangle::Rectangle(QGraphicsView* canvas) : QObject(canvas), m_canvas(canvas) {
+  m_label = canvas->scene()->addSimpleText(QString());
+  m_label->setFont(QFont("Arial", 10));
+  m_label->setBrush(Qt::black);
+  m_label->setZValue(overlay_layer + 1);
+  // A white backing keeps the label readable on any image.
+  auto* backing = new QGraphicsRectItem(m_label);
+  backing->setBrush(QColor(255, 255, 255, 200));
+  backing->setPen(Qt::NoPen);
+  backing->setFlag(QGraphicsItem::ItemStacksBehindParent);
+  backing->hide();
+  m_label->setPos(4, 2);
+
+  canvas->viewport()->installEventFilter(this);
+  canvas->installEventFilter(this);
+  canvas->setFocusPolicy(Qt::StrongFocus);
+  canvas->setFocus();
+}
+
+void Rectangle::show_selection() {
+  const auto& coords = m_selector.coords();
+  if (!coords) {
+    if (m_rect_id) {
+      m_canvas->scene()->removeItem(m_rect_id);
+      delete m_rect_id;
+      m_rect_id = nullptr;
+    }
+  } else {
+    const QRectF rect(QPointF(coords->left, coords->top), QPointF(coords->right, coords->bottom));
+    if (!m_rect_id) {
+      m_rect_id = m_canvas->scene()->addRect(rect, QPen(QColor("green"), 3));
+      m_rect_id->setData(0, "rectangle");
+      m_rect_id->setZValue(overlay_layer);
+    } else {
+      m_rect_id->setRect(rect);
+    }
+  }
+  const QString text = QString::fromStdString(m_selector.aspect_label());
+  if (m_label->text() == text) return;
+  m_label->setText(text);
+  auto* backing = static_cast<QGraphicsRectItem*>(m_label->childItems().front());
+  backing->setRect(m_label->boundingRect().adjusted(-3, -1, 3, 1));
+  backing->setVisible(!text.isEmpty());
+}
+
+void Rectangle::confirm() {
+  if (!m_selector.coords()) return;  // nothing drawn yet
+  const lenticular::RectD coords = *m_selector.coords();
+  QMetaObject::invokeMethod(this, [this, coords] { emit confirmed(coords); }, Qt::QueuedConnection);
+}
+
+void Rectangle::refuse() {
+  m_selector.refused();
+  show_selection();
+}
+
+bool Rectangle::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_canvas && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    confirm();
+    return true;
+  }
+  if (watched != m_canvas->viewport()) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      break;
+    default:
+      return false;
+  }
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  const QPointF at = m_canvas->mapToScene(mouse->position().toPoint());
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      if (mouse->button() != Qt::LeftButton) return false;
+      m_canvas->setFocus();
+      m_selector.press(at.x(), at.y());
+      break;
+    case QEvent::MouseMove:
+      if (!(mouse->buttons() & Qt::LeftButton)) return false;
+      m_selector.drag(at.x(), at.y());
+      break;
+    case QEvent::MouseButtonRelease:
+      if (mouse->button() != Qt::LeftButton) return false;
+      m_selector.release();
+      break;
+    default:  // the double click
+      if (mouse->button() != Qt::LeftButton) return false;
+      confirm();
+      return true;
+  }
+  show_selection();
+  return true;
+}
+
+}  // namespace tools
