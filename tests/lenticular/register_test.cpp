@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "imaging/io/codec.h"
 #include "lenticular/imageedit/reference_data.h"
 #include "lenticular/imageedit/register.h"
 #include "support/temp_dir.h"
@@ -187,4 +188,17 @@ TEST(Register, ResultsFolderMustBeWritable) {
   touch(folder.path() / "file");
   EXPECT_THROW(check_writable_folder(folder.path() / "file"), RegisterError);
   EXPECT_THROW(check_writable_folder(folder.path() / "missing"), RegisterError);
+}
+
+TEST(Register, RegisteredFileOfAnEarlierRun) {
+  test_support::TempDir folder;
+  const imaging::Image view = patterned(20, 16, imaging::Mode::RGBA);
+  write_registered_view(folder / "v1.png", patterned(20, 16, imaging::Mode::RGB), 0.5);
+  const imaging::Image read = read_registered_view(folder / "v1.png", view);
+  EXPECT_EQ(read.mode(), imaging::Mode::RGBA);  // in the view's mode
+  EXPECT_NEAR(imaging::read_image(folder / "v1.png").resolution->x_dpi, 2000, 0.1);  // 1000 / PAR
+  write_registered_view(folder / "v2.png", patterned(10, 16, imaging::Mode::RGB), 1);
+  EXPECT_THROW(read_registered_view(folder / "v2.png", view), RegisterError);  // from other views
+  touch(folder / "v3.png");
+  EXPECT_THROW(read_registered_view(folder / "v3.png", view), RegisterError);
 }

@@ -51,6 +51,8 @@ class Mcoor : public QFrame {
   void measure_actions(QPointF at);
   /// The four points as the boxes show them (whole pixels), once all are measured.
   std::optional<lenticular::Measurement> measurement() const;
+  /// The overview thumbnail's size and scales.
+  const lenticular::ThumbnailGeometry& overview_geometry() const { return m_overview.geometry; }
 
   QGraphicsView* overview_canvas = nullptr;
   QGraphicsView* magnified_canvas = nullptr;
