@@ -2,7 +2,7 @@
 // Sequence > Image edit > "Crop", driven with the mouse and keys on the viewer's canvas.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
@@ -40,7 +40,9 @@ struct CropPanel {
   explicit CropPanel(QWidget* frame)
       : viewer(qobject_cast<app::SeqWithSlider*>(frame)),
         canvas(viewer->canvas->viewport()),
-        rectangle(viewer->canvas->findChild<tools::Rectangle*>()) {}
+        rectangle(viewer->canvas->findChild<tools::Rectangle*>()) {
+    testing_support::settle();  // laid out, so that clicks find their widgets
+  }
 
   QRectF shown() const { return rectangle->rect_item() ? rectangle->rect_item()->rect() : QRectF(); }
   QString aspect() const { return rectangle->aspect_item()->text(); }
@@ -115,12 +117,17 @@ TEST(Crop, RectangleDrawnEditedAndConfirmedCropsEveryView) {
   EXPECT_TRUE(data.root->windowTitle().startsWith("Korvane 10*"));
   EXPECT_NE(testing_support::read_file(data.logfile).find(" - Crop tool launched\n"), std::string::npos);
 
-  // Return confirms as well; "Undo" then gives back the views before this crop.
+  // Return confirms as well, also after a click on the slider; "Undo" then gives back the
+  // views before this crop.
   const imaging::Sequence first_crop = imaging::copy_sequence(data.active_seq);
   act(data, [&](QWidget* frame) {
     CropPanel panel(frame);
     panel.drag({10, 10}, {110, 60});
-    QTest::keyClick(panel.viewer->canvas, Qt::Key_Return);
+    QTest::mouseClick(panel.viewer->slider, Qt::LeftButton, {}, QPoint(5, panel.viewer->slider->height() / 2));
+    EXPECT_EQ(panel.viewer->slider->value(), 1);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && frame->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "no focus");
+    QTest::keyClick(focus, Qt::Key_Return);
     testing_support::settle();
   });
   s.dialogs().answer_yes_no(false);  // "Graphics not saved. Do you want to save it?"

@@ -33,7 +33,7 @@ lenticular::ThumbnailScale scale_of(const app::SeqWithSlider& viewer) {
 }
 
 /// "Cancel" on the left and "Help" on the right, below the slider. Neither takes the
-/// keyboard focus, which stays on the canvas for Return; the slider neither.
+/// keyboard focus, nor does the slider: it stays in the viewer, where Return confirms.
 void add_buttons(app::Data& data, app::SeqWithSlider* viewer) {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(15, 5, 15, 5);
@@ -58,7 +58,7 @@ void crop(app::Data& data) {
   if (data.active_seq.empty()) return;
   auto* viewer = new app::SeqWithSlider(data, data.active_seq, 0, 50, data.picture.PAR.value);
   add_buttons(data, viewer);
-  auto* rectangle = new Rectangle(viewer->canvas);
+  auto* rectangle = new Rectangle(viewer->canvas, viewer);
 
   const lenticular::ThumbnailScale scale = scale_of(*viewer);
   const int width = data.active_seq.front().width();

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPen>
+#include <QTimer>
 
 namespace tools {
 
@@ -19,7 +20,7 @@ constexpr qreal overlay_layer = 1;
 
 }  // namespace
 
-Rectangle::Rectangle(QGraphicsView* canvas) : QObject(canvas), m_canvas(canvas) {
+Rectangle::Rectangle(QGraphicsView* canvas, QWidget* panel) : QObject(canvas), m_canvas(canvas), m_panel(panel) {
   m_label = canvas->scene()->addSimpleText(QString());
   m_label->setFont(QFont("Arial", 10));
   m_label->setBrush(Qt::black);
@@ -34,8 +35,25 @@ Rectangle::Rectangle(QGraphicsView* canvas) : QObject(canvas), m_canvas(canvas) 
 
   canvas->viewport()->installEventFilter(this);
   canvas->installEventFilter(this);
+  if (panel) {
+    // A click on a widget that takes no focus (the slider, a button) hands the focus to the
+    // nearest ancestor that takes it: the panel then, so Return still reaches the selector.
+    panel->installEventFilter(this);
+    if (panel->focusPolicy() == Qt::NoFocus) panel->setFocusPolicy(Qt::ClickFocus);
+  }
   canvas->setFocusPolicy(Qt::StrongFocus);
-  canvas->setFocus();
+  take_focus();
+  // The canvas may not be shown yet, and the menu that started the tool gives the focus
+  // back to where it was when it closes: take it again once the start is done.
+  QTimer::singleShot(0, this, [this] { take_focus(); });
+}
+
+void Rectangle::take_focus() {
+  // Return reaches the canvas only in the active window (a dialog that just closed may
+  // have left none active).
+  QWidget* window = m_canvas->window();
+  if (window->isVisible() && !window->isActiveWindow()) window->activateWindow();
+  m_canvas->setFocus();
 }
 
 void Rectangle::show_selection() {
@@ -76,7 +94,7 @@ void Rectangle::refuse() {
 }
 
 bool Rectangle::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_canvas && event->type() == QEvent::KeyPress) {
+  if ((watched == m_canvas || watched == m_panel) && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
     confirm();
@@ -97,7 +115,7 @@ bool Rectangle::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress:
       if (mouse->button() != Qt::LeftButton) return false;
-      m_canvas->setFocus();
+      take_focus();
       m_selector.press(at.x(), at.y());
       break;
     case QEvent::MouseMove:

@@ -4,7 +4,7 @@
 // after that presses on an edge or inside move it (lenticular::RectangleSelector decides
 // what a press grabs and how a drag changes it). The aspect label sits in the canvas's
 // top-left corner. A double click of the left button or Return asks to confirm; Return
-// before any rectangle does nothing. The canvas keeps the keyboard focus for Return.
+// before any rectangle does nothing. The canvas takes the keyboard focus for Return.
 #pragma once
 
 #include <QObject>
@@ -22,8 +22,9 @@ class Rectangle : public QObject {
 
  public:
   /// Installs the mouse and key handlers on `canvas` and gives it the keyboard focus. The
-  /// selector lives as long as the canvas.
-  explicit Rectangle(QGraphicsView* canvas);
+  /// selector lives as long as the canvas. Return also confirms while the focus is on
+  /// `panel` (the widget around the canvas, with its slider and buttons), when given.
+  explicit Rectangle(QGraphicsView* canvas, QWidget* panel = nullptr);
 
   const lenticular::RectangleSelector& selector() const { return m_selector; }
   /// The canvas item of the rectangle (tag "rectangle"); null until the first press.
@@ -44,10 +45,12 @@ class Rectangle : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void take_focus();
   void show_selection();
   void confirm();
 
   QGraphicsView* m_canvas;
+  QWidget* m_panel;
   lenticular::RectangleSelector m_selector;
   QGraphicsRectItem* m_rect_id = nullptr;
   QGraphicsSimpleTextItem* m_label = nullptr;
