@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
@@ -43,6 +44,7 @@ QGraphicsView* image_canvas(const lenticular::ViewerRoom& room) {
   canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   canvas->setCursor(Qt::CrossCursor);
+  canvas->setStyleSheet("background: transparent");
   return canvas;
 }
 
@@ -156,6 +158,8 @@ void Mcoor::create_ui(const QString& header) {
   QPixmap white(m_overview.geometry.width, m_overview.geometry.height);
   white.fill(Qt::white);
   m_magnified_image = magnified_canvas->scene()->addPixmap(white);
+  // An outline, so that the white view shows before the first click.
+  m_magnified_outline = magnified_canvas->scene()->addRect(QRectF(white.rect()).adjusted(0, 0, -1, -1), QPen(Qt::gray));
   overview_canvas->viewport()->installEventFilter(this);
   magnified_canvas->viewport()->installEventFilter(this);
 }
@@ -182,6 +186,7 @@ void Mcoor::click_actions(QPointF at) {
   m_extract = lenticular::magnified_extract(m_im, at.x(), at.y(), g, m_data.picture.PAR.value, m_room.width,
                                             m_room.height);
   m_magnified_image->setPixmap(QPixmap::fromImage(app::to_qimage(m_extract->image)));
+  m_magnified_outline->setRect(m_magnified_image->boundingRect().adjusted(0, 0, -1, -1));
   const imaging::Point position = lenticular::overview_position(at.x(), at.y(), m_overview_scale);
   const PointName name = m_refpoints ? lenticular::nearest_reference(position, *m_refpoints)
                                      : lenticular::nearest_corner(at.x(), at.y(), g.width, g.height);

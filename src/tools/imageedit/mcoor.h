@@ -23,6 +23,7 @@
 
 class QButtonGroup;
 class QGraphicsPixmapItem;
+class QGraphicsRectItem;
 class QGraphicsView;
 class QGraphicsItem;
 class QLineEdit;
@@ -81,6 +82,7 @@ class Mcoor : public QFrame {
   lenticular::ViewerRoom m_room;
   QButtonGroup* m_group = nullptr;
   QGraphicsPixmapItem* m_magnified_image = nullptr;
+  QGraphicsRectItem* m_magnified_outline = nullptr;
   std::vector<QGraphicsItem*> m_crosses;
 };
 

@@ -114,6 +114,7 @@ app::WaitResult start_panel(app::Data& data, RegisterRun& run) {
   title->setFont(QFont("Arial", 18));
   title->setAlignment(Qt::AlignCenter);
   title->setContentsMargins(0, 50, 0, 50);
+  title->setMinimumWidth(320);
   grid->addWidget(title, 0, 0, 1, 2);
   auto* choose = new QPushButton("Choose folder to save data");
   grid->addWidget(choose, 1, 0, 1, 2);

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The event path of the interactive image-edit panels on a sequence of 12 views of
+// 3000 × 2000 RGB, in the main window of a 1920 × 1080 screen (offscreen platform): what
+// happens between the user's mouse event and the repainted canvas.
+// - crop: one drag step of the rectangle (selector, rectangle item, aspect label, repaint)
+//   and one slider step while the rectangle is shown;
+// - register: one click on the overview (extract cut from the full view and magnified,
+//   point identified, crosses redrawn, both canvases repainted) and one click on the
+//   magnified view.
+// The target is 30 ms per event.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/data.h"
+#include "app/main_window.h"
+#include "app/seq_with_slider.h"
+#include "app/startup.h"
+#include "lenticular/display/thumbnails.h"
+#include "lenticular/imageedit/register_points.h"
+#include "app/background_canvas.h"
+#include "tools/imageedit/mcoor.h"
+#include "tools/imageedit/rectangle.h"
+
+namespace {
+
+imaging::Image view(int width, int height, int seed) {
+  imaging::Image image(width, height, imaging::Mode::RGB);
+  for (std::size_t i = 0; i < image.byte_size(); ++i) image.data()[i] = static_cast<std::uint8_t>(i * 37 + seed);
+  return image;
+}
+
+/// One started window with the 12 views as the active sequence, made once for all runs.
+struct Window {
+  Window() {
+    root = std::make_unique<app::MainWindow>();
+    data = app::get_data(root.get(), dir.path().toStdString());
+    data->screen_width = 1920;
+    data->screen_height = 1080;
+    app::start_log(*data);
+    app::build_session(*data, {});
+    for (int k = 0; k < 12; ++k) data->active_seq.push_back(view(3000, 2000, k));
+  }
+  QTemporaryDir dir;
+  std::unique_ptr<app::MainWindow> root;
+  std::unique_ptr<app::Data> data;
+};
+
+Window& window() {
+  static Window instance;
+  return instance;
+}
+
+/// Lets the new panel be laid out and shown, so that a repaint paints it whole.
+void settle(QWidget* canvas) {
+  for (int pass = 0; pass < 5; ++pass) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+  if (!canvas->isVisible() || canvas->width() < 100) std::abort();
+}
+
+void send_mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    buttons, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+void BM_CropRectangleDragStep(benchmark::State& state) {
+  app::Data& data = *window().data;
+  app::clear_desktop(data);
+  auto* viewer = new app::SeqWithSlider(data, data.active_seq, 0, 50, 1);
+  new tools::Rectangle(viewer->canvas, viewer);
+  QWidget* canvas = viewer->canvas->viewport();
+  settle(canvas);
+  send_mouse(canvas, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+  int step = 0;
+  for (auto _ : state) {
+    const double d = step++ % 100;
+    send_mouse(canvas, QEvent::MouseMove, {400 + d, 300 + d}, Qt::LeftButton);
+    canvas->repaint();
+  }
+  send_mouse(canvas, QEvent::MouseButtonRelease, {400, 300}, Qt::NoButton);
+  app::clear_desktop(data);
+}
+BENCHMARK(BM_CropRectangleDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CropSliderStepWithRectangle(benchmark::State& state) {
+  app::Data& data = *window().data;
+  app::clear_desktop(data);
+  auto* viewer = new app::SeqWithSlider(data, data.active_seq, 0, 50, 1);
+  new tools::Rectangle(viewer->canvas, viewer);
+  QWidget* canvas = viewer->canvas->viewport();
+  settle(canvas);
+  send_mouse(canvas, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+  send_mouse(canvas, QEvent::MouseMove, {500, 400}, Qt::LeftButton);
+  send_mouse(canvas, QEvent::MouseButtonRelease, {500, 400}, Qt::NoButton);
+  int step = 0;
+  for (auto _ : state) {
+    viewer->slider->setValue(step++ % 12 + 1);
+    canvas->repaint();
+  }
+  app::clear_desktop(data);
+}
+BENCHMARK(BM_CropSliderStepWithRectangle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The measurement panel on view 1, with reference points near the corners.
+tools::Mcoor* measurement_panel(app::Data& data) {
+  app::clear_desktop(data);
+  const lenticular::ViewerRoom room = lenticular::measure_room(data.bc->canvas_width(), data.bc->canvas_height());
+  lenticular::Thumbnails overview =
+      lenticular::get_thumbnails_window(std::span(&data.active_seq.front(), 1), room.width, room.height);
+  const lenticular::Measurement reference{lenticular::PixelPoint{150, 100}, lenticular::PixelPoint{2850, 100},
+                                          lenticular::PixelPoint{150, 1900}, lenticular::PixelPoint{2850, 1900}};
+  auto* panel = new tools::Mcoor(data, "Image view001", data.active_seq.front(), std::move(overview), reference);
+  settle(panel->magnified_canvas->viewport());
+  return panel;
+}
+
+void BM_RegisterOverviewClick(benchmark::State& state) {
+  app::Data& data = *window().data;
+  tools::Mcoor* panel = measurement_panel(data);
+  QWidget* overview = panel->overview_canvas->viewport();
+  const lenticular::ThumbnailGeometry g = panel->overview_geometry();
+  int step = 0;
+  for (auto _ : state) {
+    const double d = step++ % 20;
+    const QPointF at = step % 2 ? QPointF(20 + d, 20 + d) : QPointF(g.width - 20 - d, g.height - 20 - d);
+    send_mouse(overview, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    overview->repaint();
+    panel->magnified_canvas->viewport()->repaint();
+  }
+  app::clear_desktop(data);
+}
+BENCHMARK(BM_RegisterOverviewClick)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RegisterMagnifiedClick(benchmark::State& state) {
+  app::Data& data = *window().data;
+  tools::Mcoor* panel = measurement_panel(data);
+  send_mouse(panel->overview_canvas->viewport(), QEvent::MouseButtonPress, {30, 30}, Qt::LeftButton);
+  QWidget* magnified = panel->magnified_canvas->viewport();
+  int step = 0;
+  for (auto _ : state) {
+    const double d = step++ % 100;
+    send_mouse(magnified, QEvent::MouseButtonPress, {200 + d, 150 + d}, Qt::LeftButton);
+    panel->overview_canvas->viewport()->repaint();
+    magnified->repaint();
+  }
+  app::clear_desktop(data);
+}
+BENCHMARK(BM_RegisterMagnifiedClick)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
