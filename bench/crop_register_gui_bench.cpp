@@ -72,33 +72,34 @@ void send_mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons
   QApplication::sendEvent(target, &event);
 }
 
-void BM_CropRectangleDragStep(benchmark::State& state) {
-  app::Data& data = *window().data;
+/// The crop panel on the 12 views: the viewer with a rectangle selector, the left button
+/// pressed at (100, 100) to start drawing.
+app::SeqWithSlider* crop_panel(app::Data& data) {
   app::clear_desktop(data);
   auto* viewer = new app::SeqWithSlider(data, data.active_seq, 0, 50, 1);
   new tools::Rectangle(viewer->canvas, viewer);
-  QWidget* canvas = viewer->canvas->viewport();
-  settle(canvas);
-  send_mouse(canvas, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+  settle(viewer->canvas->viewport());
+  send_mouse(viewer->canvas->viewport(), QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+  return viewer;
+}
+
+void BM_CropRectangleDragStep(benchmark::State& state) {
+  app::Data& data = *window().data;
+  QWidget* canvas = crop_panel(data)->canvas->viewport();
   int step = 0;
   for (auto _ : state) {
     const double d = step++ % 100;
     send_mouse(canvas, QEvent::MouseMove, {400 + d, 300 + d}, Qt::LeftButton);
     canvas->repaint();
   }
-  send_mouse(canvas, QEvent::MouseButtonRelease, {400, 300}, Qt::NoButton);
   app::clear_desktop(data);
 }
 BENCHMARK(BM_CropRectangleDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CropSliderStepWithRectangle(benchmark::State& state) {
   app::Data& data = *window().data;
-  app::clear_desktop(data);
-  auto* viewer = new app::SeqWithSlider(data, data.active_seq, 0, 50, 1);
-  new tools::Rectangle(viewer->canvas, viewer);
+  app::SeqWithSlider* viewer = crop_panel(data);
   QWidget* canvas = viewer->canvas->viewport();
-  settle(canvas);
-  send_mouse(canvas, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
   send_mouse(canvas, QEvent::MouseMove, {500, 400}, Qt::LeftButton);
   send_mouse(canvas, QEvent::MouseButtonRelease, {500, 400}, Qt::NoButton);
   int step = 0;

@@ -63,7 +63,7 @@ struct CropPanel {
   tools::Rectangle* rectangle;
 };
 
-TEST(Crop, RectangleDrawnEditedAndConfirmedCropsEveryView) {
+TEST(CropTool, RectangleDrawnEditedAndConfirmedCropsEveryView) {
   TempSession s;
   const imaging::Sequence views = views_to_crop();
   testing_support::import_views(s, fs::path(s.dir.path().toStdString()) / "shoot", views);
@@ -139,7 +139,7 @@ TEST(Crop, RectangleDrawnEditedAndConfirmedCropsEveryView) {
   EXPECT_EQ(data.active_seq, first_crop);
 }
 
-TEST(Crop, RefusedRectanglesAndCancelKeepTheSequence) {
+TEST(CropTool, RefusedRectanglesAndCancelKeepTheSequence) {
   TempSession s;
   const imaging::Sequence views = views_to_crop();
   testing_support::import_views(s, fs::path(s.dir.path().toStdString()) / "shoot", views);

@@ -33,8 +33,8 @@ QString text(const fs::path& path) { return QString::fromStdString(path.string()
 
 /// A session with three imported views (shoot/view1.png … view3.png) and an empty
 /// results folder beside them.
-struct RegisterSession : ::testing::Test {
-  RegisterSession() : root(s.dir.path().toStdString()), shoot(root / "shoot"), results(root / "registered") {
+struct RegisterTool : ::testing::Test {
+  RegisterTool() : root(s.dir.path().toStdString()), shoot(root / "shoot"), results(root / "registered") {
     for (int k = 0; k < 3; ++k) {
       imaging::Image view = test_support::smooth_image(240, 160, imaging::Mode::RGB);
       for (int y = 40; y < 120; ++y) view.at(60 + 20 * k, y, 1) = 255;  // a line that moves
@@ -77,7 +77,7 @@ struct Panel {
   tools::Mcoor* mcoor;
 };
 
-TEST_F(RegisterSession, MeasuresEveryViewAgainstTheReferenceAndResumes) {
+TEST_F(RegisterTool, MeasuresEveryViewAgainstTheReferenceAndResumes) {
   app::Data& data = s.data();
   act(data, [&](QWidget* frame) {
     s.dialogs().answer_path(text(results));
@@ -177,7 +177,7 @@ TEST_F(RegisterSession, MeasuresEveryViewAgainstTheReferenceAndResumes) {
   EXPECT_EQ(data.active_seq[2], lenticular::register_view(view(3), reference, measured[2]));
 }
 
-TEST_F(RegisterSession, RefusedFoldersCancelAndAbortChangeNothing) {
+TEST_F(RegisterTool, RefusedFoldersCancelAndAbortChangeNothing) {
   app::Data& data = s.data();
   testing_support::write_file(root / "not_a_folder", "x");
   testing_support::write_file(root / "not_an_image.png", "x");
