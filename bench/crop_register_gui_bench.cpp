@@ -11,20 +11,20 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <cstdlib>
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <memory>
 
+#include "app/background_canvas.h"
 #include "app/data.h"
 #include "app/main_window.h"
 #include "app/seq_with_slider.h"
 #include "app/startup.h"
 #include "lenticular/display/thumbnails.h"
 #include "lenticular/imageedit/register_points.h"
-#include "app/background_canvas.h"
 #include "tools/imageedit/mcoor.h"
 #include "tools/imageedit/rectangle.h"
 
@@ -32,7 +32,8 @@ namespace {
 
 imaging::Image view(int width, int height, int seed) {
   imaging::Image image(width, height, imaging::Mode::RGB);
-  for (std::size_t i = 0; i < image.byte_size(); ++i) image.data()[i] = static_cast<std::uint8_t>(i * 37 + seed);
+  for (std::size_t i = 0; i < image.byte_size(); ++i)
+    image.data()[i] = static_cast<std::uint8_t>(i * 37 + seed);
   return image;
 }
 
@@ -67,8 +68,8 @@ void settle(QWidget* canvas) {
 }
 
 void send_mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-  QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                    buttons, Qt::NoModifier);
+  QMouseEvent event(type, at, target->mapToGlobal(at),
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
   QApplication::sendEvent(target, &event);
 }
 
@@ -114,12 +115,15 @@ BENCHMARK(BM_CropSliderStepWithRectangle)->Unit(benchmark::kMillisecond)->UseRea
 /// The measurement panel on view 1, with reference points near the corners.
 tools::Mcoor* measurement_panel(app::Data& data) {
   app::clear_desktop(data);
-  const lenticular::ViewerRoom room = lenticular::measure_room(data.bc->canvas_width(), data.bc->canvas_height());
+  const lenticular::ViewerRoom room =
+      lenticular::measure_room(data.bc->canvas_width(), data.bc->canvas_height());
   lenticular::Thumbnails overview =
       lenticular::get_thumbnails_window(std::span(&data.active_seq.front(), 1), room.width, room.height);
   const lenticular::Measurement reference{lenticular::PixelPoint{150, 100}, lenticular::PixelPoint{2850, 100},
-                                          lenticular::PixelPoint{150, 1900}, lenticular::PixelPoint{2850, 1900}};
-  auto* panel = new tools::Mcoor(data, "Image view001", data.active_seq.front(), std::move(overview), reference);
+                                          lenticular::PixelPoint{150, 1900},
+                                          lenticular::PixelPoint{2850, 1900}};
+  auto* panel =
+      new tools::Mcoor(data, "Image view001", data.active_seq.front(), std::move(overview), reference);
   settle(panel->magnified_canvas->viewport());
   return panel;
 }

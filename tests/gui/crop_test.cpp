@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sequence > Image edit > "Crop", driven with the mouse and keys on the viewer's canvas.
+#include "lenticular/imageedit/crop.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +17,6 @@
 #include "gui/support/form_driving.h"
 #include "gui/support/imported_sequence.h"
 #include "gui/support/session.h"
-#include "lenticular/imageedit/crop.h"
 #include "support/test_images.h"
 #include "tools/imageedit/rectangle.h"
 
@@ -93,7 +94,7 @@ TEST(CropTool, RectangleDrawnEditedAndConfirmedCropsEveryView) {
     EXPECT_EQ(panel.viewer->slider->value(), 2);
     EXPECT_GT(panel.rectangle->rect_item()->zValue(), panel.viewer->im->zValue());
 
-    panel.drag({95, 200}, {60, 180});    // 5 px left of the left edge: the left edge
+    panel.drag({95, 200}, {60, 180});  // 5 px left of the left edge: the left edge
     EXPECT_EQ(panel.shown(), QRectF(60, 100, 340, 200));
     panel.drag({395, 305}, {420, 330});  // near the bottom-right corner: the right edge only
     EXPECT_EQ(panel.shown(), QRectF(60, 100, 360, 200));
@@ -123,10 +124,12 @@ TEST(CropTool, RectangleDrawnEditedAndConfirmedCropsEveryView) {
   act(data, [&](QWidget* frame) {
     CropPanel panel(frame);
     panel.drag({10, 10}, {110, 60});
-    QTest::mouseClick(panel.viewer->slider, Qt::LeftButton, {}, QPoint(5, panel.viewer->slider->height() / 2));
+    QTest::mouseClick(panel.viewer->slider, Qt::LeftButton, {},
+                      QPoint(5, panel.viewer->slider->height() / 2));
     EXPECT_EQ(panel.viewer->slider->value(), 1);
     QWidget* focus = QApplication::focusWidget();
-    ASSERT_TRUE(focus && frame->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "no focus");
+    ASSERT_TRUE(focus && frame->isAncestorOf(focus))
+        << (focus ? focus->metaObject()->className() : "no focus");
     QTest::keyClick(focus, Qt::Key_Return);
     testing_support::settle();
   });
@@ -151,7 +154,8 @@ TEST(CropTool, RefusedRectanglesAndCancelKeepTheSequence) {
     panel.double_click({50, 50});
     ASSERT_EQ(s.dialogs().shown.size(), 2u);
     EXPECT_EQ(s.dialogs().shown[1].title, "Error");
-    EXPECT_TRUE(s.dialogs().shown[1].text.contains("no width or no height")) << s.dialogs().shown[1].text.toStdString();
+    EXPECT_TRUE(s.dialogs().shown[1].text.contains("no width or no height"))
+        << s.dialogs().shown[1].text.toStdString();
     EXPECT_EQ(panel.rectangle->rect_item(), nullptr);
     EXPECT_TRUE(data.waits.waiting(frame));
 
@@ -161,7 +165,8 @@ TEST(CropTool, RefusedRectanglesAndCancelKeepTheSequence) {
     panel.drag({70, 50}, {70 + off, 50});
     panel.double_click({70 + off, 50});
     ASSERT_EQ(s.dialogs().shown.size(), 3u);
-    EXPECT_TRUE(s.dialogs().shown[2].text.contains("lies outside")) << s.dialogs().shown[2].text.toStdString();
+    EXPECT_TRUE(s.dialogs().shown[2].text.contains("lies outside"))
+        << s.dialogs().shown[2].text.toStdString();
     EXPECT_EQ(panel.shown(), QRectF(20 + off, 20, 100, 60));
     EXPECT_TRUE(data.waits.waiting(frame));
 

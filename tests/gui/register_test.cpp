@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sequence > Image edit > "Register": the start panel, the measurement panels driven by
 // clicks, the results folder and a resumed run.
+#include "lenticular/imageedit/register.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,7 +19,6 @@
 #include "gui/support/imported_sequence.h"
 #include "gui/support/session.h"
 #include "lenticular/imageedit/reference_data.h"
-#include "lenticular/imageedit/register.h"
 #include "support/test_images.h"
 #include "tools/imageedit/mcoor.h"
 
@@ -56,8 +57,12 @@ struct Panel {
   int w() const { return mcoor->overview_geometry().width; }
   int h() const { return mcoor->overview_geometry().height; }
   void overview(QPoint at) { QTest::mouseClick(mcoor->overview_canvas->viewport(), Qt::LeftButton, {}, at); }
-  void magnified(QPoint at) { QTest::mouseClick(mcoor->magnified_canvas->viewport(), Qt::LeftButton, {}, at); }
-  void select(int point) { QTest::mouseClick(mcoor->radios[static_cast<std::size_t>(point)], Qt::LeftButton); }
+  void magnified(QPoint at) {
+    QTest::mouseClick(mcoor->magnified_canvas->viewport(), Qt::LeftButton, {}, at);
+  }
+  void select(int point) {
+    QTest::mouseClick(mcoor->radios[static_cast<std::size_t>(point)], Qt::LeftButton);
+  }
   /// One click near each corner of the overview, in the order tl, tr, bl, br.
   void corners() {
     overview({12, 12});
@@ -99,11 +104,14 @@ TEST_F(RegisterTool, MeasuresEveryViewAgainstTheReferenceAndResumes) {
     EXPECT_EQ(panel.mcoor->x_boxes[0]->text(), QString::number(lenticular::rounded({12 * scale.x, 0}).x));
 
     // The magnified view places the selected point (br, from the last click) precisely.
-    const lenticular::ViewerRoom room = lenticular::measure_room(data.bc->canvas_width(), data.bc->canvas_height());
-    const lenticular::MagnifiedExtract extract = lenticular::magnified_extract(
-        view(2), panel.w() - 10, panel.h() - 12, panel.mcoor->overview_geometry(), 1, room.width, room.height);
+    const lenticular::ViewerRoom room =
+        lenticular::measure_room(data.bc->canvas_width(), data.bc->canvas_height());
+    const lenticular::MagnifiedExtract extract =
+        lenticular::magnified_extract(view(2), panel.w() - 10, panel.h() - 12,
+                                      panel.mcoor->overview_geometry(), 1, room.width, room.height);
     panel.magnified({150, 90});
-    const lenticular::PixelPoint br = lenticular::rounded(lenticular::magnified_position(150, 90, extract.rect, extract.scale));
+    const lenticular::PixelPoint br =
+        lenticular::rounded(lenticular::magnified_position(150, 90, extract.rect, extract.scale));
     EXPECT_EQ(panel.mcoor->x_boxes[3]->text(), QString::number(br.x));
     EXPECT_EQ(panel.mcoor->y_boxes[3]->text(), QString::number(br.y));
 

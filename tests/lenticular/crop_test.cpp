@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/imageedit/crop.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "lenticular/imageedit/crop.h"
 #include "lenticular/imageedit/rectangle.h"
 
 using namespace lenticular;
@@ -91,7 +92,10 @@ TEST(RectangleSelector, DragsAndAspect) {
 TEST(RectangleSelector, EventsTable) {
   // p: press, d: drag with the left button, r: release. Each script starts on a fresh
   // selector; what follows the first release is editing.
-  struct Event { char kind; double x = 0, y = 0; };
+  struct Event {
+    char kind;
+    double x = 0, y = 0;
+  };
   using Events = std::vector<Event>;
   using Mode = RectangleSelector::Mode;
   const Events box{{'p', 100, 100}, {'d', 200, 160}, {'r'}};  // (100, 100, 200, 160)
@@ -110,19 +114,44 @@ TEST(RectangleSelector, EventsTable) {
   };
   const Case cases[] = {
       {"nothing yet", {}, std::nullopt, RectLocation::none, "", Mode::drawing},
-      {"a release without a press keeps drawing", {{'r'}}, std::nullopt, RectLocation::none, "", Mode::drawing},
-      {"a press draws a zero-size rectangle", {{'p', 30, 40}}, RectD{30, 40, 30, 40}, RectLocation::none, "",
+      {"a release without a press keeps drawing",
+       {{'r'}},
+       std::nullopt,
+       RectLocation::none,
+       "",
        Mode::drawing},
-      {"drawn down to the right", {{'p', 0, 0}, {'d', 300, 200}, {'r'}}, RectD{0, 0, 300, 200}, RectLocation::none,
-       "Aspect ratio: 1.5", Mode::editing},
-      {"drawn up to the left: the same order", {{'p', 300, 200}, {'d', 120, 50}, {'d', 0, 0}, {'r'}},
-       RectD{0, 0, 300, 200}, RectLocation::none, "Aspect ratio: 1.5", Mode::editing},
-      {"aspect rounded ties to even (9 / 8 = 1.125)", {{'p', 0, 0}, {'d', 9, 8}}, RectD{0, 0, 9, 8},
-       RectLocation::none, "Aspect ratio: 1.12", Mode::drawing},
-      {"zero height keeps the last aspect", {{'p', 0, 0}, {'d', 200, 100}, {'d', 300, 0}}, RectD{0, 0, 300, 0},
-       RectLocation::none, "Aspect ratio: 2.0", Mode::drawing},
-      {"5 px left of the left edge grabs it", then({{'p', 95, 130}, {'d', 80, 150}}), RectD{80, 100, 200, 160},
-       RectLocation::left, "Aspect ratio: 2.0", Mode::editing},
+      {"a press draws a zero-size rectangle",
+       {{'p', 30, 40}},
+       RectD{30, 40, 30, 40},
+       RectLocation::none,
+       "",
+       Mode::drawing},
+      {"drawn down to the right",
+       {{'p', 0, 0}, {'d', 300, 200}, {'r'}},
+       RectD{0, 0, 300, 200},
+       RectLocation::none,
+       "Aspect ratio: 1.5",
+       Mode::editing},
+      {"drawn up to the left: the same order",
+       {{'p', 300, 200}, {'d', 120, 50}, {'d', 0, 0}, {'r'}},
+       RectD{0, 0, 300, 200},
+       RectLocation::none,
+       "Aspect ratio: 1.5",
+       Mode::editing},
+      {"aspect rounded ties to even (9 / 8 = 1.125)",
+       {{'p', 0, 0}, {'d', 9, 8}},
+       RectD{0, 0, 9, 8},
+       RectLocation::none,
+       "Aspect ratio: 1.12",
+       Mode::drawing},
+      {"zero height keeps the last aspect",
+       {{'p', 0, 0}, {'d', 200, 100}, {'d', 300, 0}},
+       RectD{0, 0, 300, 0},
+       RectLocation::none,
+       "Aspect ratio: 2.0",
+       Mode::drawing},
+      {"5 px left of the left edge grabs it", then({{'p', 95, 130}, {'d', 80, 150}}),
+       RectD{80, 100, 200, 160}, RectLocation::left, "Aspect ratio: 2.0", Mode::editing},
       {"inside but within 10 px of the left edge grabs the edge", then({{'p', 105, 130}, {'d', 120, 130}}),
        RectD{120, 100, 200, 160}, RectLocation::left, "Aspect ratio: 1.33", Mode::editing},
       {"5 px from the top-left corner grabs the left edge", then({{'p', 95, 95}, {'d', 90, 50}}),
@@ -133,15 +162,15 @@ TEST(RectangleSelector, EventsTable) {
        "Aspect ratio: 0.83", Mode::editing},
       {"bottom edge, far along its line", then({{'p', 400, 168}, {'d', 420, 210}}), RectD{100, 100, 200, 210},
        RectLocation::bottom, "Aspect ratio: 0.91", Mode::editing},
-      {"right edge dragged past the left edge", then({{'p', 200, 130}, {'d', 60, 130}}), RectD{60, 100, 100, 160},
-       RectLocation::right, "Aspect ratio: 0.67", Mode::editing},
+      {"right edge dragged past the left edge", then({{'p', 200, 130}, {'d', 60, 130}}),
+       RectD{60, 100, 100, 160}, RectLocation::right, "Aspect ratio: 0.67", Mode::editing},
       {"inside moves by the pointer since the previous event",
        then({{'p', 150, 130}, {'d', 160, 140}, {'d', 170, 135}, {'r'}}), RectD{120, 105, 220, 165},
        RectLocation::inside, "Aspect ratio: 1.67", Mode::editing},
       {"exactly 10 px inside grabs nothing", then({{'p', 110, 130}, {'d', 0, 0}}), RectD{100, 100, 200, 160},
        RectLocation::none, "Aspect ratio: 1.67", Mode::editing},
-      {"no new rectangle once editing", then({{'p', 400, 400}, {'d', 500, 500}, {'r'}}), RectD{100, 100, 200, 160},
-       RectLocation::none, "Aspect ratio: 1.67", Mode::editing},
+      {"no new rectangle once editing", then({{'p', 400, 400}, {'d', 500, 500}, {'r'}}),
+       RectD{100, 100, 200, 160}, RectLocation::none, "Aspect ratio: 1.67", Mode::editing},
   };
   for (const Case& c : cases) {
     RectangleSelector selector;

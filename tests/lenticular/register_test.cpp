@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/imageedit/register.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 
 #include "imaging/io/codec.h"
 #include "lenticular/imageedit/reference_data.h"
-#include "lenticular/imageedit/register.h"
 #include "support/temp_dir.h"
 
 using namespace lenticular;
@@ -142,10 +143,14 @@ TEST(Register, ResultsFolderAndSteps) {
 
 TEST(Register, MeasurementsWithThreePointsOnALine) {
   EXPECT_NO_THROW(check_measurement(reference));
-  struct Case { Measurement points; const char* names; };
+  struct Case {
+    Measurement points;
+    const char* names;
+  };
   const Case cases[] = {
       {{PixelPoint{0, 0}, PixelPoint{10, 0}, PixelPoint{20, 0}, PixelPoint{5, 9}}, "tl, tr and bl"},
-      {{PixelPoint{0, 0}, PixelPoint{10, 0}, PixelPoint{0, 10}, PixelPoint{10, 0}}, "tr and br"},  // two alike
+      {{PixelPoint{0, 0}, PixelPoint{10, 0}, PixelPoint{0, 10}, PixelPoint{10, 0}},
+       "tr and br"},  // two alike
       {{PixelPoint{0, 0}, PixelPoint{10, 5}, PixelPoint{0, 10}, PixelPoint{20, 10}}, "tl, tr and br"},
   };
   for (const Case& c : cases) {
@@ -195,7 +200,7 @@ TEST(Register, RegisteredFileOfAnEarlierRun) {
   const imaging::Image view = patterned(20, 16, imaging::Mode::RGBA);
   write_registered_view(folder / "v1.png", patterned(20, 16, imaging::Mode::RGB), 0.5);
   const imaging::Image read = read_registered_view(folder / "v1.png", view);
-  EXPECT_EQ(read.mode(), imaging::Mode::RGBA);  // in the view's mode
+  EXPECT_EQ(read.mode(), imaging::Mode::RGBA);                                       // in the view's mode
   EXPECT_NEAR(imaging::read_image(folder / "v1.png").resolution->x_dpi, 2000, 0.1);  // 1000 / PAR
   write_registered_view(folder / "v2.png", patterned(10, 16, imaging::Mode::RGB), 1);
   EXPECT_THROW(read_registered_view(folder / "v2.png", view), RegisterError);  // from other views

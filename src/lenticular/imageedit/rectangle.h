@@ -70,7 +70,7 @@ class RectangleSelector {
   Mode m_mode = Mode::drawing;
   std::optional<RectD> m_coords;
   RectLocation m_location = RectLocation::none;
-  double m_start_x = 0, m_start_y = 0;          // the fixed corner while drawing
+  double m_start_x = 0, m_start_y = 0;            // the fixed corner while drawing
   double m_prev_event_x = 0, m_prev_event_y = 0;  // the pointer at the previous event while editing
   std::string m_aspect;
 };

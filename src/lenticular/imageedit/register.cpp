@@ -87,9 +87,10 @@ imaging::Image read_registered_view(const std::filesystem::path& file, const ima
     throw RegisterError(e.what());
   }
   if (image.width() != view.width() || image.height() != view.height())
-    throw RegisterError("The registered file " + file.string() + " is " + std::to_string(image.width()) + " × " +
-                        std::to_string(image.height()) + " pixels, the view " + std::to_string(view.width()) +
-                        " × " + std::to_string(view.height()) + ": it was made from other views");
+    throw RegisterError("The registered file " + file.string() + " is " + std::to_string(image.width()) +
+                        " × " + std::to_string(image.height()) + " pixels, the view " +
+                        std::to_string(view.width()) + " × " + std::to_string(view.height()) +
+                        ": it was made from other views");
   if (image.mode() != view.mode()) image = imaging::convert(image, view.mode());
   return image;
 }

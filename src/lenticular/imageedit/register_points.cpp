@@ -82,8 +82,9 @@ ViewerRoom measure_room(int area_width, int area_height) {
   return {std::max(1, (area_width - 200) / 2 - 30), std::max(1, area_height - 50)};
 }
 
-MagnifiedExtract magnified_extract(const imaging::Image& view, double cx, double cy, const ThumbnailGeometry& overview,
-                                   double PAR, double room_width, double room_height) {
+MagnifiedExtract magnified_extract(const imaging::Image& view, double cx, double cy,
+                                   const ThumbnailGeometry& overview, double PAR, double room_width,
+                                   double room_height) {
   const RectD rect = extract_rect(cx, cy, overview.width, overview.height, viewer_scale(overview, PAR));
   const imaging::Image cut = imaging::crop(view, extract_box(rect));
   Thumbnails fitted = get_thumbnails_window(std::span(&cut, 1), room_width, room_height, PAR);
@@ -94,7 +95,8 @@ imaging::Point thumbnail_position(imaging::Point position, const ThumbnailScale&
   return {position.x / scale.x, position.y / scale.y};
 }
 
-imaging::Point extract_position(imaging::Point position, const RectD& extract, const ThumbnailScale& extract_scale) {
+imaging::Point extract_position(imaging::Point position, const RectD& extract,
+                                const ThumbnailScale& extract_scale) {
   return {(position.x - extract.left) / extract_scale.x, (position.y - extract.top) / extract_scale.y};
 }
 

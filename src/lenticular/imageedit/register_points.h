@@ -86,8 +86,9 @@ struct MagnifiedExtract {
   imaging::Image image;
   ThumbnailScale scale;
 };
-MagnifiedExtract magnified_extract(const imaging::Image& view, double cx, double cy, const ThumbnailGeometry& overview,
-                                   double PAR, double room_width, double room_height);
+MagnifiedExtract magnified_extract(const imaging::Image& view, double cx, double cy,
+                                   const ThumbnailGeometry& overview, double PAR, double room_width,
+                                   double room_height);
 
 /// Where an image position shows on a thumbnail of that scale (the inverse of
 /// overview_position), for the crosses.
@@ -95,6 +96,7 @@ imaging::Point thumbnail_position(imaging::Point position, const ThumbnailScale&
 
 /// Where an image position shows on the magnified extract (the inverse of
 /// magnified_position).
-imaging::Point extract_position(imaging::Point position, const RectD& extract, const ThumbnailScale& extract_scale);
+imaging::Point extract_position(imaging::Point position, const RectD& extract,
+                                const ThumbnailScale& extract_scale);
 
 }  // namespace lenticular

@@ -3,8 +3,8 @@
 // canvas, and the crop itself off the GUI thread with one progress step per view.
 #include "tools/imageedit/crop.h"
 
-#include <QGridLayout>
 #include <QGraphicsView>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -64,17 +64,18 @@ void crop(app::Data& data) {
   const int width = data.active_seq.front().width();
   const int height = data.active_seq.front().height();
   imaging::Box box;
-  QObject::connect(rectangle, &Rectangle::confirmed, viewer, [&, viewer, rectangle](lenticular::RectD coords) {
-    try {
-      box = lenticular::crop_box({coords, scale});
-      lenticular::check_crop_box(box, width, height);
-    } catch (const lenticular::CropError& e) {
-      data.dialogs->error("Error", QString::fromUtf8(e.what()));
-      rectangle->refuse();
-      return;
-    }
-    data.waits.end(viewer, app::WaitResult::submitted);
-  });
+  QObject::connect(rectangle, &Rectangle::confirmed, viewer,
+                   [&, viewer, rectangle](lenticular::RectD coords) {
+                     try {
+                       box = lenticular::crop_box({coords, scale});
+                       lenticular::check_crop_box(box, width, height);
+                     } catch (const lenticular::CropError& e) {
+                       data.dialogs->error("Error", QString::fromUtf8(e.what()));
+                       rectangle->refuse();
+                       return;
+                     }
+                     data.waits.end(viewer, app::WaitResult::submitted);
+                   });
 
   const app::WaitResult how = data.waits.wait_for(viewer);
   if (how == app::WaitResult::abandoned) return;

@@ -58,7 +58,8 @@ void add_cross(QGraphicsScene* scene, imaging::Point at, const QString& name, co
     items.push_back(scene->addLine(QLineF(c - QPointF(10, 0), c + QPointF(10, 0)), pen));
     items.push_back(scene->addLine(QLineF(c - QPointF(0, 10), c + QPointF(0, 10)), pen));
   }
-  for (const auto& [text_colour, offset] : {std::pair{QColor(Qt::white), QPointF(-1, 1)}, std::pair{colour, QPointF()}}) {
+  for (const auto& [text_colour, offset] :
+       {std::pair{QColor(Qt::white), QPointF(-1, 1)}, std::pair{colour, QPointF()}}) {
     auto* text = scene->addSimpleText(name, QFont("Arial", 12));
     text->setBrush(text_colour);
     text->setPos(c + QPointF(20, 0) + offset - text->boundingRect().center());
@@ -68,8 +69,8 @@ void add_cross(QGraphicsScene* scene, imaging::Point at, const QString& name, co
 
 }  // namespace
 
-Mcoor::Mcoor(app::Data& data, const QString& header, const imaging::Image& im, lenticular::Thumbnails overview,
-             std::optional<lenticular::Measurement> refpoints)
+Mcoor::Mcoor(app::Data& data, const QString& header, const imaging::Image& im,
+             lenticular::Thumbnails overview, std::optional<lenticular::Measurement> refpoints)
     : m_data(data),
       m_im(im),
       m_overview(std::move(overview)),
@@ -136,8 +137,7 @@ void Mcoor::create_ui(const QString& header) {
   column->addStretch();
   connect(save_button, &QPushButton::clicked, this, [this] { save_and_continue(); });
   connect(help, &QPushButton::clicked, this, [this] { app::disp_text(m_data, register_measure_help()); });
-  connect(abort, &QPushButton::clicked, this,
-          [this] { m_data.waits.end(this, app::WaitResult::cancelled); });
+  connect(abort, &QPushButton::clicked, this, [this] { m_data.waits.end(this, app::WaitResult::cancelled); });
   row->addWidget(info, 0, Qt::AlignTop);
 
   auto* graphics = new QWidget;
@@ -159,7 +159,8 @@ void Mcoor::create_ui(const QString& header) {
   white.fill(Qt::white);
   m_magnified_image = magnified_canvas->scene()->addPixmap(white);
   // An outline, so that the white view shows before the first click.
-  m_magnified_outline = magnified_canvas->scene()->addRect(QRectF(white.rect()).adjusted(0, 0, -1, -1), QPen(Qt::gray));
+  m_magnified_outline =
+      magnified_canvas->scene()->addRect(QRectF(white.rect()).adjusted(0, 0, -1, -1), QPen(Qt::gray));
   overview_canvas->viewport()->installEventFilter(this);
   magnified_canvas->viewport()->installEventFilter(this);
 }
@@ -179,7 +180,9 @@ bool Mcoor::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-PointName Mcoor::selected() const { return lenticular::point_names[static_cast<std::size_t>(m_group->checkedId())]; }
+PointName Mcoor::selected() const {
+  return lenticular::point_names[static_cast<std::size_t>(m_group->checkedId())];
+}
 
 void Mcoor::click_actions(QPointF at) {
   const lenticular::ThumbnailGeometry& g = m_overview.geometry;
@@ -196,7 +199,8 @@ void Mcoor::click_actions(QPointF at) {
 
 void Mcoor::measure_actions(QPointF at) {
   if (!m_extract) return;
-  press_actions(selected(), lenticular::magnified_position(at.x(), at.y(), m_extract->rect, m_extract->scale));
+  press_actions(selected(),
+                lenticular::magnified_position(at.x(), at.y(), m_extract->rect, m_extract->scale));
 }
 
 void Mcoor::press_actions(PointName name, imaging::Point position) {
@@ -226,8 +230,9 @@ void Mcoor::draw_crosses() {
     const QString text = lenticular::point_name_text(name);
     add_cross(overview, lenticular::thumbnail_position(*point, m_overview_scale), text, green, m_crosses);
     if (m_extract)
-      add_cross(magnified_canvas->scene(), lenticular::extract_position(*point, m_extract->rect, m_extract->scale),
-                text, green, m_crosses);
+      add_cross(magnified_canvas->scene(),
+                lenticular::extract_position(*point, m_extract->rect, m_extract->scale), text, green,
+                m_crosses);
   }
 }
 
@@ -254,7 +259,8 @@ void Mcoor::save_and_continue() {
 
 MeasureResult measure(app::Data& data, const QString& fig_header, const imaging::Image& im,
                       const std::optional<lenticular::Measurement>& refpoints) {
-  const lenticular::ViewerRoom room = lenticular::measure_room(data.bc->canvas_width(), data.bc->canvas_height());
+  const lenticular::ViewerRoom room =
+      lenticular::measure_room(data.bc->canvas_width(), data.bc->canvas_height());
   const double PAR = data.picture.PAR.value;
   lenticular::Thumbnails overview = app::run_long_work(data, {}, [&](imaging::Progress& progress) {
     return lenticular::get_thumbnails_window(std::span(&im, 1), room.width, room.height, PAR, progress);

@@ -20,7 +20,8 @@ constexpr qreal overlay_layer = 1;
 
 }  // namespace
 
-Rectangle::Rectangle(QGraphicsView* canvas, QWidget* panel) : QObject(canvas), m_canvas(canvas), m_panel(panel) {
+Rectangle::Rectangle(QGraphicsView* canvas, QWidget* panel)
+    : QObject(canvas), m_canvas(canvas), m_panel(panel) {
   m_label = canvas->scene()->addSimpleText(QString());
   m_label->setFont(QFont("Arial", 10));
   m_label->setBrush(Qt::black);
@@ -85,7 +86,8 @@ void Rectangle::show_selection() {
 void Rectangle::confirm() {
   if (!m_selector.coords()) return;  // nothing drawn yet
   const lenticular::RectD coords = *m_selector.coords();
-  QMetaObject::invokeMethod(this, [this, coords] { emit confirmed(coords); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, coords] { emit confirmed(coords); }, Qt::QueuedConnection);
 }
 
 void Rectangle::refuse() {

@@ -49,7 +49,8 @@ struct RegisterRun {
 /// Asks for the results folder; false (after the message) when none was given or it
 /// cannot take the results.
 bool choose_results_folder(app::Data& data, RegisterRun& run) {
-  const QString chosen = data.dialogs->choose_folder("Choose registered sequence folder", qt_path(run.sequence_folder));
+  const QString chosen =
+      data.dialogs->choose_folder("Choose registered sequence folder", qt_path(run.sequence_folder));
   if (chosen.isEmpty()) {
     data.dialogs->error("Error", "You must open the registered sequence folder to proceed.");
     return false;
@@ -142,8 +143,8 @@ app::WaitResult start_panel(app::Data& data, RegisterRun& run) {
 std::optional<imaging::Image> read_reference_image(app::Data& data, const fs::path& file) {
   const app::ProgressView progress = app::progress_frame(data, "Reading the reference image...");
   try {
-    imaging::Image image =
-        app::run_long_work(data, progress, [file](imaging::Progress&) { return imaging::read_image(file).image; });
+    imaging::Image image = app::run_long_work(
+        data, progress, [file](imaging::Progress&) { return imaging::read_image(file).image; });
     app::clear_desktop(data);
     return image;
   } catch (const std::exception& e) {
@@ -179,8 +180,9 @@ void local_processed_actions(app::Data& data, bool stored) {
 /// returned when the warp itself failed.
 std::optional<imaging::Image> register_and_store(app::Data& data, const imaging::Image& view,
                                                  const lenticular::Measurement& reference,
-                                                 const lenticular::Measurement& measured, const fs::path& target,
-                                                 std::size_t index, std::size_t count, bool& stored) {
+                                                 const lenticular::Measurement& measured,
+                                                 const fs::path& target, std::size_t index, std::size_t count,
+                                                 bool& stored) {
   const QString stage =
       QString("Registering %1 (%2 of %3)...").arg(qt_path(target.filename())).arg(index + 1).arg(count);
   const app::ProgressView progress = app::progress_frame(data, stage);
@@ -249,11 +251,12 @@ void register_tool(app::Data& data) {
     reference_view.reset();
     try {
       lenticular::write_reference_data(run.results / lenticular::reference_file_name,
-                                        {*run.reference, run.reference_image});
+                                       {*run.reference, run.reference_image});
     } catch (const lenticular::RegisterError& e) {
-      data.dialogs->error("Error", QString::fromUtf8(e.what()) +
-                                       "\nThe registration goes on, but a later run cannot reuse this reference "
-                                       "measurement.");
+      data.dialogs->error("Error",
+                          QString::fromUtf8(e.what()) +
+                              "\nThe registration goes on, but a later run cannot reuse this reference "
+                              "measurement.");
     }
   }
 
@@ -270,7 +273,8 @@ void register_tool(app::Data& data) {
     lenticular::RegisterStep step = steps[i];
     if (step == lenticular::RegisterStep::keep_reference) {
       try {
-        app::run_long_work(data, {}, [&](imaging::Progress&) { lenticular::write_registered_view(target, views[i], PAR); });
+        app::run_long_work(
+            data, {}, [&](imaging::Progress&) { lenticular::write_registered_view(target, views[i], PAR); });
       } catch (const std::exception& e) {
         stored = false;
         data.dialogs->error("Error", QString::fromUtf8(e.what()));
@@ -280,8 +284,9 @@ void register_tool(app::Data& data) {
     }
     if (step == lenticular::RegisterStep::reuse) {
       try {
-        taken.push_back(app::run_long_work(
-            data, {}, [&](imaging::Progress&) { return lenticular::read_registered_view(target, views[i]); }));
+        taken.push_back(app::run_long_work(data, {}, [&](imaging::Progress&) {
+          return lenticular::read_registered_view(target, views[i]);
+        }));
         continue;
       } catch (const lenticular::RegisterError& e) {
         data.dialogs->error("Error", QString::fromUtf8(e.what()) + "\nThe view is measured again.");
@@ -291,8 +296,8 @@ void register_tool(app::Data& data) {
     const MeasureResult measured = measure(data, header, views[i], run.reference);
     if (measured.how == app::WaitResult::abandoned) return;
     if (measured.how == app::WaitResult::cancelled) continue;  // aborted: the view is left out
-    if (auto registered =
-            register_and_store(data, views[i], *run.reference, measured.points, target, i, views.size(), stored))
+    if (auto registered = register_and_store(data, views[i], *run.reference, measured.points, target, i,
+                                             views.size(), stored))
       taken.push_back(std::move(*registered));
   }
 
