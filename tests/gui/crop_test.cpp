@@ -15,7 +15,7 @@
 #include "app/data.h"
 #include "app/seq_with_slider.h"
 #include "gui/support/form_driving.h"
-#include "gui/support/imported_sequence.h"
+#include "gui/support/imported_views.h"
 #include "gui/support/session.h"
 #include "support/test_images.h"
 #include "tools/imageedit/rectangle.h"
@@ -177,8 +177,7 @@ TEST(CropTool, RefusedRectanglesAndCancelKeepTheSequence) {
   EXPECT_TRUE(data.workflow.isEmpty());
   EXPECT_TRUE(data.active_seq_saved);
   // The active sequence is shown again.
-  ASSERT_EQ(data.bc->frames().size(), 1u);
-  EXPECT_EQ(data.bc->frames()[0]->findChild<app::SeqWithSlider*>()->tk_seq.size(), 3u);
+  EXPECT_TRUE(testing_support::shows_the_sequence_alone(data));
 }
 
 }  // namespace

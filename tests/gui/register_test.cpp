@@ -16,8 +16,9 @@
 #include "app/data.h"
 #include "app/seq_with_slider.h"
 #include "gui/support/form_driving.h"
-#include "gui/support/imported_sequence.h"
+#include "gui/support/imported_views.h"
 #include "gui/support/session.h"
+#include "imaging/io/codec.h"
 #include "lenticular/imageedit/reference_data.h"
 #include "support/test_images.h"
 #include "tools/imageedit/mcoor.h"
@@ -32,7 +33,7 @@ using testing_support::TempSession;
 
 QString text(const fs::path& path) { return QString::fromStdString(path.string()); }
 
-/// A session with three imported views (shoot/view1.png … view3.png) and an empty
+/// A session with three imported views (shoot/view001.png … view003.png) and an empty
 /// results folder beside them.
 struct RegisterTool : ::testing::Test {
   RegisterTool() : root(s.dir.path().toStdString()), shoot(root / "shoot"), results(root / "registered") {
@@ -86,7 +87,7 @@ TEST_F(RegisterTool, MeasuresEveryViewAgainstTheReferenceAndResumes) {
   app::Data& data = s.data();
   act(data, [&](QWidget* frame) {
     s.dialogs().answer_path(text(results));
-    s.dialogs().answer_path(text(shoot / "view2.png"));
+    s.dialogs().answer_path(text(shoot / "view002.png"));
     button(frame, "Choose folder to save data")->click();
   });
   Measurement reference;
@@ -141,14 +142,14 @@ TEST_F(RegisterTool, MeasuresEveryViewAgainstTheReferenceAndResumes) {
 
   EXPECT_EQ(data.waits.queued_actions(), 0u);
   EXPECT_EQ(lenticular::read_reference_data(results / "ref.txt"),
-            (lenticular::ReferenceData{reference, shoot / "view2.png"}));
+            (lenticular::ReferenceData{reference, shoot / "view002.png"}));
   ASSERT_EQ(data.active_seq.size(), 3u);
   EXPECT_EQ(data.active_seq[0], lenticular::register_view(view(1), reference, measured[0]));
   EXPECT_EQ(data.active_seq[1], view(2));  // the reference image itself, unchanged
   EXPECT_EQ(data.active_seq[2], lenticular::register_view(view(3), reference, measured[2]));
   EXPECT_NE(data.active_seq[0], view(1));
   for (int k = 1; k <= 3; ++k)
-    EXPECT_EQ(imaging::read_image(results / ("view" + std::to_string(k) + ".png")).image,
+    EXPECT_EQ(imaging::read_image(results / ("view00" + std::to_string(k) + ".png")).image,
               data.active_seq[static_cast<std::size_t>(k - 1)])
         << k;
   EXPECT_EQ(data.workflow, QStringList{"Registered"});
@@ -159,7 +160,7 @@ TEST_F(RegisterTool, MeasuresEveryViewAgainstTheReferenceAndResumes) {
 
   // A second run on the folder reuses the reference and measures only the missing view.
   const imaging::Image kept = data.active_seq[0].copy();
-  fs::remove(results / "view3.png");
+  fs::remove(results / "view003.png");
   act(data, [&](QWidget* frame) {
     s.dialogs().answer_path(text(results));
     s.dialogs().answer_yes_no(true);   // "Use existing reference data?"
@@ -216,13 +217,12 @@ TEST_F(RegisterTool, RefusedFoldersCancelAndAbortChangeNothing) {
   EXPECT_TRUE(errors[4].contains("not_an_image.png")) << errors[4].toStdString();
   EXPECT_EQ(data.active_seq, views);
   EXPECT_TRUE(data.workflow.isEmpty());
-  ASSERT_EQ(data.bc->frames().size(), 1u);  // the active sequence shown again
-  EXPECT_NE(data.bc->frames()[0]->findChild<app::SeqWithSlider*>(), nullptr);
+  EXPECT_TRUE(testing_support::shows_the_sequence_alone(data));
 
   // "Abort" on the reference ends the tool; nothing is written.
   act(data, [&](QWidget* frame) {
     s.dialogs().answer_path(text(results));
-    s.dialogs().answer_path(text(shoot / "view1.png"));
+    s.dialogs().answer_path(text(shoot / "view001.png"));
     button(frame, "Choose folder to save data")->click();
   });
   act(data, [&](QWidget* frame) { button(frame, "Abort")->click(); });

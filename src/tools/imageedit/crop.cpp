@@ -14,12 +14,12 @@
 #include "app/data.h"
 #include "app/lifecycle.h"
 #include "app/long_work.h"
-#include "app/progress_frame.h"
 #include "app/seq_with_slider.h"
 #include "app/show_graphics.h"
 #include "app/text_window.h"
 #include "imaging/errors.h"
 #include "lenticular/imageedit/crop.h"
+#include "tools/imageedit/apply_views.h"
 #include "tools/imageedit/rectangle.h"
 
 namespace tools {
@@ -85,20 +85,10 @@ void crop(app::Data& data) {
   }
 
   app::clear_desktop(data);
-  const app::ProgressView progress = app::progress_frame(data, "Cropping...");
-  imaging::Sequence cropped;
-  try {
-    cropped = app::run_long_work(data, progress, [&data, box](imaging::Progress& sink) {
-      return lenticular::crop_sequence(data.active_seq, box, sink);
-    });
-  } catch (const std::exception& e) {
-    data.dialogs->error("Error", QString::fromUtf8(e.what()));
-    app::cancel_actions(data);
-    return;
-  }
-  data.active_seq = std::move(cropped);
-  data.workflow.append("Cropped");
-  app::processed_actions(data);
+  auto cropped = compute_views(data, "Cropping...", [&data, box](imaging::Progress& progress) {
+    return lenticular::crop_sequence(data.active_seq, box, progress);
+  });
+  if (cropped) apply_views(data, std::move(*cropped), "Cropped");
 }
 
 }  // namespace tools

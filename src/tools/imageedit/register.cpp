@@ -141,14 +141,12 @@ app::WaitResult start_panel(app::Data& data, RegisterRun& run) {
 /// The reference image read off the GUI thread; nothing (after the message) when it
 /// cannot be read.
 std::optional<imaging::Image> read_reference_image(app::Data& data, const fs::path& file) {
-  const app::ProgressView progress = app::progress_frame(data, "Reading the reference image...");
+  std::optional<app::ProgressFrame> progress(std::in_place, data, "Reading the reference image...");
   try {
-    imaging::Image image = app::run_long_work(
-        data, progress, [file](imaging::Progress&) { return imaging::read_image(file).image; });
-    app::clear_desktop(data);
-    return image;
+    return app::run_long_work(data, progress->view(),
+                              [file](imaging::Progress&) { return imaging::read_image(file).image; });
   } catch (const std::exception& e) {
-    app::clear_desktop(data);
+    progress.reset();
     data.dialogs->error("Error", QString::fromUtf8(e.what()));
     return std::nullopt;
   }
@@ -185,12 +183,12 @@ std::optional<imaging::Image> register_and_store(app::Data& data, const imaging:
                                                  bool& stored) {
   const QString stage =
       QString("Registering %1 (%2 of %3)...").arg(qt_path(target.filename())).arg(index + 1).arg(count);
-  const app::ProgressView progress = app::progress_frame(data, stage);
+  std::optional<app::ProgressFrame> progress(std::in_place, data, stage);
   const double PAR = data.picture.PAR.value;
   std::optional<imaging::Image> registered;
   std::string write_error;
   try {
-    app::run_long_work(data, progress, [&](imaging::Progress& sink) {
+    app::run_long_work(data, progress->view(), [&](imaging::Progress& sink) {
       sink.stage(stage.toStdString());
       sink.fraction(static_cast<double>(index) / static_cast<double>(count));
       registered = lenticular::register_view(view, reference, measured);
@@ -202,9 +200,10 @@ std::optional<imaging::Image> register_and_store(app::Data& data, const imaging:
       sink.fraction(static_cast<double>(index + 1) / static_cast<double>(count));
     });
   } catch (const std::exception& e) {
+    progress.reset();
     data.dialogs->error("Error", QString::fromUtf8(e.what()));
   }
-  app::clear_desktop(data);
+  progress.reset();
   if (!write_error.empty()) {
     stored = false;
     data.dialogs->error("Error", QString::fromStdString(write_error) +
