@@ -14,15 +14,12 @@
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <cstdlib>
-#include <memory>
 
 #include "app/background_canvas.h"
 #include "app/data.h"
-#include "app/main_window.h"
+#include "gui_session.h"
 #include "app/seq_with_slider.h"
-#include "app/startup.h"
 #include "lenticular/display/thumbnails.h"
 #include "lenticular/imageedit/register_points.h"
 #include "tools/imageedit/mcoor.h"
@@ -30,31 +27,8 @@
 
 namespace {
 
-imaging::Image view(int width, int height, int seed) {
-  imaging::Image image(width, height, imaging::Mode::RGB);
-  for (std::size_t i = 0; i < image.byte_size(); ++i)
-    image.data()[i] = static_cast<std::uint8_t>(i * 37 + seed);
-  return image;
-}
-
-/// One started window with the 12 views as the active sequence, made once for all runs.
-struct Window {
-  Window() {
-    root = std::make_unique<app::MainWindow>();
-    data = app::get_data(root.get(), dir.path().toStdString());
-    data->screen_width = 1920;
-    data->screen_height = 1080;
-    app::start_log(*data);
-    app::build_session(*data, {});
-    for (int k = 0; k < 12; ++k) data->active_seq.push_back(view(3000, 2000, k));
-  }
-  QTemporaryDir dir;
-  std::unique_ptr<app::MainWindow> root;
-  std::unique_ptr<app::Data> data;
-};
-
-Window& window() {
-  static Window instance;
+bench::GuiSession& window() {
+  static bench::GuiSession instance(12, 3000, 2000);
   return instance;
 }
 
@@ -163,11 +137,4 @@ BENCHMARK(BM_RegisterMagnifiedClick)->Unit(benchmark::kMillisecond)->UseRealTime
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_gui_benchmarks(argc, argv); }

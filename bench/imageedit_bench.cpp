@@ -4,20 +4,16 @@
 // previews of their panels.
 #include <benchmark/benchmark.h>
 
+#include "bench_views.h"
+
 #include "lenticular/calibration/deghost_matrix.h"
 #include "lenticular/imageedit/enhance_bc.h"
 #include "lenticular/imageedit/keystone.h"
 
 namespace {
 
-imaging::Image view(int width, int height, int seed) {
-  imaging::Image image(width, height, imaging::Mode::RGB);
-  for (std::size_t i = 0; i < image.byte_size(); ++i) image.data()[i] = static_cast<std::uint8_t>(i * 37 + seed);
-  return image;
-}
-
 void BM_EnhanceView(benchmark::State& state) {
-  const imaging::Image input = view(6000, 4000, 1);
+  const imaging::Image input = bench::patterned_view(6000, 4000, 1);
   for (auto _ : state) benchmark::DoNotOptimize(lenticular::enhance_view(input, {1.2, 0.8}));
   state.SetItemsProcessed(state.iterations() * 6000LL * 4000LL);
 }
@@ -28,14 +24,14 @@ BENCHMARK(BM_EnhanceView)->Unit(benchmark::kMillisecond)->UseRealTime();
 // brightness and contrast, of one view among twelve for the de-ghost levels (the samples
 // vary everywhere, so no repeated vector helps).
 void BM_EnhancePreview(benchmark::State& state) {
-  const imaging::Image input = view(1050, 700, 1);
+  const imaging::Image input = bench::patterned_view(1050, 700, 1);
   for (auto _ : state) benchmark::DoNotOptimize(lenticular::enhance_view(input, {1.2, 0.8}));
 }
 BENCHMARK(BM_EnhancePreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DeghostPreviewOneOfTwelveViews(benchmark::State& state) {
   imaging::Sequence views;
-  for (int k = 0; k < 12; ++k) views.push_back(view(1050, 700, k));
+  for (int k = 0; k < 12; ++k) views.push_back(bench::patterned_view(1050, 700, k));
   const Eigen::MatrixXd gm = lenticular::calc_gm(12, 0.06);
   for (auto _ : state) benchmark::DoNotOptimize(lenticular::simulated_view(gm, views, 20, 230, 5));
 }
@@ -43,7 +39,7 @@ BENCHMARK(BM_DeghostPreviewOneOfTwelveViews)->Unit(benchmark::kMillisecond)->Use
 
 void BM_KeystoneThreeViews(benchmark::State& state) {
   imaging::Sequence views;
-  for (int k = 0; k < 3; ++k) views.push_back(view(3000, 2000, k));
+  for (int k = 0; k < 3; ++k) views.push_back(bench::patterned_view(3000, 2000, k));
   lenticular::KeystoneSettings settings;
   settings.cfl = 36;
   settings.angamp = 10;

@@ -12,51 +12,24 @@
 // Times are wall-clock; the machine is shared, so compare medians.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QSlider>
-#include <QTemporaryDir>
-#include <memory>
 
 #include "app/background_canvas.h"
 #include "app/data.h"
-#include "app/main_window.h"
-#include "app/startup.h"
+#include "gui_session.h"
 #include "lenticular/seqedit/compact.h"
 #include "lenticular/seqedit/compact_preview.h"
 #include "lenticular/seqedit/parallax_measurement.h"
 #include "tools/seqedit/panel_parts.h"
 #include "tools/seqedit/parallax_measurement.h"
-#include "tools/tool_table.h"
 
 namespace {
 
 constexpr int views = 12, view_width = 3000, view_height = 2000, compacted = 5;
 
-imaging::Image view(int k) {
-  imaging::Image image(view_width, view_height, imaging::Mode::RGB);
-  for (std::size_t i = 0; i < image.byte_size(); ++i)
-    image.data()[i] = static_cast<std::uint8_t>(i * 37 + k * 11);
-  return image;
-}
-
-/// The main window of a 1920 × 1080 screen with the sequence as active sequence.
-struct Session {
-  Session() : root(std::make_unique<app::MainWindow>()) {
-    data = app::get_data(root.get(), dir.path().toStdString());
-    data->screen_width = 1920;
-    data->screen_height = 1080;
-    app::start_log(*data);
-    app::build_session(*data, tools::tool_table());
-    for (int k = 0; k < views; ++k) data->active_seq.push_back(view(k));
-  }
-  QTemporaryDir dir;
-  std::unique_ptr<app::MainWindow> root;
-  std::unique_ptr<app::Data> data;
-};
-
-Session& session() {
-  static Session s;
+bench::GuiSession& session() {
+  static bench::GuiSession s(views, view_width, view_height);
   return s;
 }
 
@@ -160,11 +133,4 @@ BENCHMARK(BM_CompactClick)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_gui_benchmarks(argc, argv); }

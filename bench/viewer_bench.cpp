@@ -4,27 +4,22 @@
 // thumbnail of a 20000 × 10000 print shown at 720 × 360 ppi.
 #include <benchmark/benchmark.h>
 
+#include "bench_views.h"
+
 #include "lenticular/display/thumbnails.h"
 
 namespace {
 
-imaging::Image view(int width, int height, int seed) {
-  imaging::Image image(width, height, imaging::Mode::RGB);
-  for (std::size_t i = 0; i < image.byte_size(); ++i)
-    image.data()[i] = static_cast<std::uint8_t>(i * 37 + seed);
-  return image;
-}
-
 void BM_ThumbnailsFiftyViews(benchmark::State& state) {
   imaging::Sequence views;
-  for (int k = 0; k < 50; ++k) views.push_back(view(3000, 2000, k));
+  for (int k = 0; k < 50; ++k) views.push_back(bench::patterned_view(3000, 2000, k));
   for (auto _ : state) benchmark::DoNotOptimize(lenticular::get_thumbnails_window(views, 1564, 800));
   state.SetItemsProcessed(state.iterations() * 50);
 }
 BENCHMARK(BM_ThumbnailsFiftyViews)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PrintThumbnail(benchmark::State& state) {
-  const imaging::Image print = view(20000, 10000, 3);
+  const imaging::Image print = bench::patterned_view(20000, 10000, 3);
   for (auto _ : state) benchmark::DoNotOptimize(lenticular::print_thumbnails(print, 720.0, 360.0, 1564, 800));
 }
 BENCHMARK(BM_PrintThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
