@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFont>
+#include <QFrame>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
@@ -17,7 +20,9 @@
 #include <mutex>
 #include <vector>
 
+#include "app/background_canvas.h"
 #include "app/data.h"
+#include "app/lifecycle.h"
 #include "app/main_window.h"
 
 namespace app {
@@ -95,6 +100,19 @@ class InputBlocker : public QObject {
 };
 
 }  // namespace
+
+QLabel* status_label(Data& data, bool clear) {
+  if (clear) clear_desktop(data);
+  QFrame* frame = data.bc->get_frame();
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(5, 5, 5, 5);
+  auto* label = new QLabel(frame);
+  label->setFont(QFont("Arial", 16));
+  label->setMinimumWidth(300);
+  layout->addWidget(label, 0, Qt::AlignTop);
+  redraw(data);
+  return label;
+}
 
 void run_long_work_void(Data& data, const ProgressView& view,
                         const std::function<void(imaging::Progress&)>& work) {

@@ -40,6 +40,11 @@ struct ProgressView {
   QWidget* live = nullptr;
 };
 
+/// A label in a new work-area frame (emptying the work area first when `clear`) in which a
+/// long computation shows its stage. Remove it with `delete label->parentWidget()`; it
+/// also goes with the work area.
+QLabel* status_label(Data& data, bool clear = true);
+
 /// Runs `work(progress)` on a worker thread and waits in a local event loop. Rethrows on
 /// the GUI thread whatever the work threw.
 void run_long_work_void(Data& data, const ProgressView& view,

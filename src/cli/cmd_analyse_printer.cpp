@@ -2,7 +2,6 @@
 // korvane-batch analyse-printer: grades the scan of a printer resolution pattern and
 // prints the result table (number of images, extinction, grade), as the window shows it.
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 
 #include "cli/command.h"
@@ -22,9 +21,8 @@ int run_analyse_printer(const cli::Args& args) {
   const lenticular::PrinterAnalysisSettings settings =
       lenticular::printer_analysis_settings(cli::form_settings(table, args));
 
-  const std::filesystem::path path = args.positional()[0];
   const lenticular::PrinterAnalysis result =
-      lenticular::analyse_printer_scan(lenticular::read_scan(path), settings, path.stem().string());
+      lenticular::analyse_printer_scan_file(args.positional()[0], settings);
 
   std::vector<std::vector<std::string>> rows{lenticular::analysis_table_headers};
   for (const lenticular::BandGrade& row : result.rows) rows.push_back(lenticular::analysis_table_cells(row));

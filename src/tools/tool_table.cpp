@@ -6,6 +6,11 @@
 #include "app/show_graphics.h"
 #include "forms/last_settings.h"
 #include "forms/preferences.h"
+#include "tools/calibration/calibrate.h"
+#include "tools/calibration/ghost_pattern.h"
+#include "tools/calibration/lens_calculator.h"
+#include "tools/calibration/pattern_analysis.h"
+#include "tools/calibration/printer_pattern.h"
 #include "tools/imageedit/correct_keystone.h"
 #include "tools/imageedit/crop.h"
 #include "tools/imageedit/deghost.h"
@@ -60,13 +65,13 @@ app::ToolTable tool_table() {
       {"Interlace", [](Data& data) { korvane(data, data.active_seq); }},
       {"Make gif", {}},
       // Lens
-      {"Angles calculator", {}},
-      {"Calibration calculator", {}},
-      {"Calibrate", {}},
+      {"Angles calculator", [](Data& data) { calculators(data, Calculator::angles); }},
+      {"Calibration calculator", [](Data& data) { calculators(data, Calculator::calibration); }},
+      {"Calibrate", calibrate},
       // Tests
-      {"Printer resolution pattern", {}},
-      {"Analyse printer", {}},
-      {"de-Ghost pattern", {}},
+      {"Printer resolution pattern", make_pattern},
+      {"Analyse printer", pattern_analysis},
+      {"de-Ghost pattern", make_deghost_pattern},
       // Workflow panel
       {"Undo", app::undo_actions},
       {"Reset", app::reset_actions},

@@ -99,6 +99,15 @@ TEST_F(CalibrationCommands, AnalysePrinterPrintsTheResultTable) {
   write_tiff16(wide, cut);
   EXPECT_EQ(run("analyse-printer --sden 300 --pden 300 " + wide.string()).out, r.out);
 
+  // A scan file that states another density than the one entered is refused.
+  const fs::path at600 = dir / "at600.tif";
+  imaging::write_image(at600, cut, imaging::Resolution{600, 600});
+  const test_support::BatchRun other = run("analyse-printer --sden 300 --pden 300 " + at600.string());
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.err,
+            "korvane-batch analyse-printer: Scan error: The scan was made at 600.0 pixels per inch, not at the "
+            "scanning density of 300.0 entered\n");
+
   // The whole pattern, black frame included, fails the margin test.
   const fs::path framed = dir / "framed.png";
   imaging::write_image(framed, print);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lenticular/calibration/deghost_matrix.h"
+#include "lenticular/interlace/interlace_form.h"
 
 using namespace lenticular;
 
@@ -90,6 +91,14 @@ TEST(GhostPattern, GeometryAt40LpiAnd80Ppi) {
   EXPECT_EQ(base[0].at(50, 50), 0);
   EXPECT_EQ(base[0].at(50, 37), 255);  // 13 from the centre: outside
   EXPECT_EQ(base[0].at(50, 38), 0);    // 12 from the centre: inside
+
+  // The interlace tool reads the hand-over as it reads its own form.
+  const GhostPattern pattern = make_deghost_pattern(s);
+  EXPECT_EQ(interlace_print_settings(pattern.handover, imaging::Filter::Lanczos),
+            (InterlacePrintSettings{720, 40, 63.5, 222.25, 5, Direction::LR, TargetPosition::Ext,
+                                    imaging::Filter::Lanczos}));
+  EXPECT_EQ(pattern.handover.text("title"), "ghost pattern");
+  EXPECT_EQ(pattern.handover.number("vppi"), 80);
 }
 
 TEST(GhostPattern, LevelSearch) {

@@ -77,3 +77,20 @@ TEST(Preferences, RecordConversionsNameFieldsWithUnderscores) {
   EXPECT_EQ(preferences.Resize_interpolation, 1);
   EXPECT_EQ(preferences.gamma, 0.2);
 }
+
+TEST(Preferences, OrdersAndFiltersOutsideTheirRangeFallBackToTheFactoryValues) {
+  struct Case {
+    int code;
+    int order;
+    imaging::Filter filter;
+  };
+  const Case cases[] = {{0, 0, imaging::Filter::Nearest}, {5, 5, imaging::Filter::Hamming},
+                        {6, 1, imaging::Filter::Bicubic}, {-1, 1, imaging::Filter::Bicubic}};
+  for (const Case& c : cases) {
+    Preferences p;
+    p.Warp_interpolation = c.code;
+    p.Resize_interpolation = c.code;
+    EXPECT_EQ(warp_order(p), c.order) << c.code;
+    EXPECT_EQ(resize_filter(p), c.filter) << c.code;
+  }
+}

@@ -11,6 +11,7 @@
 #include "imaging/text/text.h"
 #include "lenticular/calibration/deghost_matrix.h"
 #include "lenticular/calibration/test_tools.h"
+#include "lenticular/interlace/interlace_form.h"
 #include "lenticular/numbers.h"
 #include "lenticular/units.h"
 
@@ -139,13 +140,16 @@ GhostPattern make_deghost_pattern(const GhostPatternSettings& s, imaging::Progre
   pattern.levels = ghost_levels(base, layout.g_values.back());
   if (!pattern.levels.found) pattern.messages.push_back({"Processing error", "g value is too high"});
 
-  pattern.handover.hppi = s.hppi;
-  pattern.handover.lpi = s.lpic;
-  pattern.handover.pictw = layout.seqw;
-  pattern.handover.picth = layout.seqh * layout.nsp;
-  pattern.handover.marginh = 5;
-  pattern.handover.direction = Direction::LR;
-  pattern.handover.tpos = TargetPosition::Ext;
+  Settings& handover = pattern.handover;
+  handover.set("hppi", s.hppi);
+  handover.set("vppi", s.vppi);
+  handover.set("pictw", layout.seqw);
+  handover.set("lpi", s.lpic);
+  handover.set("picth", layout.seqh * layout.nsp);
+  handover.set("Sequence direction", std::string("LR"));
+  handover.set("marginh", 5.0);
+  handover.set("Alignment pattern position", std::string("ext"));
+  handover.set("title", std::string("ghost pattern"));
 
   // g is written in its shortest form that reads back the same (0.0, 0.03, 0.12).
   std::optional<imaging::Font> font;
@@ -175,9 +179,7 @@ GhostPattern make_deghost_pattern(const GhostPatternSettings& s, imaging::Progre
 
 InterlacedPrint interlace_ghost_pattern(const GhostPattern& pattern, imaging::Filter filter,
                                         imaging::Progress& progress) {
-  InterlacePrintSettings settings = pattern.handover;
-  settings.filter = filter;
-  return interlace_print(pattern.views, settings, progress);
+  return interlace_print(pattern.views, interlace_print_settings(pattern.handover, filter), progress);
 }
 
 }  // namespace lenticular

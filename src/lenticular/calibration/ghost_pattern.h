@@ -92,11 +92,12 @@ GhostLevels ghost_levels(const imaging::Sequence& base_views, double g);
 
 /// The pattern views and what the tool reports.
 struct GhostPattern {
-  /// The interlace tool's pre-filled record: hppi, pitch, pictw = seqw, picth = seqh ×
-  /// nsp (the gaps are not counted), margins 5 mm, left to right, external targets. The
-  /// interlace tool derives the vertical density from the views' height and picth.
-  InterlacePrintSettings handover;
-  std::string title = "ghost pattern";  ///< the name the viewer saves the print under
+  /// The interlace tool's pre-filled record, keyed as its form: hppi, vppi (as entered;
+  /// the interlace tool derives the vertical density from the views' height and picth),
+  /// pictw = seqw, lpi, picth = seqh × nsp (mm; the gaps are not counted), "Sequence
+  /// direction" LR, marginh 5 mm, "Alignment pattern position" ext, and the title "ghost
+  /// pattern" under which the print is saved.
+  Settings handover;
   GhostPatternLayout layout;
   GhostLevels levels;
   imaging::Sequence views;            ///< nim views, nim × seqhp wide, nsp × (seqhp + gap) − gap high
@@ -112,9 +113,9 @@ struct GhostPattern {
 GhostPattern make_deghost_pattern(const GhostPatternSettings& settings,
                                   imaging::Progress& progress = imaging::no_progress());
 
-/// The print, as the interlace tool makes it from the pattern's pre-filled record, with
-/// `filter` (the "Resize interpolation" preference) reducing the views to lens columns.
-/// Its resolution holds the densities to save it with.
+/// The print, as the interlace tool makes it from the pattern's pre-filled record (read by
+/// interlace_print_settings), with `filter` (the "Resize interpolation" preference)
+/// reducing the views to lens columns. Its resolution holds the densities to save it with.
 InterlacedPrint interlace_ghost_pattern(const GhostPattern& pattern, imaging::Filter filter,
                                         imaging::Progress& progress = imaging::no_progress());
 

@@ -55,12 +55,11 @@ imaging::Image division_line(int npw, int p) {
   return line;
 }
 
-AnnotatedPattern annotate_pitch_pattern(const imaging::Image& warped, const PitchPatternLayout& l,
+AnnotatedPattern annotate_pitch_pattern(imaging::Image pattern, const PitchPatternLayout& l,
                                         const PitchPatternSettings& s) {
   const int npw = l.npw, nph = l.nph, cell = l.cell_size;
   const ScaleMarks marks = scale_marks(l.scale, nph, npw, l.shift, l.lpic);
 
-  imaging::Image pattern = warped.copy();
   const imaging::Image line = division_line(npw, l.dash_period);
   for (const DivisionMark& d : marks.divisions) imaging::paste(pattern, line, 0, d.row);
 
@@ -147,6 +146,7 @@ imaging::Image add_pitch_margins(AnnotatedPattern& apat, const PitchPatternLayou
   imaging::paste(framed, target, width - target_width, 0);
   imaging::paste(framed, target, middle, 0);
   imaging::paste(framed, apat.im, ns * cs, l.marginhp);
+  apat.im = imaging::Image();
   apat.ncells += 2 * ns;
   return framed;
 }

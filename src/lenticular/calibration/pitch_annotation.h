@@ -30,13 +30,15 @@ imaging::Image division_line(int npw, int p);
 
 /// Annotates the warped grating (npw × nph) and assembles it with its rulers, label
 /// columns and header: centre mode label column, mirrored ruler, pattern, ruler, label
-/// column; edge mode pattern, ruler, label column.
-AnnotatedPattern annotate_pitch_pattern(const imaging::Image& warped, const PitchPatternLayout& layout,
+/// column; edge mode pattern, ruler, label column. The grating is taken over and drawn on
+/// in place, so a large pattern is not held twice.
+AnnotatedPattern annotate_pitch_pattern(imaging::Image warped, const PitchPatternLayout& layout,
                                         const PitchPatternSettings& settings);
 
 /// The annotated image on its background of cells (nw white, cs − 2 nw black, nw white with
 /// nw = R(cs / 4)), marginhp above and below, nsteps cells of margin on each side, with a
-/// target at each edge and one in the middle. Adds 2 × nsteps to apat.ncells.
+/// target at each edge and one in the middle. Adds 2 × nsteps to apat.ncells and releases
+/// apat.im once it is pasted.
 imaging::Image add_pitch_margins(AnnotatedPattern& apat, const PitchPatternLayout& layout);
 
 }  // namespace lenticular

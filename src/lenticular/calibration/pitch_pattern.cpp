@@ -254,13 +254,15 @@ PitchPattern make_pitch_pattern(const PitchPatternSettings& s, imaging::Progress
     out[i] = {c.out_x[i], c.out_y[i]};
     in[i] = {c.in_x[i], c.in_y[i]};
   }
-  const imaging::Image warped = imaging::warp_projective(grating, imaging::Projective::from_points(out, in),
-                                                         l.npw, l.nph, s.warp_interpolation, 1.0);
+  imaging::Image warped = imaging::warp_projective(grating, imaging::Projective::from_points(out, in), l.npw,
+                                                   l.nph, s.warp_interpolation, 1.0);
   grating = imaging::Image();
 
+  // Each step takes over the image of the one before and releases it, so at most two
+  // full-size images are held at a time.
   progress.check();
   progress.stage("Annotating...");
-  AnnotatedPattern apat = annotate_pitch_pattern(warped, l, s);
+  AnnotatedPattern apat = annotate_pitch_pattern(std::move(warped), l, s);
   imaging::Image framed = add_pitch_margins(apat, l);
 
   progress.check();

@@ -93,10 +93,19 @@ PrinterAnalysisSettings printer_analysis_settings(const Settings& converted) {
   return {converted.number("sden"), converted.number("pden")};
 }
 
-imaging::Image read_scan(const std::filesystem::path& path) {
+ScanFile read_scan(const std::filesystem::path& path) {
   imaging::ImageFile file = imaging::read_image(path);
-  if (file.image.mode() == imaging::Mode::L) return std::move(file.image);
-  return imaging::to_grey(file.image);
+  if (file.image.mode() != imaging::Mode::L) file.image = imaging::to_grey(file.image);
+  return {std::move(file.image), file.resolution};
+}
+
+void check_scan_density(const std::optional<imaging::Resolution>& resolution, double sden) {
+  if (!resolution) return;
+  for (const double stated : {resolution->x_dpi, resolution->y_dpi})
+    if (!(std::abs(stated - sden) <= 0.01 * sden))
+      throw CalibrationError(scan_error, "The scan was made at " + format_decimal(round_half_even(stated, 2)) +
+                                             " pixels per inch, not at the scanning density of " +
+                                             format_decimal(sden) + " entered");
 }
 
 std::vector<std::string> analysis_table_cells(const BandGrade& row) {
@@ -262,6 +271,15 @@ PrinterAnalysis analyse_printer_scan(const imaging::Image& input, const PrinterA
   }
   progress.fraction(1);
   return result;
+}
+
+PrinterAnalysis analyse_printer_scan_file(const std::filesystem::path& path, const PrinterAnalysisSettings& settings,
+                                          imaging::Progress& progress) {
+  progress.stage("Reading scan...");
+  const ScanFile scan = read_scan(path);
+  check_scan_density(scan.resolution, settings.sden);
+  progress.check();
+  return analyse_printer_scan(scan.image, settings, path.stem().string(), progress);
 }
 
 }  // namespace lenticular

@@ -147,9 +147,20 @@ void test_scan(const imaging::Image& scan);
 
 // ---- the tool's computation ---------------------------------------------------------
 
+/// A scan as read from its file: 8-bit grey, and the density the file states, if any.
+struct ScanFile {
+  imaging::Image image;
+  std::optional<imaging::Resolution> resolution;
+};
+
 /// Reads a scan file as 8-bit grey (colour by luma). Throws imaging::ImageIoError naming
 /// the file.
-imaging::Image read_scan(const std::filesystem::path& path);
+ScanFile read_scan(const std::filesystem::path& path);
+
+/// Throws CalibrationError ("Scan error") when the file states a density that differs from
+/// the scanning density entered by more than 1 % in either direction: the bands would be
+/// looked for in the wrong places. A file without a density passes.
+void check_scan_density(const std::optional<imaging::Resolution>& resolution, double sden);
 
 /// Analyses a scan: margin test, band extraction, period, grading of the five test bands.
 /// The scan is converted to grey first when it is in colour. Throws CalibrationError for
@@ -158,5 +169,11 @@ imaging::Image read_scan(const std::filesystem::path& path);
 PrinterAnalysis analyse_printer_scan(const imaging::Image& scan, const PrinterAnalysisSettings& settings,
                                      const std::string& scan_name,
                                      imaging::Progress& progress = imaging::no_progress());
+
+/// The tool's computation from the scan file: reads it ("Reading scan..."), checks its
+/// density and analyses it under the file's name without folder and extension. Throws as
+/// read_scan, check_scan_density and analyse_printer_scan.
+PrinterAnalysis analyse_printer_scan_file(const std::filesystem::path& path, const PrinterAnalysisSettings& settings,
+                                          imaging::Progress& progress = imaging::no_progress());
 
 }  // namespace lenticular

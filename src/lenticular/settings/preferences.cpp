@@ -38,6 +38,11 @@ imaging::Filter resize_filter(const Preferences& preferences) {
   return imaging::filter_from_code(preferences.Resize_interpolation).value_or(imaging::Filter::Bicubic);
 }
 
+int warp_order(const Preferences& preferences) {
+  const int order = preferences.Warp_interpolation;
+  return order >= 0 && order <= 5 ? order : Preferences{}.Warp_interpolation;
+}
+
 FormTable preferences_table(const std::string& os) {
   FormTable table;
   table.fields = {

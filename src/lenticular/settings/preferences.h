@@ -32,6 +32,10 @@ struct Preferences {
 /// hand-edited file) resizes with the factory filter, bicubic.
 imaging::Filter resize_filter(const Preferences& preferences);
 
+/// The spline order of the "Warp interpolation" preference; an order outside 0..5 (kept
+/// from a hand-edited file) warps with the factory order, 1 (bilinear).
+int warp_order(const Preferences& preferences);
+
 /// The preferences form table. `os` is the first five characters of the platform's name:
 /// the labels are 28 characters wide on "macOS" and 32 elsewhere. The help text is the
 /// GUI's to add.

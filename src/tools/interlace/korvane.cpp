@@ -3,10 +3,8 @@
 // the window keeps painting while a large print is made.
 #include "tools/interlace/korvane.h"
 
-#include <QFont>
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "app/background_canvas.h"
@@ -51,20 +49,6 @@ std::optional<lenticular::Settings> ask_settings(app::Data& data) {
   return converted;
 }
 
-QLabel* status_label(app::Data& data) {
-  // The form has closed; the status shows alone until the print replaces it.
-  app::clear_desktop(data);
-  QFrame* frame = data.bc->get_frame();
-  auto* layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(5, 5, 5, 5);
-  auto* label = new QLabel(frame);
-  label->setFont(QFont("Arial", 16));
-  label->setMinimumWidth(300);
-  layout->addWidget(label, 0, Qt::AlignTop);
-  app::redraw(data);
-  return label;
-}
-
 }  // namespace
 
 void korvane(app::Data& data, const imaging::Sequence& sequence) {
@@ -83,7 +67,7 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
     data.Korvane.reset();
     return;
   }
-  QPointer<QLabel> label = status_label(data);
+  QPointer<QLabel> label = app::status_label(data);  // the form has closed
 
   if (data.imseq.seqpath) {
     const QString dir = chkdir(data, *data.imseq.seqpath, QString::fromStdString(lenticular::direction_text(settings.direction)));

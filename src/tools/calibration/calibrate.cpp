@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every check and "Note" of the pattern comes from its layout, which is cheap, so the user
+// sees them before the pattern (over a hundred megapixels at 1200 ppi) is made.
+#include "tools/calibration/calibrate.h"
+
+#include "app/data.h"
+#include "app/showsave_pattern.h"
+#include "app/workflow_panel.h"
+#include "forms/job.h"
+#include "lenticular/calibration/pitch_pattern.h"
+#include "lenticular/settings/paths_file.h"
+#include "lenticular/settings/preferences.h"
+#include "tools/calibration/test_tool.h"
+
+namespace tools {
+
+void calibrate(app::Data& data) {
+  data.logging.info("Calibrate launched");
+  data.paths = lenticular::openpaths(data.paths, data.paths_file);
+  lenticular::savepaths(data.paths, data.paths_file);
+  data.softname = "Calibrate";
+  const auto job = forms::Job::run(
+      data, lenticular::pitch_pattern_table(data.preferences.Length_units == "inch", data.OS.toStdString()));
+  if (!job->submitted || !job->get_settings(data)) return;
+
+  lenticular::PitchPatternSettings settings;
+  try {
+    settings = lenticular::pitch_pattern_settings(job->settings_converted());
+    settings.warp_interpolation = lenticular::warp_order(data.preferences);
+    show_tool_messages(data, lenticular::pitch_pattern_layout(settings).notes);
+  } catch (const std::exception& failure) {
+    show_tool_failure(data, failure);
+    return;
+  }
+
+  const auto pattern = run_test_work(
+      data, [settings](imaging::Progress& progress) { return lenticular::make_pitch_pattern(settings, progress); });
+  if (!pattern) return;
+  data.hppi = pattern->hppi;
+  data.vppi = pattern->vppi;
+  data.workflow.append(QString::fromStdString(pattern->workflow_step));
+  app::display_workflow(data);
+  app::showsave_pattern(data, pattern->image, pattern->title);
+}
+
+}  // namespace tools

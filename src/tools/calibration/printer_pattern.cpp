@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/calibration/printer_pattern.h"
+
+#include "app/data.h"
+#include "app/lifecycle.h"
+#include "app/show_graphics.h"
+#include "app/showsave_pattern.h"
+#include "forms/job.h"
+#include "lenticular/calibration/printer_pattern.h"
+#include "lenticular/settings/paths_file.h"
+#include "tools/calibration/calibration_help.h"
+#include "tools/calibration/test_tool.h"
+
+namespace tools {
+
+void make_pattern(app::Data& data) {
+  app::start_new(data);
+  data.softname = "Printer resolution pattern";
+  data.logging.info(data.softname.toStdString() + " launched");
+  data.paths = lenticular::openpaths(data.paths, data.paths_file);
+  lenticular::FormTable table = lenticular::printer_pattern_table(data.OS.toStdString());
+  table.params.help_text = printer_test_pattern_help();
+  const auto job = forms::Job::run(data, std::move(table));
+  if (!job->submitted) return;
+  if (!job->get_settings(data)) {
+    app::cancel_actions(data);
+    return;
+  }
+
+  lenticular::PrinterPatternSettings settings;
+  try {
+    settings = lenticular::printer_pattern_settings(job->settings_converted());
+    lenticular::printer_pattern_layout(settings);  // refuses what cannot be built, before any pixel
+  } catch (const std::exception& failure) {
+    show_tool_failure(data, failure);
+    app::cancel_actions(data);
+    return;
+  }
+
+  const auto pattern = run_test_work(
+      data, [settings](imaging::Progress& progress) { return lenticular::make_printer_pattern(settings, progress); });
+  if (!pattern) return;
+  data.hppi = settings.pden;
+  data.vppi = settings.pden;
+  app::showsave_pattern(data, *pattern, "printer pattern");
+}
+
+}  // namespace tools
