@@ -23,9 +23,9 @@ namespace {
 
 QLabel* table_cell(const std::string& text) {
   auto* cell = new QLabel(QString::fromStdString(text));
-  cell->setFrameStyle(QFrame::Box | QFrame::Plain);
-  cell->setLineWidth(1);
-  cell->setContentsMargins(5, 5, 5, 5);
+  // A solid 1-pixel border with 5 pixels between it and the text, filling the grid cell.
+  cell->setStyleSheet("QLabel { border: 1px solid black; padding: 5px; }");
+  cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   cell->setAlignment(Qt::AlignCenter);
   return cell;
 }

@@ -100,9 +100,10 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
   data.workflow.append(prefilled ? "Pattern generated" : "Interlaced");
   app::display_workflow(data);
   const std::string name = converted->contains("title") ? converted->text("title") : "interlace";
+  // The status has done its work; it would show beside a narrow print.
+  if (label) delete label->parentWidget();
   app::showsave_pattern(data, print.image, name);
   data.Korvane.reset();
-  if (label) delete label->parentWidget();
 }
 
 }  // namespace tools
