@@ -21,20 +21,20 @@ void calibrate(app::Data& data) {
   data.softname = "Calibrate";
   const auto job = forms::Job::run(
       data, lenticular::pitch_pattern_table(data.preferences.Length_units == "inch", data.OS.toStdString()));
-  if (!job->submitted || !job->get_settings(data)) return;
-
-  lenticular::PitchPatternSettings settings;
-  try {
-    settings = lenticular::pitch_pattern_settings(job->settings_converted());
-    settings.warp_interpolation = lenticular::warp_order(data.preferences);
-    show_tool_messages(data, lenticular::pitch_pattern_layout(settings).notes);
-  } catch (const std::exception& failure) {
-    show_tool_failure(data, failure);
-    return;
-  }
+  if (!job->submitted) return;
+  const auto settings = test_settings(
+      data, *job,
+      [&data](const lenticular::Settings& converted) {
+        lenticular::PitchPatternSettings s = lenticular::pitch_pattern_settings(converted);
+        s.warp_interpolation = lenticular::warp_order(data.preferences);
+        show_tool_messages(data, lenticular::pitch_pattern_layout(s).notes);
+        return s;
+      },
+      false);
+  if (!settings) return;
 
   const auto pattern = run_test_work(
-      data, [settings](imaging::Progress& progress) { return lenticular::make_pitch_pattern(settings, progress); });
+      data, [&settings](imaging::Progress& progress) { return lenticular::make_pitch_pattern(*settings, progress); });
   if (!pattern) return;
   data.hppi = pattern->hppi;
   data.vppi = pattern->vppi;

@@ -20,23 +20,18 @@ void make_deghost_pattern(app::Data& data) {
   if (!job->submitted) return;
   app::start_new(data);
   data.logging.info(data.softname.toStdString() + " submitted");
-  if (!job->get_settings(data)) {
-    app::cancel_actions(data);
-    return;
-  }
-
-  lenticular::GhostPatternSettings settings;
-  try {
-    settings = lenticular::ghost_pattern_settings(job->settings_converted());
-    show_tool_messages(data, lenticular::ghost_pattern_layout(settings).messages);
-  } catch (const std::exception& failure) {
-    show_tool_failure(data, failure);
-    app::cancel_actions(data);
-    return;
-  }
+  const auto settings = test_settings(
+      data, *job,
+      [&data](const lenticular::Settings& converted) {
+        const lenticular::GhostPatternSettings s = lenticular::ghost_pattern_settings(converted);
+        show_tool_messages(data, lenticular::ghost_pattern_layout(s).messages);
+        return s;
+      },
+      true);
+  if (!settings) return;
 
   auto pattern = run_test_work(
-      data, [settings](imaging::Progress& progress) { return lenticular::make_deghost_pattern(settings, progress); });
+      data, [&settings](imaging::Progress& progress) { return lenticular::make_deghost_pattern(*settings, progress); });
   if (!pattern) return;
   // The layout's warning has been shown; what the level search found follows it.
   std::vector<lenticular::ToolMessage> found(pattern->messages.begin() + pattern->layout.messages.size(),

@@ -66,15 +66,9 @@ void pattern_analysis(app::Data& data) {
   lenticular::FormTable table = lenticular::printer_analysis_table(data.OS.toStdString());
   table.params.help_text = printer_pattern_analysis_help();
   const auto job = forms::Job::run(data, std::move(table));
-  if (!job->submitted || !job->get_settings(data)) return;
-
-  lenticular::PrinterAnalysisSettings settings;
-  try {
-    settings = lenticular::printer_analysis_settings(job->settings_converted());
-  } catch (const std::exception& failure) {
-    show_tool_failure(data, failure);
-    return;
-  }
+  if (!job->submitted) return;
+  const auto settings = test_settings(data, *job, lenticular::printer_analysis_settings, false);
+  if (!settings) return;
 
   app::FileRequest request;
   request.title = "Open scan";
@@ -91,8 +85,8 @@ void pattern_analysis(app::Data& data) {
   // area as it was.
   const auto result = run_test_work(
       data,
-      [scan, settings](imaging::Progress& progress) {
-        return lenticular::analyse_printer_scan_file(scan, settings, progress);
+      [&scan, &settings](imaging::Progress& progress) {
+        return lenticular::analyse_printer_scan_file(scan, *settings, progress);
       },
       false, "Scan error");
   if (result) display_table(data, *result);

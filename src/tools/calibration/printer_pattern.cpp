@@ -22,26 +22,21 @@ void make_pattern(app::Data& data) {
   table.params.help_text = printer_test_pattern_help();
   const auto job = forms::Job::run(data, std::move(table));
   if (!job->submitted) return;
-  if (!job->get_settings(data)) {
-    app::cancel_actions(data);
-    return;
-  }
-
-  lenticular::PrinterPatternSettings settings;
-  try {
-    settings = lenticular::printer_pattern_settings(job->settings_converted());
-    lenticular::printer_pattern_layout(settings);  // refuses what cannot be built, before any pixel
-  } catch (const std::exception& failure) {
-    show_tool_failure(data, failure);
-    app::cancel_actions(data);
-    return;
-  }
+  const auto settings = test_settings(
+      data, *job,
+      [](const lenticular::Settings& converted) {
+        const lenticular::PrinterPatternSettings s = lenticular::printer_pattern_settings(converted);
+        lenticular::printer_pattern_layout(s);  // refuses what cannot be built, before any pixel
+        return s;
+      },
+      true);
+  if (!settings) return;
 
   const auto pattern = run_test_work(
-      data, [settings](imaging::Progress& progress) { return lenticular::make_printer_pattern(settings, progress); });
+      data, [&settings](imaging::Progress& progress) { return lenticular::make_printer_pattern(*settings, progress); });
   if (!pattern) return;
-  data.hppi = settings.pden;
-  data.vppi = settings.pden;
+  data.hppi = settings->pden;
+  data.vppi = settings->pden;
   app::showsave_pattern(data, *pattern, "printer pattern");
 }
 

@@ -16,8 +16,10 @@
 
 #include "app/long_work.h"
 #include "app/show_graphics.h"
+#include "forms/job.h"
 #include "imaging/progress.h"
 #include "lenticular/calibration/calibration_error.h"
+#include "lenticular/settings/setting_value.h"
 
 namespace app {
 struct Data;
@@ -32,6 +34,24 @@ void show_tool_messages(app::Data& data, const std::vector<lenticular::ToolMessa
 /// Shows why a tool stopped: a CalibrationError under its own title, anything else under
 /// `title`.
 void show_tool_failure(app::Data& data, const std::exception& failure, const char* title = "Error");
+
+/// The typed settings of a submitted form: its entries converted (the form reports values
+/// it refuses) and handed to `read`, which makes the tool's settings from them and may
+/// check them and show their notes. Nothing when a value was refused or `read` threw (its
+/// failure shown); with `show_active` the active sequence is then shown again.
+template <class Read>
+auto test_settings(app::Data& data, forms::Job& job, Read&& read, bool show_active)
+    -> std::optional<std::invoke_result_t<Read&, const lenticular::Settings&>> {
+  if (job.get_settings(data)) {
+    try {
+      return read(job.settings_converted());
+    } catch (const std::exception& failure) {
+      show_tool_failure(data, failure);
+    }
+  }
+  if (show_active) app::cancel_actions(data);
+  return std::nullopt;
+}
 
 /// Runs `work(progress)` off the GUI thread while a status label shows its stage. With
 /// `clear` the label replaces what the work area showed, and a failure brings the active
