@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The long work of the lens and printer test tools, on the largest jobs they are used for:
-//   ./dev bench --benchmark_filter=Calibration --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//   ./dev bench --benchmark_filter=Calibration --benchmark_repetitions=3
+//   --benchmark_report_aggregates_only=true
 // - PitchPattern1200: the pitch calibration pattern at 1200 ppi, 286 × 210 mm, pitch 40,
 //   centre mode, bilinear warp: 13500 × 9921 pixels (134 megapixels).
 // - PrinterPattern2400: the printer resolution pattern at 2400 ppi, pitch 40, 18 images
@@ -48,8 +49,8 @@ imaging::Image scan_2400() {
   const imaging::Image area =
       imaging::crop(print, {x0, x0, x0 + layout.bands.widthp + 2, x0 + layout.bands.heightp + 2});
   const double scale = 2400.0 / 720;
-  return imaging::resize(area, static_cast<int>(area.width() * scale), static_cast<int>(area.height() * scale),
-                         imaging::Filter::Bilinear);
+  return imaging::resize(area, static_cast<int>(area.width() * scale),
+                         static_cast<int>(area.height() * scale), imaging::Filter::Bilinear);
 }
 
 /// The scan file, written on first use.
@@ -57,7 +58,8 @@ const fs::path& scan_file() {
   static const fs::path file = [] {
     const char* keep = std::getenv("KORVANE_BENCH_SCAN_DIR");
     const fs::path folder =
-        keep ? fs::path(keep) : fs::temp_directory_path() / ("korvane-scan-bench-" + std::to_string(::getpid()));
+        keep ? fs::path(keep)
+             : fs::temp_directory_path() / ("korvane-scan-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path path = folder / "scan2400.tif";
     if (!fs::exists(path)) imaging::write_image(path, scan_2400(), imaging::Resolution{2400, 2400});
@@ -73,7 +75,10 @@ void BM_CalibrationPitchPattern1200(benchmark::State& state) {
     benchmark::DoNotOptimize(pattern.image.data());
   }
 }
-BENCHMARK(BM_CalibrationPitchPattern1200)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_CalibrationPitchPattern1200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_CalibrationPrinterPattern2400(benchmark::State& state) {
   for (auto _ : state) {
@@ -81,7 +86,10 @@ void BM_CalibrationPrinterPattern2400(benchmark::State& state) {
     benchmark::DoNotOptimize(pattern.data());
   }
 }
-BENCHMARK(BM_CalibrationPrinterPattern2400)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_CalibrationPrinterPattern2400)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_CalibrationAnalyseScan2400(benchmark::State& state) {
   const fs::path& scan = scan_file();
@@ -90,7 +98,10 @@ void BM_CalibrationAnalyseScan2400(benchmark::State& state) {
     benchmark::DoNotOptimize(result.rows.data());
   }
 }
-BENCHMARK(BM_CalibrationAnalyseScan2400)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_CalibrationAnalyseScan2400)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

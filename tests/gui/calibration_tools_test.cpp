@@ -92,8 +92,13 @@ TEST_F(CalibrationTools, CalibrateNotesFirstThenShowsAndSavesThePattern) {
   app::Data& data = s.data();
   data.preferences.Warp_interpolation = 0;  // reaches the warp
   const fs::path out = path("pitch.tif");
-  fill_form({{"ppi", "100"}, {"patternw", "200"}, {"patternh", "10"}, {"marginh", "3"}, {"center_lpi", "10"},
-             {"scale", "0.5"}, {"comment", "sheet 7"}},
+  fill_form({{"ppi", "100"},
+             {"patternw", "200"},
+             {"patternh", "10"},
+             {"marginh", "3"},
+             {"center_lpi", "10"},
+             {"scale", "0.5"},
+             {"comment", "sheet 7"}},
             {"Dark", "Edge"});
   save_from_viewer("Save calibration pattern", out);
   app::run_tool(data, "Calibrate");
@@ -138,7 +143,8 @@ TEST_F(CalibrationTools, PrinterPatternIsShownUnscaledAndSavedAtThePrintingDensi
     // Equal densities: the viewer keeps the pattern's shape.
     auto* viewer = qobject_cast<app::SeqWithSlider*>(frame);
     ASSERT_NE(viewer, nullptr);
-    EXPECT_NEAR(viewer->canvas_height, viewer->canvas_width * expected.height() / double(expected.width()), 1);
+    EXPECT_NEAR(viewer->canvas_height, viewer->canvas_width * expected.height() / double(expected.width()),
+                1);
     s.dialogs().answer_path(QString::fromStdString(out.string()));
     button(frame, "Save printer pattern")->click();
   });
@@ -188,7 +194,8 @@ TEST_F(CalibrationTools, AnalysisShowsTheCoresTableAndTouchesNoSequence) {
   const fs::path scan = path("scan_01.tif");
   imaging::write_image(scan, printer_scan(), imaging::Resolution{300, 300});
   // The settings come from a file, as korvane-batch analyse-printer --settings takes them.
-  testing_support::write_file(path("analysis.txt"), "Scanning density (1/inch):300\nPrinting density (1/inch):300\n");
+  testing_support::write_file(path("analysis.txt"),
+                              "Scanning density (1/inch):300\nPrinting density (1/inch):300\n");
   act(data, [&](QWidget* frame) {
     s.dialogs().answer_path(QString::fromStdString(path("analysis.txt").string()));
     button(frame, "Open settings")->click();
@@ -357,7 +364,8 @@ TEST_F(CalibrationTools, CancellingAtEveryStepChangesNothingElse) {
   fill_form({{"pden", "300"}, {"lpic", "20"}, {"max_nim", "4"}, {"nim_increment", "1"}});
   act(data, [](QWidget* frame) { button(frame, "Cancel")->click(); });
   app::run_tool(data, "Printer resolution pattern");
-  fill_form({{"ppi", "100"}, {"patternw", "200"}, {"patternh", "50"}, {"center_lpi", "10"}, {"scale", "0.5"}});
+  fill_form(
+      {{"ppi", "100"}, {"patternw", "200"}, {"patternh", "50"}, {"center_lpi", "10"}, {"scale", "0.5"}});
   save_from_viewer("Save calibration pattern", "");
   app::run_tool(data, "Calibrate");
   EXPECT_EQ(titles(), QStringList{"Save calibration pattern"});
@@ -394,7 +402,11 @@ TEST_F(CalibrationTools, SettingsSavedFromTheFormsRunInKorvaneBatch) {
   };
   const Case cases[] = {
       {"Calibrate",
-       {{"ppi", "100"}, {"patternw", "7.87"}, {"patternh", "1.97"}, {"marginh", "0.12"}, {"center_lpi", "10"},
+       {{"ppi", "100"},
+        {"patternw", "7.87"},
+        {"patternh", "1.97"},
+        {"marginh", "0.12"},
+        {"center_lpi", "10"},
         {"scale", "0.5"}},
        {"Edge"},
        "pitch-pattern",

@@ -84,8 +84,10 @@ TEST(Preferences, OrdersAndFiltersOutsideTheirRangeFallBackToTheFactoryValues) {
     int order;
     imaging::Filter filter;
   };
-  const Case cases[] = {{0, 0, imaging::Filter::Nearest}, {5, 5, imaging::Filter::Hamming},
-                        {6, 1, imaging::Filter::Bicubic}, {-1, 1, imaging::Filter::Bicubic}};
+  const Case cases[] = {{0, 0, imaging::Filter::Nearest},
+                        {5, 5, imaging::Filter::Hamming},
+                        {6, 1, imaging::Filter::Bicubic},
+                        {-1, 1, imaging::Filter::Bicubic}};
   for (const Case& c : cases) {
     Preferences p;
     p.Warp_interpolation = c.code;

@@ -161,9 +161,15 @@ TEST(PrinterAnalysis, ScanDensityStatedByTheFile) {
   using imaging::Resolution;
   EXPECT_NO_THROW(check_scan_density(std::nullopt, 2400));
   EXPECT_NO_THROW(check_scan_density(Resolution{2400.0127, 2399.99}, 2400));  // PNG keeps pixels per metre
-  EXPECT_EQ(error_of([] { check_scan_density(Resolution{1200, 1200}, 2400); }),
-            (ToolMessage{"Scan error",
-                         "The scan was made at 1200.0 pixels per inch, not at the scanning density of 2400.0 entered"}));
-  EXPECT_EQ(error_of([] { check_scan_density(Resolution{2400, 600}, 2400); }).text.substr(0, 26),
+  EXPECT_EQ(
+      error_of([] {
+        check_scan_density(Resolution{1200, 1200}, 2400);
+      }),
+      (ToolMessage{
+          "Scan error",
+          "The scan was made at 1200.0 pixels per inch, not at the scanning density of 2400.0 entered"}));
+  EXPECT_EQ(error_of([] {
+              check_scan_density(Resolution{2400, 600}, 2400);
+            }).text.substr(0, 26),
             "The scan was made at 600.0");
 }

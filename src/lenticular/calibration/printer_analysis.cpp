@@ -103,7 +103,8 @@ void check_scan_density(const std::optional<imaging::Resolution>& resolution, do
   if (!resolution) return;
   for (const double stated : {resolution->x_dpi, resolution->y_dpi})
     if (!(std::abs(stated - sden) <= 0.01 * sden))
-      throw CalibrationError(scan_error, "The scan was made at " + format_decimal(round_half_even(stated, 2)) +
+      throw CalibrationError(scan_error, "The scan was made at " +
+                                             format_decimal(round_half_even(stated, 2)) +
                                              " pixels per inch, not at the scanning density of " +
                                              format_decimal(sden) + " entered");
 }
@@ -273,7 +274,8 @@ PrinterAnalysis analyse_printer_scan(const imaging::Image& input, const PrinterA
   return result;
 }
 
-PrinterAnalysis analyse_printer_scan_file(const std::filesystem::path& path, const PrinterAnalysisSettings& settings,
+PrinterAnalysis analyse_printer_scan_file(const std::filesystem::path& path,
+                                          const PrinterAnalysisSettings& settings,
                                           imaging::Progress& progress) {
   progress.stage("Reading scan...");
   const ScanFile scan = read_scan(path);

@@ -173,7 +173,8 @@ PrinterAnalysis analyse_printer_scan(const imaging::Image& scan, const PrinterAn
 /// The tool's computation from the scan file: reads it ("Reading scan..."), checks its
 /// density and analyses it under the file's name without folder and extension. Throws as
 /// read_scan, check_scan_density and analyse_printer_scan.
-PrinterAnalysis analyse_printer_scan_file(const std::filesystem::path& path, const PrinterAnalysisSettings& settings,
+PrinterAnalysis analyse_printer_scan_file(const std::filesystem::path& path,
+                                          const PrinterAnalysisSettings& settings,
                                           imaging::Progress& progress = imaging::no_progress());
 
 }  // namespace lenticular

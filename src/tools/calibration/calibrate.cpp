@@ -8,19 +8,15 @@
 #include "app/workflow_panel.h"
 #include "forms/job.h"
 #include "lenticular/calibration/pitch_pattern.h"
-#include "lenticular/settings/paths_file.h"
 #include "lenticular/settings/preferences.h"
 #include "tools/calibration/test_tool.h"
 
 namespace tools {
 
 void calibrate(app::Data& data) {
-  data.logging.info("Calibrate launched");
-  data.paths = lenticular::openpaths(data.paths, data.paths_file);
-  lenticular::savepaths(data.paths, data.paths_file);
-  data.softname = "Calibrate";
-  const auto job = forms::Job::run(
-      data, lenticular::pitch_pattern_table(data.preferences.Length_units == "inch", data.OS.toStdString()));
+  const auto job = launch_test_form(
+      data, "Calibrate",
+      lenticular::pitch_pattern_table(data.preferences.Length_units == "inch", data.OS.toStdString()));
   if (!job->submitted) return;
   const auto settings = test_settings(
       data, *job,
@@ -33,8 +29,9 @@ void calibrate(app::Data& data) {
       false);
   if (!settings) return;
 
-  const auto pattern = run_test_work(
-      data, [&settings](imaging::Progress& progress) { return lenticular::make_pitch_pattern(*settings, progress); });
+  const auto pattern = run_test_work(data, [&settings](imaging::Progress& progress) {
+    return lenticular::make_pitch_pattern(*settings, progress);
+  });
   if (!pattern) return;
   data.hppi = pattern->hppi;
   data.vppi = pattern->vppi;

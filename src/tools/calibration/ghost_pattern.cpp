@@ -30,8 +30,9 @@ void make_deghost_pattern(app::Data& data) {
       true);
   if (!settings) return;
 
-  auto pattern = run_test_work(
-      data, [&settings](imaging::Progress& progress) { return lenticular::make_deghost_pattern(*settings, progress); });
+  auto pattern = run_test_work(data, [&settings](imaging::Progress& progress) {
+    return lenticular::make_deghost_pattern(*settings, progress);
+  });
   if (!pattern) return;
   // The layout's warning has been shown; what the level search found follows it.
   std::vector<lenticular::ToolMessage> found(pattern->messages.begin() + pattern->layout.messages.size(),

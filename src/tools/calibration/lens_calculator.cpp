@@ -40,12 +40,14 @@ struct CalculatorPanel {
 
 CalculatorPanel panel_of(Calculator type) {
   if (type == Calculator::angles)
-    return {{{"n", "Index of refraction", "1.5"}, {"t", "Lens thickness (mm)", "2"},
-             {"lpi", "Lenticules density (1/inch)", "40"}},
-            22,
-            2,
-            [](const std::vector<std::string>& v) { return lenticular::angles_result_lines(v[0], v[1], v[2]); },
-            angles_calculator_help};
+    return {
+        {{"n", "Index of refraction", "1.5"},
+         {"t", "Lens thickness (mm)", "2"},
+         {"lpi", "Lenticules density (1/inch)", "40"}},
+        22,
+        2,
+        [](const std::vector<std::string>& v) { return lenticular::angles_result_lines(v[0], v[1], v[2]); },
+        angles_calculator_help};
   return {{{"n", "Index of refraction", "1.5"},
            {"t", "Lens thickness (length units)", "2"},
            {"V", "Viewing distance (length units)", "1000"},
@@ -71,8 +73,8 @@ void calculators(app::Data& data, Calculator type) {
   auto* outer = new QVBoxLayout(frame);
   outer->setContentsMargins(10, 10, 10, 10);
   outer->setSpacing(5);
-  for (const char* line : {"Refractive indices of common materials used for lenticular print",
-                           "range from 1.49 to 1.60."}) {
+  for (const char* line :
+       {"Refractive indices of common materials used for lenticular print", "range from 1.49 to 1.60."}) {
     auto* info = new QLabel(line);
     info->setMinimumWidth(30 * char_width);
     outer->addWidget(info);

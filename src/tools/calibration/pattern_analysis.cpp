@@ -60,12 +60,9 @@ void display_table(app::Data& data, const lenticular::PrinterAnalysis& result) {
 }  // namespace
 
 void pattern_analysis(app::Data& data) {
-  data.softname = "Printer analysis";
-  data.logging.info(data.softname.toStdString() + " launched");
-  data.paths = lenticular::openpaths(data.paths, data.paths_file);
   lenticular::FormTable table = lenticular::printer_analysis_table(data.OS.toStdString());
   table.params.help_text = printer_pattern_analysis_help();
-  const auto job = forms::Job::run(data, std::move(table));
+  const auto job = launch_test_form(data, "Printer analysis", std::move(table));
   if (!job->submitted) return;
   const auto settings = test_settings(data, *job, lenticular::printer_analysis_settings, false);
   if (!settings) return;

@@ -7,7 +7,6 @@
 #include "app/showsave_pattern.h"
 #include "forms/job.h"
 #include "lenticular/calibration/printer_pattern.h"
-#include "lenticular/settings/paths_file.h"
 #include "tools/calibration/calibration_help.h"
 #include "tools/calibration/test_tool.h"
 
@@ -15,12 +14,9 @@ namespace tools {
 
 void make_pattern(app::Data& data) {
   app::start_new(data);
-  data.softname = "Printer resolution pattern";
-  data.logging.info(data.softname.toStdString() + " launched");
-  data.paths = lenticular::openpaths(data.paths, data.paths_file);
   lenticular::FormTable table = lenticular::printer_pattern_table(data.OS.toStdString());
   table.params.help_text = printer_test_pattern_help();
-  const auto job = forms::Job::run(data, std::move(table));
+  const auto job = launch_test_form(data, "Printer resolution pattern", std::move(table));
   if (!job->submitted) return;
   const auto settings = test_settings(
       data, *job,
@@ -32,8 +28,9 @@ void make_pattern(app::Data& data) {
       true);
   if (!settings) return;
 
-  const auto pattern = run_test_work(
-      data, [&settings](imaging::Progress& progress) { return lenticular::make_printer_pattern(*settings, progress); });
+  const auto pattern = run_test_work(data, [&settings](imaging::Progress& progress) {
+    return lenticular::make_printer_pattern(*settings, progress);
+  });
   if (!pattern) return;
   data.hppi = settings->pden;
   data.vppi = settings->pden;

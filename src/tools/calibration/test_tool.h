@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "forms/job.h"
 #include "imaging/progress.h"
 #include "lenticular/calibration/calibration_error.h"
+#include "lenticular/settings/form_table.h"
 #include "lenticular/settings/setting_value.h"
 
 namespace app {
@@ -34,6 +36,12 @@ void show_tool_messages(app::Data& data, const std::vector<lenticular::ToolMessa
 /// Shows why a tool stopped: a CalibrationError under its own title, anything else under
 /// `title`.
 void show_tool_failure(app::Data& data, const std::exception& failure, const char* title = "Error");
+
+/// The start of a test tool with a form: data.softname set to `name` (which titles the
+/// form), the line "<name> launched" logged, the paths file reloaded and written back,
+/// then the form shown until it is closed.
+std::shared_ptr<forms::Job> launch_test_form(app::Data& data, const QString& name,
+                                             lenticular::FormTable table);
 
 /// The typed settings of a submitted form: its entries converted (the form reports values
 /// it refuses) and handed to `read`, which makes the tool's settings from them and may
