@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "cli/command.h"
+#include "cli/options.h"
 #include "imaging/io/codec.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/numbers.h"
@@ -13,14 +15,6 @@
 namespace {
 
 constexpr const char* usage = "resize (--size WxH | --width W) --filter N IN OUT";
-
-/// A side length: a whole number of at least 1 pixel.
-int side(const std::string& text, const std::string& what) {
-  const auto value = lenticular::parse_whole(text);
-  if (!value || *value < 1 || *value > 1'000'000)
-    throw std::invalid_argument(what + " must be a whole number of pixels from 1 to 1000000, not \"" + text + "\"");
-  return static_cast<int>(*value);
-}
 
 /// --filter N, which this command requires; a bad value fails with one line, like its other
 /// options (no usage line after it).
@@ -45,16 +39,10 @@ int run_resize(const cli::Args& args) {
   const imaging::Filter filter = required_filter(args);
 
   int width = 0, height = 0;  // height 0: keep the input's
-  if (args.has("size")) {
-    const std::string size = args.text("size");
-    const auto x = size.find_first_of("xX");
-    if (x == std::string::npos)
-      throw std::invalid_argument("Option --size must be WxH, such as 1200x800, not \"" + size + "\"");
-    width = side(size.substr(0, x), "The width of --size");
-    height = side(size.substr(x + 1), "The height of --size");
-  } else {
-    width = side(args.text("width"), "Option --width");
-  }
+  if (const auto size = cli::size_option(args, "size"))
+    std::tie(width, height) = *size;
+  else
+    width = cli::pixel_side(args.text("width"), "Option --width");
 
   const std::filesystem::path in = args.positional()[0], out = args.positional()[1];
   imaging::ImageFile file = imaging::read_image(in);

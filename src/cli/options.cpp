@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include <sstream>
+#include <stdexcept>
 
 #include "lenticular/numbers.h"
 
@@ -31,6 +32,23 @@ std::pair<std::filesystem::path, std::filesystem::path> in_and_out(const Args& a
   if (args.positional().size() != 2)
     throw UsageError("Expected the first view of the sequence and the first output file name");
   return {args.positional()[0], args.positional()[1]};
+}
+
+int pixel_side(const std::string& text, const std::string& what) {
+  const auto value = lenticular::parse_whole(text);
+  if (!value || *value < 1 || *value > 1'000'000)
+    throw std::invalid_argument(what + " must be a whole number of pixels from 1 to 1000000, not \"" + text + "\"");
+  return static_cast<int>(*value);
+}
+
+std::optional<std::pair<int, int>> size_option(const Args& args, const std::string& name) {
+  if (!args.has(name)) return std::nullopt;
+  const std::string size = args.text(name);
+  const auto x = size.find_first_of("xX");
+  if (x == std::string::npos)
+    throw std::invalid_argument("Option --" + name + " must be WxH, such as 1200x800, not \"" + size + "\"");
+  return std::pair{pixel_side(size.substr(0, x), "The width of --" + name),
+                   pixel_side(size.substr(x + 1), "The height of --" + name)};
 }
 
 std::vector<double> number_list(const Args& args, const std::string& name, std::size_t count) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,14 @@ std::filesystem::path output_option(const Args& args);
 
 /// The positional arguments IN and OUT; throws UsageError unless there are exactly two.
 std::pair<std::filesystem::path, std::filesystem::path> in_and_out(const Args& args);
+
+/// A side length given as `text`: a whole number of pixels from 1 to 1000000. Throws
+/// std::invalid_argument starting with `what` ("Option --width must be …").
+int pixel_side(const std::string& text, const std::string& what);
+
+/// "--name WxH": two sides in pixels ("1200x800"); empty when the option is absent.
+/// Throws std::invalid_argument naming the option.
+std::optional<std::pair<int, int>> size_option(const Args& args, const std::string& name);
 
 /// "--name a,b,c,…": exactly `count` numbers separated by commas. Throws UsageError.
 std::vector<double> number_list(const Args& args, const std::string& name, std::size_t count);

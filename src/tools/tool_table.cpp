@@ -11,6 +11,8 @@
 #include "tools/calibration/lens_calculator.h"
 #include "tools/calibration/pattern_analysis.h"
 #include "tools/calibration/printer_pattern.h"
+#include "tools/display/make_gif.h"
+#include "tools/display/preview.h"
 #include "tools/imageedit/correct_keystone.h"
 #include "tools/imageedit/crop.h"
 #include "tools/imageedit/deghost.h"
@@ -61,9 +63,9 @@ app::ToolTable tool_table() {
       {"Correct keystone", correct_keystone},
       // Sequence
       {"Depth analysis", depth_analysis},
-      {"Preview", {}},
+      {"Preview", [](Data& data) { Preview{data}; }},
       {"Interlace", [](Data& data) { korvane(data, data.active_seq); }},
-      {"Make gif", {}},
+      {"Make gif", make_gif},
       // Lens
       {"Angles calculator", [](Data& data) { calculators(data, Calculator::angles); }},
       {"Calibration calculator", [](Data& data) { calculators(data, Calculator::calibration); }},

@@ -18,14 +18,6 @@ Image row_of(Mode mode, const std::vector<std::vector<std::uint8_t>>& pixels) {
   return image;
 }
 
-// The palette colour of every pixel.
-Image expand(const PaletteImage& p) {
-  Image image(p.width, p.height, Mode::RGB);
-  for (std::size_t i = 0; i < p.indices.size(); ++i)
-    for (int c = 0; c < 3; ++c) image.data()[i * 3 + c] = p.palette[p.indices[i]][static_cast<std::size_t>(c)];
-  return image;
-}
-
 }  // namespace
 
 TEST(Quantize, FewColoursAreKeptExactly) {
@@ -33,7 +25,7 @@ TEST(Quantize, FewColoursAreKeptExactly) {
   const PaletteImage p = quantize_median_cut(image, 256);
   EXPECT_EQ(p.palette.size(), 256u);
   EXPECT_EQ(p.transparent_index, -1);
-  EXPECT_EQ(expand(p), image);
+  EXPECT_EQ(expand_palette(p), image);
 }
 
 TEST(Quantize, MedianCutSplitsAtThePixelMedianAndAverages) {
@@ -58,7 +50,7 @@ TEST(Quantize, ManyColoursGiveAFullPaletteAndTheSameResultOnAnyThreadCount) {
   EXPECT_EQ(one.indices, two.indices);
   EXPECT_EQ(one.palette, two.palette);
   EXPECT_LE(one.palette.size(), 256u);
-  const Image back = expand(one);
+  const Image back = expand_palette(one);
   int worst = 0;
   for (std::size_t i = 0; i < back.byte_size(); ++i) worst = std::max(worst, std::abs(back.data()[i] - image.data()[i]));
   EXPECT_LE(worst, 8);
@@ -71,6 +63,10 @@ TEST(Quantize, TransparentPixelsShareTheLastEntry) {
   EXPECT_EQ(p.transparent_index, 1);
   EXPECT_EQ(p.palette[0], (std::array<std::uint8_t, 3>{1, 2, 3}));
   EXPECT_EQ(p.indices, (std::vector<std::uint8_t>{0, 1, 0, 1}));
+  // Shown as RGBA, the transparent pixels clear; quantising that again gives it back.
+  const Image shown = expand_palette(p);
+  EXPECT_EQ(shown, row_of(Mode::RGBA, {{1, 2, 3, 255}, {0, 0, 0, 0}, {1, 2, 3, 255}, {0, 0, 0, 0}}));
+  EXPECT_EQ(expand_palette(quantize_median_cut(shown, 2)), shown);
   EXPECT_THROW(quantize_median_cut(image, 257), ImageError);
   EXPECT_THROW(quantize_median_cut(Image(), 16), ImageError);
 }

@@ -17,6 +17,7 @@
 #include "imaging/resample/resample.h"
 #include "imaging/resample/convolve_x86.h"
 #include "imaging/resample/resample_detail.h"
+#include "support/test_images.h"
 
 using imaging::Filter;
 using imaging::Image;
@@ -173,6 +174,26 @@ TEST(Resample, PaddedEqualsCroppedResizeOfPaddedCopy) {
 }
 
 // A constant opaque image stays exactly constant under every filter and size change.
+TEST(Resample, BoxNearestEqualsCropThenResize) {
+  // Boxes inside, across every edge, and wholly outside the image; enlarging and reducing.
+  const Image image = test_support::smooth_image(37, 23, Mode::RGB);
+  struct Case {
+    imaging::Box box;
+    int width, height;
+  };
+  for (const Case& c : {Case{{5, 3, 20, 13}, 80, 53}, Case{{-10, -4, 30, 40}, 55, 21}, Case{{-9, 0, 5, 23}, 14, 23},
+                        Case{{40, 30, 50, 35}, 7, 3}, Case{{0, 0, 37, 23}, 37, 23}}) {
+    EXPECT_EQ(imaging::resize_box_nearest(image, c.box, c.width, c.height),
+              imaging::resize(imaging::crop(image, c.box), c.width, c.height, Filter::Nearest))
+        << c.box.left << "," << c.box.top << "," << c.box.right << "," << c.box.bottom;
+  }
+  // A box far larger than the image costs only its output.
+  const Image huge = imaging::resize_box_nearest(image, {-1'000'000'000, -5, 1'000'000'000, 30}, 10, 10);
+  EXPECT_EQ(huge.at(0, 0), 0);
+  EXPECT_THROW(imaging::resize_box_nearest(image, {3, 3, 3, 9}, 4, 4), imaging::ImageError);
+  EXPECT_THROW(imaging::resize_box_nearest(image, {0, 0, 9, 9}, 0, 4), imaging::ImageError);
+}
+
 TEST(Resample, ConstantImagesStayConstant) {
   const int sizes[][4] = {{37, 23, 16, 23}, {16, 12, 39, 12}, {50, 30, 33, 17}, {13, 9, 29, 21},
                           {7, 7, 1, 1},     {1, 20, 17, 20},  {300, 4, 7, 9}};

@@ -182,4 +182,24 @@ PaletteImage quantize_median_cut(const Image& image, int max_colours) {
   return result;
 }
 
+Image expand_palette(const PaletteImage& image) {
+  const bool alpha = image.transparent_index >= 0;
+  Image out = Image::uninitialized(image.width, image.height, alpha ? Mode::RGBA : Mode::RGB);
+  const int bands = out.bands();
+  parallel_for(0, image.height, [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
+    for (auto y = y0; y < y1; ++y) {
+      const std::uint8_t* index = image.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+      std::uint8_t* p = out.row(static_cast<int>(y));
+      for (int x = 0; x < image.width; ++x, p += bands) {
+        const auto& colour = image.palette[index[x]];
+        p[0] = colour[0];
+        p[1] = colour[1];
+        p[2] = colour[2];
+        if (alpha) p[3] = index[x] == image.transparent_index ? 0 : 255;
+      }
+    }
+  }, 16);
+  return out;
+}
+
 }  // namespace imaging

@@ -36,4 +36,9 @@ struct PaletteImage {
 /// Throws ImageError for an empty image or max_colours outside 1..256 (2..256 for RGBA).
 PaletteImage quantize_median_cut(const Image& image, int max_colours);
 
+/// The pixels a palette image shows: RGB, or RGBA when it has a transparent entry (whose
+/// pixels are black with alpha 0, the others opaque). Quantising the result again with
+/// at least as many colours gives the same pixels back.
+Image expand_palette(const PaletteImage& image);
+
 }  // namespace imaging

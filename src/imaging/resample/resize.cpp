@@ -184,6 +184,46 @@ Image resize(const Image& image, int width, int height, Filter filter) {
   return out;
 }
 
+Image resize_box_nearest(const Image& image, const Box& box, int width, int height) {
+  const std::string target = size_text(width, height);
+  check_source(image, target);
+  if (box.width() < 1 || box.height() < 1)
+    throw ImageError("Cannot resize a box of " + size_text(box.width(), box.height()) + " pixels");
+  if (width < 1 || height < 1)
+    throw ImageError("Cannot resize to " + target + " pixels: width and height must be at least 1");
+  // Positions within the box, moved into the image; -1 marks a position outside it.
+  auto image_positions = [](int box_size, int out_size, int offset, int image_size) {
+    std::vector<int> positions = nearest_positions(box_size, out_size, out_size);
+    for (int& p : positions) {
+      const long long q = static_cast<long long>(p) + offset;
+      p = q >= 0 && q < image_size ? static_cast<int>(q) : -1;
+    }
+    return positions;
+  };
+  const std::vector<int> xs = image_positions(box.width(), width, box.left, image.width());
+  const std::vector<int> ys = image_positions(box.height(), height, box.top, image.height());
+  const int bands = image.bands();
+  Image out = Image::uninitialized(width, height, image.mode());
+  parallel_for(0, height, [&](std::ptrdiff_t b, std::ptrdiff_t e) {
+    for (auto y = b; y < e; ++y) {
+      std::uint8_t* row = out.row(static_cast<int>(y));
+      if (ys[y] < 0) {
+        std::memset(row, 0, out.stride());
+        continue;
+      }
+      const std::uint8_t* src = image.row(ys[y]);
+      for (int x = 0; x < width; ++x) {
+        std::uint8_t* dst = row + static_cast<std::size_t>(x) * bands;
+        if (xs[x] < 0)
+          std::memset(dst, 0, static_cast<std::size_t>(bands));
+        else
+          std::memcpy(dst, src + static_cast<std::size_t>(xs[x]) * bands, static_cast<std::size_t>(bands));
+      }
+    }
+  }, 16);
+  return out;
+}
+
 Image resize_width_padded(const Image& image, int padded_width, int out_width, int keep, Filter filter,
                           std::uint8_t pad) {
   const std::string target = size_text(out_width, image.height());

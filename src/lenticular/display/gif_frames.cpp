@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lenticular/display/gif_frames.h"
+
+#include <cmath>
+#include <limits>
+
+#include "imaging/io/codec.h"
+#include "imaging/ops/quantize.h"
+#include "imaging/resample/resample.h"
+#include "lenticular/numbers.h"
+
+namespace lenticular {
+
+namespace {
+
+/// The frame as its palette image shows it. Grey frames already are one (the file keeps
+/// their 256 grey levels exactly).
+imaging::Image palette_look(imaging::Image frame) {
+  if (frame.mode() == imaging::Mode::L) return frame;
+  return imaging::expand_palette(imaging::quantize_median_cut(frame, 256));
+}
+
+}  // namespace
+
+FormTable gif_table(const std::string& os) {
+  FormTable table;
+  table.fields = {
+      {"width", "GIF width (pixels)", SettingValue(400LL), "integer", 0, no_limit},
+      {"period", "Animation period (seconds)", SettingValue(1LL), "float", 0.1, no_limit},
+  };
+  table.groups = {{"Number of loops",
+                   {{"One", SettingValue(static_cast<long long>(gif_loop_once))},
+                    {"Infinite", SettingValue(static_cast<long long>(gif_loop_forever))}},
+                   SettingValue(static_cast<long long>(gif_loop_forever)),
+                   "integer"}};
+  table.params = form_params(os, "GIF");
+  return table;
+}
+
+GifSettings gif_settings(const Settings& converted) {
+  GifSettings settings;
+  settings.width = converted.whole("width");
+  settings.period = converted.number("period");
+  const long long loops = converted.whole("Number of loops");
+  if (loops != gif_loop_once && loops != gif_loop_forever)
+    throw SettingsError("Number of loops must be 1 (One) or 0 (Infinite), not " + std::to_string(loops));
+  settings.loops = static_cast<int>(loops);
+  return settings;
+}
+
+FrameSize gif_frame_size(int view_width, int view_height, long long width, double PAR) {
+  if (width < 1)
+    throw GifError("A GIF width of " + std::to_string(width) + " pixels gives an empty frame: enter a width of at "
+                   "least 1 pixel");
+  FrameSize size;
+  size.width = static_cast<int>(std::min<long long>(width, view_width));
+  const double aspect = static_cast<double>(view_width) / view_height * PAR;
+  const long long height = truncate_to_int(snap_whole(size.width / aspect));
+  if (height < 1)
+    throw GifError("A GIF " + std::to_string(size.width) + " pixels wide would be less than one pixel high: enter a "
+                   "larger width");
+  if (height > std::numeric_limits<int>::max())
+    throw GifError("A GIF " + std::to_string(size.width) + " pixels wide would be too high for its pixel aspect");
+  size.height = static_cast<int>(height);
+  return size;
+}
+
+std::vector<std::size_t> gif_frame_order(std::size_t views) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < views; ++i) order.push_back(i);
+  if (views >= 3)
+    for (std::size_t i = views - 2; i >= 1; --i) order.push_back(i);
+  return order;
+}
+
+double gif_frame_ms(double period, std::size_t frames) {
+  const double passes = 2.0 * static_cast<double>(frames) - 2.0;
+  return passes > 0 ? period * 1000 / passes : period * 1000;
+}
+
+int gif_whole_ms(double frame_ms) {
+  if (!(frame_ms > 0)) return 0;
+  if (frame_ms >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(truncate_to_int(frame_ms));
+}
+
+GifAnimation make_gif_animation(std::span<const imaging::Image> views, const GifSettings& settings, double PAR,
+                                imaging::Progress& progress) {
+  if (views.empty()) throw GifError("There are no views to animate");
+  GifAnimation animation;
+  animation.size = gif_frame_size(views.front().width(), views.front().height(), settings.width, PAR);
+  animation.order = gif_frame_order(views.size());
+  animation.frame_ms = gif_frame_ms(settings.period, animation.order.size());
+  progress.stage("Making frames...");
+  animation.views.reserve(views.size());
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    progress.check();
+    animation.views.push_back(palette_look(
+        imaging::resize(views[i], animation.size.width, animation.size.height, imaging::Filter::Bicubic)));
+    progress.fraction(static_cast<double>(i + 1) / static_cast<double>(views.size()));
+  }
+  return animation;
+}
+
+void write_gif_animation(const std::filesystem::path& path, const GifAnimation& animation, int loops) {
+  std::vector<imaging::Image> frames;
+  frames.reserve(animation.order.size());
+  for (std::size_t index : animation.order) frames.push_back(animation.views[index].copy());
+  imaging::write_animation(path, frames, gif_whole_ms(animation.frame_ms), loops);
+}
+
+}  // namespace lenticular

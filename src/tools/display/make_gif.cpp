@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The frames are made off the GUI thread and kept as pixmaps. The animation is driven by
+// one single-shot timer that re-arms itself at the start of every tick, before the next
+// pixmap is shown, so drawing does not stretch the frame time.
+#include "tools/display/make_gif.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <vector>
+
+#include "app/background_canvas.h"
+#include "app/data.h"
+#include "app/image_qt.h"
+#include "app/long_work.h"
+#include "app/show_graphics.h"
+#include "app/workflow_panel.h"
+#include "forms/job.h"
+#include "lenticular/display/gif_frames.h"
+#include "lenticular/settings/paths_file.h"
+#include "tools/display/panel_status.h"
+
+namespace tools {
+
+namespace {
+
+/// The animation panel: the frame on show above "Save" and "Quit".
+class GifPanel : public QWidget {
+ public:
+  GifPanel(app::Data& data, const lenticular::GifAnimation& animation)
+      : m_data(data), m_order(animation.order), m_frame_ms(lenticular::gif_whole_ms(animation.frame_ms)) {
+    setObjectName("gif");
+    for (const imaging::Image& view : animation.views) m_views.push_back(QPixmap::fromImage(app::to_qimage(view)));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    m_label = new QLabel;
+    m_label->setObjectName("animation");
+    m_label->setFixedSize(animation.size.width, animation.size.height);
+    layout->addWidget(m_label, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(5);
+    auto* save = new QPushButton("Save");
+    auto* quit = new QPushButton("Quit");
+    row->addStretch();
+    row->addWidget(save);
+    row->addWidget(quit);
+    row->addStretch();
+    layout->addLayout(row);
+    connect(save, &QPushButton::clicked, this, [this] { m_data.waits.end(parentWidget(), app::WaitResult::submitted); });
+    connect(quit, &QPushButton::clicked, this, [this] { m_data.waits.end(parentWidget(), app::WaitResult::cancelled); });
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName("animation_timer");
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, [this] { tick(); });
+    show_frame(0);
+    m_timer->start(m_frame_ms);
+  }
+
+  /// The frame on show, 0 … F − 1.
+  std::size_t current = 0;
+
+ private:
+  void tick() {
+    m_timer->start(m_frame_ms);
+    show_frame((current + 1) % m_order.size());
+  }
+  void show_frame(std::size_t frame) {
+    current = frame;
+    m_label->setPixmap(m_views[m_order[frame]]);
+  }
+
+  app::Data& m_data;
+  std::vector<QPixmap> m_views;
+  std::vector<std::size_t> m_order;
+  int m_frame_ms = 0;
+  QLabel* m_label = nullptr;
+  QTimer* m_timer = nullptr;
+};
+
+/// Writes the GIF the user names; false after an "Error" message when it could not be
+/// written (the animation stays, so it can be saved elsewhere). True also when the dialog
+/// was cancelled.
+bool save_gif(app::Data& data, const lenticular::GifAnimation& animation, int loops) {
+  app::FileRequest request;
+  request.title = "Save GIF";
+  request.initialdir = QString::fromStdString(data.paths["out"]);
+  request.filetypes = {{"GIF", {"*.gif"}}};
+  request.defaultextension = ".gif";
+  const QString chosen = data.dialogs->save_file(request);
+  if (chosen.isEmpty()) return true;
+  const std::filesystem::path file = chosen.toStdString();
+  try {
+    app::run_long_work(data, {}, [&](imaging::Progress&) { lenticular::write_gif_animation(file, animation, loops); });
+  } catch (const std::exception& error) {
+    data.dialogs->error("Error", QString::fromUtf8(error.what()));
+    return false;
+  }
+  data.dialogs->info("GIF", "GIF saved");
+  return true;
+}
+
+}  // namespace
+
+void make_gif(app::Data& data) {
+  data.paths = lenticular::openpaths(data.paths, data.paths_file);
+  data.softname = "GIF";
+  const auto job = forms::Job::run(data, lenticular::gif_table(data.OS.toStdString()));
+  if (!job->submitted) return;  // cancelled (the form shows the sequence again) or abandoned
+  lenticular::GifSettings settings;
+  lenticular::GifAnimation animation;
+  try {
+    if (!job->get_settings(data)) {
+      app::cancel_actions(data);
+      return;
+    }
+    settings = lenticular::gif_settings(job->settings_converted());
+    data.logging.info(data.softname.toStdString() + " launched");
+    const imaging::Sequence& views = data.active_seq;
+    const double PAR = data.picture.PAR.value;
+    animation = app::run_long_work(data, panel_status(data), [&](imaging::Progress& progress) {
+      return lenticular::make_gif_animation(views, settings, PAR, progress);
+    });
+  } catch (const imaging::Cancelled&) {
+    app::cancel_actions(data);
+    return;
+  } catch (const std::exception& error) {
+    data.dialogs->error("Error", QString::fromUtf8(error.what()));
+    app::cancel_actions(data);
+    return;
+  }
+
+  app::clear_desktop(data);
+  QFrame* frame = data.bc->get_frame();
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new GifPanel(data, animation));
+  QPointer<QFrame> guard(frame);
+  for (;;) {
+    const app::WaitResult how = data.waits.wait_for(frame);
+    if (how == app::WaitResult::abandoned || !guard) return;
+    if (how == app::WaitResult::cancelled || save_gif(data, animation, settings.loops)) break;
+    if (!guard) return;
+  }
+  delete frame;
+  app::clear_desktop(data);
+  data.workflow.append("Gif created");
+  app::display_workflow(data);
+  app::show_graphics(data, data.active_seq);
+}
+
+}  // namespace tools

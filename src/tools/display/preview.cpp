@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lens views, the thumbnails and, after each click, the marked thumbnails and the
+// extracts of every view are computed off the GUI thread and kept as pixmaps, so the
+// slider only swaps prepared images.
+#include "tools/display/preview.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "app/background_canvas.h"
+#include "app/data.h"
+#include "app/image_qt.h"
+#include "app/long_work.h"
+#include "app/main_window.h"
+#include "app/show_graphics.h"
+#include "app/text_window.h"
+#include "forms/job.h"
+#include "lenticular/display/preview.h"
+#include "lenticular/settings/paths_file.h"
+#include "lenticular/settings/preferences.h"
+#include "tools/display/panel_status.h"
+#include "tools/sequence/define_picture.h"
+
+namespace tools {
+
+namespace {
+
+/// The toolkit's monitors, with their physical widths.
+std::vector<lenticular::Monitor> screen_monitors() {
+  std::vector<lenticular::Monitor> monitors;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect g = screen->geometry();
+    monitors.push_back({g.x(), g.y(), g.width(), g.height(), screen->physicalSize().width()});
+  }
+  return monitors;
+}
+
+std::vector<QPixmap> pixmaps(const std::vector<QImage>& images) {
+  std::vector<QPixmap> result;
+  result.reserve(images.size());
+  for (const QImage& image : images) result.push_back(QPixmap::fromImage(image));
+  return result;
+}
+
+std::vector<QImage> qimages(const imaging::Sequence& images) {
+  std::vector<QImage> result;
+  result.reserve(images.size());
+  for (const imaging::Image& image : images) result.push_back(app::to_qimage(image));
+  return result;
+}
+
+/// What the panel works from, prepared before it opens.
+struct PreviewWork {
+  lenticular::Thumbnails thumbnails;
+  lenticular::PreviewGeometry geometry;
+  lenticular::PreviewMapping mapping;
+  /// seq_lent: data.active_seq_view, or the active sequence when the views are used as
+  /// they are. The panel leaves the work area before either can change.
+  const imaging::Sequence* lens_views = nullptr;
+  std::vector<QImage> thumbnail_images;
+  QImage hint;
+};
+
+/// The two image panels, the slider and the buttons.
+class PreviewPanel : public QWidget {
+ public:
+  PreviewPanel(app::Data& data, PreviewWork work) : m_data(data), m_work(std::move(work)) {
+    setObjectName("preview");
+    m_thumbnails = pixmaps(m_work.thumbnail_images);
+    m_work.thumbnail_images.clear();
+    m_hint = QPixmap::fromImage(m_work.hint);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->setHorizontalSpacing(5);
+    const QFont title_font("Arial", 12);
+    int column = 0;
+    for (const char* title : {"Picture", "1:1 scale preview"}) {
+      auto* label = new QLabel(title);
+      label->setFont(title_font);
+      grid->addWidget(label, 0, column++, Qt::AlignHCenter);
+    }
+    m_picture = image_label("picture");
+    m_picture->setCursor(Qt::PointingHandCursor);
+    m_picture->installEventFilter(this);
+    m_extract = image_label("extract");
+    grid->addWidget(m_picture, 1, 0);
+    grid->addWidget(m_extract, 1, 1);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    m_slider = new QSlider(Qt::Horizontal);
+    m_slider->setObjectName("slider");
+    m_slider->setRange(1, static_cast<int>(m_thumbnails.size()));
+    m_slider->setFixedWidth(200);
+    auto* done = new QPushButton("Done");
+    auto* help = new QPushButton("Help");
+    row->addStretch();
+    row->addWidget(m_slider);
+    row->addWidget(done);
+    row->addWidget(help);
+    row->addStretch();
+    grid->addLayout(row, 2, 0, 1, 2);
+
+    connect(m_slider, &QSlider::valueChanged, this, [this](int s) { slider(s); });
+    connect(done, &QPushButton::clicked, this,
+            [this] { m_data.waits.end(parentWidget(), app::WaitResult::submitted); });
+    connect(help, &QPushButton::clicked, this, [this] { app::disp_text(m_data, preview_help()); });
+    slider(1);
+  }
+
+  /// Shows view s (1-based): its thumbnail and the hint before the first click, its
+  /// marked thumbnail and extract after.
+  void slider(int s) {
+    displayed_index = static_cast<std::size_t>(std::clamp(s, 1, static_cast<int>(m_thumbnails.size())) - 1);
+    if (clicked)
+      show_images(m_marked[displayed_index], m_extracts[displayed_index]);
+    else
+      show_images(m_thumbnails[displayed_index], m_hint);
+  }
+
+  std::size_t displayed_index = 0;
+  bool clicked = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_picture && event->type() == QEvent::MouseButtonPress) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) {
+        click_actions(mouse->position());
+        return true;
+      }
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+ private:
+  QLabel* image_label(const QString& name) {
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    label->setFixedSize(m_work.geometry.thumbnail_width, m_work.geometry.thumbnail_height);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+  }
+
+  void show_images(const QPixmap& main, const QPixmap& extract) {
+    m_picture->setPixmap(main);
+    m_extract->setPixmap(extract);
+  }
+
+  /// Chooses the region around the clicked point and prepares both images of every view.
+  void click_actions(QPointF at) {
+    const double cx = std::clamp<double>(at.x(), 0, m_work.geometry.thumbnail_width);
+    const double cy = std::clamp<double>(at.y(), 0, m_work.geometry.thumbnail_height);
+    struct Prepared {
+      std::vector<QImage> marked, extracts;
+    };
+    Prepared prepared;
+    try {
+      const PreviewWork& work = m_work;
+      prepared = app::run_long_work(m_data, {}, [&work, cx, cy](imaging::Progress&) {
+        const lenticular::PreviewClick click = lenticular::preview_click(work.geometry, work.mapping, cx, cy);
+        const lenticular::PreviewImages images =
+            lenticular::prepare_preview(work.thumbnails.images, *work.lens_views, click, work.geometry);
+        return Prepared{qimages(images.thumbnails_with_rectangle), qimages(images.cropped_images)};
+      });
+    } catch (const std::exception& error) {
+      m_data.dialogs->error("Error", QString::fromUtf8(error.what()));
+      return;
+    }
+    m_marked = pixmaps(prepared.marked);
+    m_extracts = pixmaps(prepared.extracts);
+    clicked = true;
+    slider(m_slider->value());
+  }
+
+  app::Data& m_data;
+  PreviewWork m_work;
+  std::vector<QPixmap> m_thumbnails, m_marked, m_extracts;
+  QPixmap m_hint;
+  QLabel* m_picture = nullptr;
+  QLabel* m_extract = nullptr;
+  QSlider* m_slider = nullptr;
+};
+
+/// Defines the picture from the submitted form; false (after the form's message) when a
+/// value was refused. The picture follows the form even then, as every picture form does.
+bool define_picture_from(app::Data& data, forms::Job& job) {
+  const bool accepted = job.get_settings(data);
+  try {
+    define_picture_no_ui(data, job);
+  } catch (const lenticular::SettingsError&) {
+    return false;
+  }
+  return accepted;
+}
+
+}  // namespace
+
+Preview::Preview(app::Data& data) {
+  data.softname = "Preview";
+  data.paths = lenticular::openpaths(data.paths, data.paths_file);
+  lenticular::FormTable table =
+      lenticular::preview_table(data.OS.toStdString(), data.preferences.Length_units == "inch");
+  table.params.help_text = preview_help();
+  const auto job = forms::Job::run(data, std::move(table));
+  if (!job->submitted) return;  // cancelled (the form shows the sequence again) or abandoned
+  if (!define_picture_from(data, *job)) {
+    app::cancel_actions(data);
+    return;
+  }
+  data.logging.info(data.softname.toStdString() + " submitted");
+
+  PreviewWork work;
+  const imaging::Sequence& views = data.active_seq;
+  const double PAR = data.picture.PAR.value;
+  try {
+    const long long columns = lenticular::preview_lens_columns(*data.picture.width, *data.picture.lpi);
+    const imaging::Filter filter = lenticular::resize_filter(data.preferences);
+    const app::ProgressView status = panel_status(data);
+    data.active_seq_view = app::run_long_work(data, status, [&](imaging::Progress& progress) {
+      return lenticular::preview_seq_lent(views, columns, filter, progress);
+    });
+    data.logging.info(data.softname.toStdString() + " launched");
+
+    const QPoint corner = data.root->geometry().topLeft();
+    const std::optional<double> density = lenticular::monitor_density(screen_monitors(), corner.x(), corner.y());
+    if (!density) {
+      data.logging.info("Monitor not found in Preview.");
+      app::cancel_actions(data);
+      return;
+    }
+
+    work.lens_views = data.active_seq_view ? &*data.active_seq_view : &views;
+    const lenticular::ViewerRoom room = lenticular::preview_room(data.bc->canvas_width(), data.bc->canvas_height());
+    work.thumbnails = app::run_long_work(data, status, [&](imaging::Progress& progress) {
+      progress.stage("Making thumbnails...");
+      return lenticular::get_thumbnails_window(views, room.width, room.height, PAR, progress);
+    });
+    const lenticular::ThumbnailGeometry& thumbs = work.thumbnails.geometry;
+    work.geometry = lenticular::preview_geometry(thumbs.width, thumbs.height, *data.picture.width, *density);
+    const imaging::Image& lens = work.lens_views->front();
+    work.mapping = lenticular::preview_mapping(thumbs, PAR, views.front().width(), views.front().height(),
+                                               lens.width(), lens.height());
+    work.thumbnail_images = qimages(work.thumbnails.images);
+    work.hint = app::to_qimage(lenticular::preview_hint(thumbs.width, thumbs.height));
+  } catch (const imaging::Cancelled&) {
+    app::cancel_actions(data);
+    return;
+  } catch (const std::exception& error) {
+    data.dialogs->error("Error", QString::fromUtf8(error.what()));
+    app::cancel_actions(data);
+    return;
+  }
+
+  app::clear_desktop(data);
+  QFrame* frame = data.bc->get_frame();
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new PreviewPanel(data, std::move(work)));
+  QPointer<QFrame> guard(frame);
+  if (data.waits.wait_for(frame) == app::WaitResult::abandoned || !guard) return;
+  delete frame;
+  app::cancel_actions(data);
+}
+
+}  // namespace tools

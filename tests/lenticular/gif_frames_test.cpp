@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The animated GIF: frame size, forward-and-back order, frame time, and the file.
+#include "lenticular/display/gif_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "imaging/io/codec.h"
+#include "lenticular/settings/form_model.h"
+#include "support/temp_dir.h"
+
+using namespace lenticular;
+using imaging::Image;
+using imaging::Mode;
+
+namespace {
+
+/// A view with many colours (more than a palette holds), different for every seed.
+Image colourful(int width, int height, int seed) {
+  Image view(width, height, Mode::RGB);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      view.at(x, y, 0) = static_cast<std::uint8_t>(x * 4 + seed * 40);
+      view.at(x, y, 1) = static_cast<std::uint8_t>(y * 6);
+      view.at(x, y, 2) = static_cast<std::uint8_t>((x + y) * 3 + seed);
+    }
+  return view;
+}
+
+std::size_t colour_count(const Image& image) {
+  std::set<std::array<std::uint8_t, 3>> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) colours.insert({image.at(x, y, 0), image.at(x, y, 1), image.at(x, y, 2)});
+  return colours.size();
+}
+
+}  // namespace
+
+TEST(Gif, FormDefaults) {
+  FormModel form(gif_table(""));
+  form.fill_defaults();
+  ASSERT_TRUE(form.get_settings().ok());
+  EXPECT_EQ(gif_settings(form.settings_converted()), (GifSettings{400, 1, 0}));
+  form.select("Number of loops", "1");
+  form.set_entry("width", "0");  // the form accepts 0; the frame size refuses it
+  ASSERT_TRUE(form.get_settings().ok());
+  EXPECT_EQ(gif_settings(form.settings_converted()), (GifSettings{0, 1, 1}));
+  const FormTable table = gif_table("macOS");
+  EXPECT_EQ(table.params.label_width, 28);
+  EXPECT_EQ(table.params.help_name, "GIF");
+  EXPECT_FALSE(table.params.help_text);  // no Help button
+}
+
+TEST(Gif, ForwardAndBackFrames) {
+  struct Case {
+    std::size_t views;
+    std::vector<std::size_t> order;
+    double frame_ms;  // period 1 s
+  };
+  for (const Case& c : {Case{5, {0, 1, 2, 3, 4, 3, 2, 1}, 1000.0 / 14},  // F = 8, 2F − 2 = 14
+                        Case{2, {0, 1}, 500},                            // F = 2
+                        Case{3, {0, 1, 2, 1}, 1000.0 / 6},
+                        Case{1, {0}, 1000}}) {  // a single frame shows for the whole period
+    const std::vector<std::size_t> order = gif_frame_order(c.views);
+    EXPECT_EQ(order, c.order) << c.views << " views";
+    EXPECT_DOUBLE_EQ(gif_frame_ms(1, order.size()), c.frame_ms) << c.views << " views";
+  }
+  EXPECT_EQ(gif_whole_ms(1000.0 / 14), 71);  // truncated
+  EXPECT_EQ(gif_whole_ms(0.9), 0);
+  EXPECT_EQ(gif_whole_ms(1e300), std::numeric_limits<int>::max());
+}
+
+TEST(Gif, FrameSizeFollowsThePicturesAspect) {
+  struct Case {
+    int view_w, view_h;
+    long long width;
+    double PAR;
+    FrameSize size;
+  };
+  for (const Case& c : {Case{600, 400, 400, 1, {400, 266}},    // int(400 / 1.5)
+                        Case{600, 400, 1000, 1, {600, 400}},   // wider than the views: their width
+                        Case{600, 400, 400, 0.5, {400, 533}},  // PAR 0.5 halves the aspect, doubles the height
+                        Case{300, 300, 7, 1, {7, 7}}}) {
+    EXPECT_EQ(gif_frame_size(c.view_w, c.view_h, c.width, c.PAR), c.size)
+        << c.view_w << "x" << c.view_h << " width " << c.width << " PAR " << c.PAR;
+  }
+  try {
+    gif_frame_size(600, 400, 0, 1);
+    FAIL() << "width 0 accepted";
+  } catch (const GifError& e) {
+    EXPECT_STREQ(e.what(), "A GIF width of 0 pixels gives an empty frame: enter a width of at least 1 pixel");
+  }
+  EXPECT_THROW(gif_frame_size(6000, 10, 100, 1), GifError);  // less than one pixel high
+}
+
+TEST(Gif, SavedAnimationReadsBack) {
+  imaging::Sequence views;
+  for (int k = 0; k < 5; ++k) views.push_back(colourful(120, 80, k));
+  const GifAnimation animation = make_gif_animation(views, {60, 1, 0}, 1);
+  ASSERT_EQ(animation.views.size(), 5u);
+  EXPECT_EQ(animation.size, (FrameSize{60, 40}));
+  for (const Image& view : animation.views) EXPECT_LE(colour_count(view), 256u) << "a palette image";
+  EXPECT_EQ(animation.views[2].mode(), Mode::RGB);
+
+  test_support::TempDir dir;
+  for (int loops : {gif_loop_forever, gif_loop_once}) {
+    const std::filesystem::path file = dir.path() / ("anim" + std::to_string(loops) + ".gif");
+    write_gif_animation(file, animation, loops);
+    const imaging::Animation read = imaging::read_animation(file);
+    ASSERT_EQ(read.frames.size(), 8u);
+    const std::size_t order[] = {0, 1, 2, 3, 4, 3, 2, 1};
+    for (std::size_t f = 0; f < 8; ++f) {
+      EXPECT_EQ(read.frames[f], animation.views[order[f]]) << "frame " << f;  // the palettes are kept exactly
+      EXPECT_EQ(read.durations_ms[f], 70) << "frame " << f;                     // 71.4 ms: 7 hundredths
+    }
+    EXPECT_EQ(read.loop, loops);
+  }
+}
+
+TEST(Gif, GreyViewsStayGrey) {
+  imaging::Sequence views;
+  for (int k = 0; k < 2; ++k) views.emplace_back(40, 40, Mode::L, imaging::Colour{static_cast<std::uint8_t>(k * 90)});
+  const GifAnimation animation = make_gif_animation(views, {20, 2, 0}, 1);
+  ASSERT_EQ(animation.views[1].mode(), Mode::L);
+  EXPECT_EQ(animation.views[1].at(5, 5), 90);
+  EXPECT_EQ(animation.order, (std::vector<std::size_t>{0, 1}));
+  EXPECT_DOUBLE_EQ(animation.frame_ms, 1000);
+}
