@@ -28,6 +28,12 @@ QImage to_qimage(const imaging::Image& image) {
   return out;
 }
 
+QImage to_display_qimage(const imaging::Image& image) {
+  const QImage converted = to_qimage(image);
+  return converted.convertToFormat(image.mode() == imaging::Mode::RGBA ? QImage::Format_ARGB32_Premultiplied
+                                                                       : QImage::Format_RGB32);
+}
+
 imaging::Image from_qimage(const QImage& image) {
   if (image.isNull()) return {};
   imaging::Mode mode = imaging::Mode::RGB;

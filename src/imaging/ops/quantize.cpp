@@ -4,6 +4,7 @@
 #include "imaging/ops/quantize.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "imaging/errors.h"
@@ -67,47 +68,81 @@ std::vector<ColourCount> distinct_colours(const Image& image) {
   return colours;
 }
 
-// Splits boxes until there are `target` of them or none can be split.
+// Splits boxes until there are `target` of them or none can be split. A box is cut across
+// its widest channel at the first colour, in the order (channel value, colour), at which
+// the running pixel count reaches half of the box, keeping both halves non-empty. Colours
+// stay in colour order inside every box, so the cut needs no sort: a histogram of the
+// channel finds the cut, and a stable partition makes the two halves (linear per split).
 std::vector<ColourBox> median_cut(std::vector<ColourCount>& colours, std::size_t target) {
   std::uint64_t total = 0;
   for (const auto& c : colours) total += c.count;
   std::vector<ColourBox> boxes{{0, colours.size(), total}};
+  std::vector<ColourCount> right;
   while (boxes.size() < target) {
     std::size_t pick = boxes.size();
     for (std::size_t i = 0; i < boxes.size(); ++i)
       if (boxes[i].end - boxes[i].begin > 1 && (pick == boxes.size() || boxes[i].pixels > boxes[pick].pixels)) pick = i;
     if (pick == boxes.size()) break;
     const ColourBox box = boxes[pick];
+    const auto first = colours.begin() + static_cast<std::ptrdiff_t>(box.begin);
+    const auto last = colours.begin() + static_cast<std::ptrdiff_t>(box.end);
     int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
-    for (std::size_t j = box.begin; j < box.end; ++j)
+    for (auto it = first; it != last; ++it)
       for (int c = 0; c < 3; ++c) {
-        low[c] = std::min(low[c], channel(colours[j].key, c));
-        high[c] = std::max(high[c], channel(colours[j].key, c));
+        low[c] = std::min(low[c], channel(it->key, c));
+        high[c] = std::max(high[c], channel(it->key, c));
       }
     int widest = 0;
     for (int c = 1; c < 3; ++c)
       if (high[c] - low[c] > high[widest] - low[widest]) widest = c;
-    std::sort(colours.begin() + static_cast<std::ptrdiff_t>(box.begin), colours.begin() + static_cast<std::ptrdiff_t>(box.end),
-              [widest](const ColourCount& a, const ColourCount& b) {
-                const int ca = channel(a.key, widest), cb = channel(b.key, widest);
-                return ca != cb ? ca < cb : a.key < b.key;
-              });
-    // The first colour at which the running count reaches half of the box, keeping both
-    // halves non-empty.
+
+    // How many colours go left: up to the one at which the running count reaches half.
+    std::uint64_t pixels_at[256] = {};
+    std::size_t colours_at[256] = {};
+    for (auto it = first; it != last; ++it) {
+      const int v = channel(it->key, widest);
+      pixels_at[v] += it->count;
+      ++colours_at[v];
+    }
     std::uint64_t running = 0;
-    std::size_t split = box.begin + 1;
-    for (std::size_t j = box.begin; j < box.end; ++j) {
-      running += colours[j].count;
-      if (running * 2 >= box.pixels) {
-        split = j + 1;
-        break;
+    std::size_t before = 0;  // colours in the values below v
+    int v = 0;
+    while ((running + pixels_at[v]) * 2 < box.pixels) {
+      running += pixels_at[v];
+      before += colours_at[v];
+      ++v;
+    }
+    std::size_t in_value = 0;  // colours of value v that go left, in colour order
+    for (auto it = first; it != last; ++it) {
+      if (channel(it->key, widest) != v) continue;
+      running += it->count;
+      ++in_value;
+      if (running * 2 >= box.pixels) break;
+    }
+    const std::size_t size = box.end - box.begin;
+    const std::size_t left_count = std::clamp<std::size_t>(before + in_value, 1, size - 1);
+    // The left half: the first left_count colours in (value, colour) order.
+    int cut_value = 0;
+    std::size_t below = 0;
+    while (below + colours_at[cut_value] < left_count) below += colours_at[cut_value++];
+    std::size_t take = left_count - below;  // colours of cut_value that go left
+    right.clear();
+    auto out = first;
+    std::uint64_t left_pixels = 0;
+    for (auto it = first; it != last; ++it) {
+      const int value = channel(it->key, widest);
+      const bool left = value < cut_value || (value == cut_value && take > 0 && take--);
+      if (left) {
+        left_pixels += it->count;
+        *out++ = *it;
+      } else {
+        right.push_back(*it);
       }
     }
-    split = std::clamp(split, box.begin + 1, box.end - 1);
-    std::uint64_t left = 0;
-    for (std::size_t j = box.begin; j < split; ++j) left += colours[j].count;
-    boxes[pick] = {box.begin, split, left};
-    boxes.push_back({split, box.end, box.pixels - left});
+    std::copy(right.begin(), right.end(), out);
+    const std::size_t split = box.begin + left_count;
+    boxes[pick] = {box.begin, split, left_pixels};
+    boxes.push_back({split, box.end, box.pixels - left_pixels});
   }
   return boxes;
 }
@@ -129,14 +164,15 @@ PaletteImage quantize_median_cut(const Image& image, int max_colours) {
   const std::size_t room = static_cast<std::size_t>(max_colours) - (any_transparent ? 1 : 0);
 
   std::vector<ColourCount> colours = distinct_colours(image);
-  // lookup: every distinct colour with its palette index, sorted by colour.
-  std::vector<std::pair<Key, std::uint8_t>> lookup;
-  lookup.reserve(colours.size());
+  // The palette index of every colour present, by colour: one direct table instead of a
+  // search per pixel. Left uninitialised; only the entries of colours present are written,
+  // and only those are read.
+  const std::unique_ptr<std::uint8_t[]> index_of(new std::uint8_t[std::size_t{1} << 24]);
   if (colours.size() <= room) {
     for (std::size_t i = 0; i < colours.size(); ++i) {
       const Key k = colours[i].key;
       result.palette.push_back({static_cast<std::uint8_t>(k >> 16), static_cast<std::uint8_t>(k >> 8), static_cast<std::uint8_t>(k)});
-      lookup.emplace_back(k, static_cast<std::uint8_t>(i));
+      index_of[k] = static_cast<std::uint8_t>(i);
     }
   } else {
     const std::vector<ColourBox> boxes = median_cut(colours, room);
@@ -144,13 +180,12 @@ PaletteImage quantize_median_cut(const Image& image, int max_colours) {
       std::uint64_t sum[3] = {0, 0, 0};
       for (std::size_t j = boxes[b].begin; j < boxes[b].end; ++j) {
         for (int c = 0; c < 3; ++c) sum[c] += static_cast<std::uint64_t>(channel(colours[j].key, c)) * colours[j].count;
-        lookup.emplace_back(colours[j].key, static_cast<std::uint8_t>(b));
+        index_of[colours[j].key] = static_cast<std::uint8_t>(b);
       }
       const std::uint64_t n = boxes[b].pixels;
       result.palette.push_back({static_cast<std::uint8_t>((sum[0] + n / 2) / n), static_cast<std::uint8_t>((sum[1] + n / 2) / n),
                                 static_cast<std::uint8_t>((sum[2] + n / 2) / n)});
     }
-    std::sort(lookup.begin(), lookup.end());
   }
   if (any_transparent) {
     result.transparent_index = static_cast<int>(result.palette.size());
@@ -163,20 +198,8 @@ PaletteImage quantize_median_cut(const Image& image, int max_colours) {
     for (auto y = y0; y < y1; ++y) {
       const std::uint8_t* p = image.row(static_cast<int>(y));
       std::uint8_t* out = result.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width());
-      Key last_key = 0xffffffffu;  // neighbours often share a colour: remember the last one
-      std::uint8_t last_index = 0;
-      for (int x = 0; x < image.width(); ++x, p += bands) {
-        if (transparent(p, bands)) {
-          out[x] = transparent_entry;
-          continue;
-        }
-        const Key k = key_of(p, bands);
-        if (k != last_key) {
-          last_key = k;
-          last_index = std::lower_bound(lookup.begin(), lookup.end(), std::make_pair(k, std::uint8_t{0}))->second;
-        }
-        out[x] = last_index;
-      }
+      for (int x = 0; x < image.width(); ++x, p += bands)
+        out[x] = transparent(p, bands) ? transparent_entry : index_of[key_of(p, bands)];
     }
   }, 16);
   return result;

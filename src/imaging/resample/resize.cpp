@@ -184,6 +184,21 @@ Image resize(const Image& image, int width, int height, Filter filter) {
   return out;
 }
 
+namespace {
+
+/// dst[i] = pixel xs[i] of `src`, or zero where xs[i] is -1.
+template <int Bands>
+void pick_or_zero(const std::uint8_t* src, const std::vector<int>& xs, std::uint8_t* dst) {
+  for (std::size_t i = 0; i < xs.size(); ++i, dst += Bands) {
+    if (xs[i] < 0)
+      std::memset(dst, 0, Bands);
+    else
+      std::memcpy(dst, src + static_cast<std::size_t>(xs[i]) * Bands, Bands);
+  }
+}
+
+}  // namespace
+
 Image resize_box_nearest(const Image& image, const Box& box, int width, int height) {
   const std::string target = size_text(width, height);
   check_source(image, target);
@@ -202,23 +217,20 @@ Image resize_box_nearest(const Image& image, const Box& box, int width, int heig
   };
   const std::vector<int> xs = image_positions(box.width(), width, box.left, image.width());
   const std::vector<int> ys = image_positions(box.height(), height, box.top, image.height());
-  const int bands = image.bands();
   Image out = Image::uninitialized(width, height, image.mode());
   parallel_for(0, height, [&](std::ptrdiff_t b, std::ptrdiff_t e) {
     for (auto y = b; y < e; ++y) {
       std::uint8_t* row = out.row(static_cast<int>(y));
-      if (ys[y] < 0) {
+      if (ys[y] < 0)
         std::memset(row, 0, out.stride());
-        continue;
-      }
-      const std::uint8_t* src = image.row(ys[y]);
-      for (int x = 0; x < width; ++x) {
-        std::uint8_t* dst = row + static_cast<std::size_t>(x) * bands;
-        if (xs[x] < 0)
-          std::memset(dst, 0, static_cast<std::size_t>(bands));
-        else
-          std::memcpy(dst, src + static_cast<std::size_t>(xs[x]) * bands, static_cast<std::size_t>(bands));
-      }
+      else if (y > b && ys[y] == ys[y - 1])  // enlarging: the row above is the same
+        std::memcpy(row, out.row(static_cast<int>(y - 1)), out.stride());
+      else
+        switch (image.bands()) {
+          case 1: pick_or_zero<1>(image.row(ys[y]), xs, row); break;
+          case 3: pick_or_zero<3>(image.row(ys[y]), xs, row); break;
+          default: pick_or_zero<4>(image.row(ys[y]), xs, row); break;
+        }
     }
   }, 16);
   return out;

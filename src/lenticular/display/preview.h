@@ -92,8 +92,8 @@ ViewerRoom preview_room(int area_width, int area_height);
 
 /// The work area of the main window on a 1920 × 1080 screen, for korvane-batch, which has
 /// no window: its preview room is the default thumbnail window there.
-inline constexpr int reference_area_width = 1564;
-inline constexpr int reference_area_height = 855;
+inline constexpr int reference_area_width = 1570;
+inline constexpr int reference_area_height = 880;
 
 /// What the right panel shows for thumbnails of tw × th on a monitor of density d, for a
 /// picture `picture_width` mm wide.

@@ -57,7 +57,7 @@ std::vector<QPixmap> pixmaps(const std::vector<QImage>& images) {
 std::vector<QImage> qimages(const imaging::Sequence& images) {
   std::vector<QImage> result;
   result.reserve(images.size());
-  for (const imaging::Image& image : images) result.push_back(app::to_qimage(image));
+  for (const imaging::Image& image : images) result.push_back(app::to_display_qimage(image));
   return result;
 }
 
@@ -247,15 +247,16 @@ Preview::Preview(app::Data& data) {
     const lenticular::ViewerRoom room = lenticular::preview_room(data.bc->canvas_width(), data.bc->canvas_height());
     work.thumbnails = app::run_long_work(data, status, [&](imaging::Progress& progress) {
       progress.stage("Making thumbnails...");
-      return lenticular::get_thumbnails_window(views, room.width, room.height, PAR, progress);
+      lenticular::Thumbnails made = lenticular::get_thumbnails_window(views, room.width, room.height, PAR, progress);
+      work.thumbnail_images = qimages(made.images);
+      return made;
     });
     const lenticular::ThumbnailGeometry& thumbs = work.thumbnails.geometry;
     work.geometry = lenticular::preview_geometry(thumbs.width, thumbs.height, *data.picture.width, *density);
     const imaging::Image& lens = work.lens_views->front();
     work.mapping = lenticular::preview_mapping(thumbs, PAR, views.front().width(), views.front().height(),
                                                lens.width(), lens.height());
-    work.thumbnail_images = qimages(work.thumbnails.images);
-    work.hint = app::to_qimage(lenticular::preview_hint(thumbs.width, thumbs.height));
+    work.hint = app::to_display_qimage(lenticular::preview_hint(thumbs.width, thumbs.height));
   } catch (const imaging::Cancelled&) {
     app::cancel_actions(data);
     return;
