@@ -123,6 +123,9 @@ void make_gif(app::Data& data) {
     data.logging.info(data.softname.toStdString() + " launched");
     const imaging::Sequence& views = data.active_seq;
     const double PAR = data.picture.PAR.value;
+    // An empty frame size is refused before anything is shown or computed.
+    if (!views.empty())
+      lenticular::gif_frame_size(views.front().width(), views.front().height(), settings.width, PAR);
     animation = app::run_long_work(data, panel_status(data), [&](imaging::Progress& progress) {
       return lenticular::make_gif_animation(views, settings, PAR, progress);
     });
