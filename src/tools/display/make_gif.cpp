@@ -17,12 +17,13 @@
 #include "app/data.h"
 #include "app/image_qt.h"
 #include "app/long_work.h"
+#include "app/progress_frame.h"
 #include "app/show_graphics.h"
 #include "app/workflow_panel.h"
 #include "forms/job.h"
 #include "lenticular/display/gif_frames.h"
 #include "lenticular/settings/paths_file.h"
-#include "tools/display/panel_status.h"
+#include "tools/seqedit/panel_parts.h"
 
 namespace tools {
 
@@ -126,14 +127,16 @@ void make_gif(app::Data& data) {
     // An empty frame size is refused before anything is shown or computed.
     if (!views.empty())
       lenticular::gif_frame_size(views.front().width(), views.front().height(), settings.width, PAR);
-    animation = app::run_long_work(data, panel_status(data), [&](imaging::Progress& progress) {
+    app::clear_desktop(data);
+    const app::ProgressFrame status(data, "Making frames...");
+    animation = app::run_long_work(data, status.view(), [&](imaging::Progress& progress) {
       return lenticular::make_gif_animation(views, settings, PAR, progress);
     });
   } catch (const imaging::Cancelled&) {
     app::cancel_actions(data);
     return;
   } catch (const std::exception& error) {
-    data.dialogs->error("Error", QString::fromUtf8(error.what()));
+    report_error(data, error);
     app::cancel_actions(data);
     return;
   }

@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -24,13 +23,14 @@
 #include "app/image_qt.h"
 #include "app/long_work.h"
 #include "app/main_window.h"
+#include "app/progress_frame.h"
 #include "app/show_graphics.h"
 #include "app/text_window.h"
 #include "forms/job.h"
 #include "lenticular/display/preview.h"
 #include "lenticular/settings/paths_file.h"
 #include "lenticular/settings/preferences.h"
-#include "tools/display/panel_status.h"
+#include "tools/seqedit/panel_parts.h"
 #include "tools/sequence/define_picture.h"
 
 namespace tools {
@@ -94,7 +94,7 @@ class PreviewPanel : public QWidget {
     }
     m_picture = image_label("picture");
     m_picture->setCursor(Qt::PointingHandCursor);
-    m_picture->installEventFilter(this);
+    on_left_click(m_picture, [this](QPoint at) { click_actions(at); });
     m_extract = image_label("extract");
     grid->addWidget(m_picture, 1, 0);
     grid->addWidget(m_extract, 1, 1);
@@ -134,18 +134,6 @@ class PreviewPanel : public QWidget {
   std::size_t displayed_index = 0;
   bool clicked = false;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == m_picture && event->type() == QEvent::MouseButtonPress) {
-      const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) {
-        click_actions(mouse->position());
-        return true;
-      }
-    }
-    return QWidget::eventFilter(watched, event);
-  }
-
  private:
   QLabel* image_label(const QString& name) {
     auto* label = new QLabel;
@@ -161,7 +149,7 @@ class PreviewPanel : public QWidget {
   }
 
   /// Chooses the region around the clicked point and prepares both images of every view.
-  void click_actions(QPointF at) {
+  void click_actions(QPoint at) {
     const double cx = std::clamp<double>(at.x(), 0, m_work.geometry.thumbnail_width);
     const double cy = std::clamp<double>(at.y(), 0, m_work.geometry.thumbnail_height);
     struct Prepared {
@@ -177,7 +165,7 @@ class PreviewPanel : public QWidget {
         return Prepared{qimages(images.thumbnails_with_rectangle), qimages(images.cropped_images)};
       });
     } catch (const std::exception& error) {
-      m_data.dialogs->error("Error", QString::fromUtf8(error.what()));
+      report_error(m_data, error);
       return;
     }
     m_marked = pixmaps(prepared.marked);
@@ -229,8 +217,9 @@ Preview::Preview(app::Data& data) {
   try {
     const long long columns = lenticular::preview_lens_columns(*data.picture.width, *data.picture.lpi);
     const imaging::Filter filter = lenticular::resize_filter(data.preferences);
-    const app::ProgressView status = panel_status(data);
-    data.active_seq_view = app::run_long_work(data, status, [&](imaging::Progress& progress) {
+    app::clear_desktop(data);
+    const app::ProgressFrame status(data, "Sampling by the lens...");
+    data.active_seq_view = app::run_long_work(data, status.view(), [&](imaging::Progress& progress) {
       return lenticular::preview_seq_lent(views, columns, filter, progress);
     });
     data.logging.info(data.softname.toStdString() + " launched");
@@ -245,7 +234,7 @@ Preview::Preview(app::Data& data) {
 
     work.lens_views = data.active_seq_view ? &*data.active_seq_view : &views;
     const lenticular::ViewerRoom room = lenticular::preview_room(data.bc->canvas_width(), data.bc->canvas_height());
-    work.thumbnails = app::run_long_work(data, status, [&](imaging::Progress& progress) {
+    work.thumbnails = app::run_long_work(data, status.view(), [&](imaging::Progress& progress) {
       progress.stage("Making thumbnails...");
       lenticular::Thumbnails made = lenticular::get_thumbnails_window(views, room.width, room.height, PAR, progress);
       work.thumbnail_images = qimages(made.images);
@@ -261,7 +250,7 @@ Preview::Preview(app::Data& data) {
     app::cancel_actions(data);
     return;
   } catch (const std::exception& error) {
-    data.dialogs->error("Error", QString::fromUtf8(error.what()));
+    report_error(data, error);
     app::cancel_actions(data);
     return;
   }
