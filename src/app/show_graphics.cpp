@@ -2,6 +2,7 @@
 #include "app/show_graphics.h"
 
 #include <QCoreApplication>
+#include <QFrame>
 #include <QPointer>
 #include <QSlider>
 #include <memory>
@@ -16,6 +17,28 @@
 namespace app {
 
 namespace {
+
+// Marks the work-area frame of a display made here: a view of a sequence or an image that
+// no tool waits on.
+constexpr char display_property[] = "display";
+
+/// Takes the displays off the work area, so a new display replaces them instead of piling
+/// up (a form cancelled over the sequence on show, "View active sequence" pressed twice).
+/// The frames of tools, and a display a tool waits on, stay.
+void remove_displays(Data& data) {
+  for (QFrame* frame : data.bc->frames()) {
+    if (!frame->property(display_property).toBool() || data.waits.waiting(frame)) continue;
+    const auto* viewer = frame->findChild<SeqWithSlider*>();
+    if (viewer && data.waits.waiting(viewer)) continue;
+    delete frame;
+  }
+}
+
+/// Marks the frame of `viewer` as a display.
+SeqWithSlider* displayed(SeqWithSlider* viewer) {
+  if (viewer && viewer->parentWidget()) viewer->parentWidget()->setProperty(display_property, true);
+  return viewer;
+}
 
 void redraw(QWidget* widget) {
   widget->repaint();
@@ -35,11 +58,12 @@ SeqWithSlider* show_single(Data& data, const imaging::Image& image) {
 
 SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq) {
   if (seq.empty()) return nullptr;
-  if (seq.size() == 1) return show_single(data, seq.front());
+  remove_displays(data);
+  if (seq.size() == 1) return displayed(show_single(data, seq.front()));
 
   const int n = static_cast<int>(seq.size());
   const double par = data.picture.PAR.value;
-  auto* viewer = new SeqWithSlider(data, seq.first(1), 0, 0, par);
+  auto* viewer = displayed(new SeqWithSlider(data, seq.first(1), 0, 0, par));
   viewer->slider->setFixedWidth(viewer->canvas_width / n);
   redraw(viewer);
 

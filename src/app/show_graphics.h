@@ -12,7 +12,9 @@ namespace app {
 struct Data;
 class SeqWithSlider;
 
-/// Shows a sequence or a single image in the work area, which is not cleared first.
+/// Shows a sequence or a single image in the work area, which is not cleared first; an
+/// earlier display made here that no tool waits on makes way for it, so displays do not
+/// pile up.
 /// - no image: nothing is shown (returns null);
 /// - one image: stretched so that data.hppi and data.vppi (when both are set) look equal,
 ///   without a slider;

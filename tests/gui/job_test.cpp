@@ -14,9 +14,12 @@
 
 #include "app/background_canvas.h"
 #include "app/data.h"
+#include "app/tool_registry.h"
 #include "forms/last_settings.h"
 #include "gui/support/form_driving.h"
+#include "gui/support/imported_views.h"
 #include "gui/support/session.h"
+#include "lenticular/picture/picture.h"
 
 namespace {
 
@@ -117,6 +120,40 @@ TEST(Job, CancelAndAbandonApplyNothing) {
   auto abandoned = forms::Job::run(data, value_form("float", 5.0));
   EXPECT_TRUE(abandoned->abandoned);
   EXPECT_FALSE(abandoned->submitted || abandoned->quitted);
+}
+
+// A form laid over the sequence on show, then cancelled: the sequence stays on show once,
+// not a second viewer stacked over the first.
+TEST(Job, CancelledFormOverTheSequenceLeavesOneViewer) {
+  TempSession s;
+  app::Data& data = s.data();
+  testing_support::import_views(s, std::filesystem::path(s.dir.path().toStdString()) / "shoot",
+                                testing_support::varied_views(3, 60, 40));
+  data.picture = lenticular::define_picture_no_ui(data.picture, 200, 133.3, 6, "fith", 60, 40);
+  const struct {
+    const char* tool;
+    const char* before_form;  // a window the tool shows before its form, submitted
+    const char* cancel;
+  } cases[] = {
+      {"Depth analysis", nullptr, "Cancel"},
+      {"Interpolate", nullptr, "Cancel"},
+      {"Resize", "Submit", "Cancel"},
+      {"Calibrate", nullptr, "Cancel"},
+      {"Analyse printer", nullptr, "Cancel"},
+      {"de-Ghost pattern", nullptr, "Cancel"},
+      {"Edit preferences", nullptr, "Quit without changing"},
+  };
+  for (const auto& c : cases) {
+    app::run_tool(data, "View active sequence");
+    ASSERT_TRUE(testing_support::shows_the_sequence_alone(data)) << c.tool;
+    if (c.before_form) act(data, [&c](QWidget* frame) { button(frame, c.before_form)->click(); });
+    act(data, [&c](QWidget* frame) { button(frame, c.cancel)->click(); });
+    app::run_tool(data, c.tool);
+    ASSERT_EQ(data.waits.queued_actions(), 0u) << c.tool;
+    EXPECT_TRUE(testing_support::shows_the_sequence_alone(data))
+        << c.tool << ": " << data.bc->frames().size() << " frames";
+    s.dialogs().shown.clear();
+  }
 }
 
 TEST(Job, SettingsFilesOpenInTheOtherUnit) {

@@ -86,9 +86,6 @@ void resize_seq(app::Data& data) {
     return;
   }
 
-  // The viewer the tool found stays behind its windows; the form's Cancel shows the
-  // sequence anew, so this one goes once the form is closed.
-  const QPointer<QFrame> shown = data.bc->frame();
   const std::optional<PixelAspectOption> option = ask_pixel_aspect_option(data);
   if (!option) return;
   if (facts.oversampling) data.dialogs->info(lenticular::oversampling_title, lenticular::oversampling_text);
@@ -96,8 +93,6 @@ void resize_seq(app::Data& data) {
       data.OS.toStdString(), data.preferences.Length_units == "inch", facts, *option);
   table.params.help_text = resize_help();
   const auto job = forms::Job::run(data, std::move(table));
-  if (job->abandoned) return;
-  delete shown.data();
   if (!job->submitted) return;
   if (!job->get_settings(data)) {
     app::cancel_actions(data);  // the form has said which value it refused
