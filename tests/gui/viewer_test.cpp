@@ -6,6 +6,7 @@
 #include <QGraphicsView>
 #include <QPushButton>
 #include <QSlider>
+#include <span>
 
 #include "app/background_canvas.h"
 #include "app/data.h"
@@ -58,6 +59,27 @@ TEST(Viewer, SequenceArrivesWithAGrowingSlider) {
   EXPECT_GT(viewer->geometry().bottom(), viewer->canvas->geometry().bottom());
   EXPECT_GE(viewer->slider->geometry().top(), viewer->canvas->geometry().bottom() + 10)
       << "slider under the image";
+}
+
+// A new display replaces the earlier ones, so they do not pile up; a pattern panel the
+// tool waits on stays under it.
+TEST(Viewer, NewDisplayReplacesEarlierOnesButNotAWaitingPanel) {
+  TempSession s;
+  app::Data& data = s.data();
+  const imaging::Sequence views = grey_views(3, 40, 30);
+  app::show_graphics(data, views);
+  app::show_graphics(data, std::span(views).first(1));
+  ASSERT_EQ(data.bc->frames().size(), 1u);
+
+  bool panel_kept = false;
+  act(data, [&](QWidget* panel) {
+    app::show_graphics(data, views);
+    app::show_graphics(data, views);
+    panel_kept = data.waits.waiting(panel) && data.bc->frames().size() == 2u;
+    button(panel, "Cancel")->click();
+  });
+  app::showsave_pattern(data, views.front(), "pattern");
+  EXPECT_TRUE(panel_kept);
 }
 
 TEST(Viewer, PixelAspectOfThePicture) {
