@@ -41,10 +41,11 @@ const imaging::Sequence& views() {
 void BM_PreviewClickAllViews(benchmark::State& state) {
   const lenticular::ViewerRoom room =
       lenticular::preview_room(lenticular::reference_area_width, lenticular::reference_area_height);
-  const lenticular::Thumbnails thumbnails = lenticular::get_thumbnails_window(views(), room.width, room.height);
+  const lenticular::Thumbnails thumbnails =
+      lenticular::get_thumbnails_window(views(), room.width, room.height);
   const imaging::Sequence lens = *lenticular::preview_seq_lent(views(), 472, imaging::Filter::Bicubic);
-  const lenticular::PreviewGeometry geometry = lenticular::preview_geometry(
-      thumbnails.geometry.width, thumbnails.geometry.height, 300, 96 / 25.4);
+  const lenticular::PreviewGeometry geometry =
+      lenticular::preview_geometry(thumbnails.geometry.width, thumbnails.geometry.height, 300, 96 / 25.4);
   const lenticular::PreviewMapping mapping =
       lenticular::preview_mapping(thumbnails.geometry, 1, 3000, 2000, lens[0].width(), lens[0].height());
   for (auto _ : state) {
@@ -53,7 +54,12 @@ void BM_PreviewClickAllViews(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 24);
 }
-BENCHMARK(BM_PreviewClickAllViews)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_PreviewClickAllViews)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_GifFramesAndFile(benchmark::State& state) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "korvane_display_bench.gif";
@@ -64,15 +70,26 @@ void BM_GifFramesAndFile(benchmark::State& state) {
   }
   std::filesystem::remove(file);
 }
-BENCHMARK(BM_GifFramesAndFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_GifFramesAndFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_GifFileOnly(benchmark::State& state) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "korvane_display_bench_file.gif";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "korvane_display_bench_file.gif";
   const lenticular::GifAnimation animation = lenticular::make_gif_animation(views(), {400, 1, 0}, 1);
   for (auto _ : state) lenticular::write_gif_animation(file, animation, 0);
   std::filesystem::remove(file);
 }
-BENCHMARK(BM_GifFileOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_GifFileOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 }  // namespace
 

@@ -10,10 +10,10 @@
 #include "lenticular/display/preview.h"
 #include "support/batch_run.h"
 #include "support/sequence_folders.h"
+#include "support/test_images.h"
 
 namespace fs = std::filesystem;
 using imaging::Image;
-using imaging::Mode;
 using test_support::run_batch;
 
 namespace {
@@ -22,16 +22,7 @@ class DisplayCommand : public ::testing::Test, protected test_support::SequenceF
  protected:
   /// view1.png … viewN.png of width × height with many colours, different for every k.
   void write_views(int n, int width, int height) {
-    SequenceFolders::write_views(n, [=](int k) {
-      Image view(width, height, Mode::RGB);
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-          view.at(x, y, 0) = static_cast<std::uint8_t>(x + 40 * k);
-          view.at(x, y, 1) = static_cast<std::uint8_t>(y * 2);
-          view.at(x, y, 2) = static_cast<std::uint8_t>(x ^ y);
-        }
-      return view;
-    });
+    SequenceFolders::write_views(n, [=](int k) { return test_support::sequence_view(width, height, k); });
   }
   Image view(int k) const { return imaging::read_image(dir / "in" / ("view" + std::to_string(k) + ".png")).image; }
 };

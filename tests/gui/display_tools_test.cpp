@@ -25,27 +25,15 @@
 #include "lenticular/display/gif_frames.h"
 #include "lenticular/display/preview.h"
 #include "support/sequence_folders.h"
+#include "support/test_images.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using imaging::Image;
-using imaging::Mode;
 using testing_support::act;
 using testing_support::button;
 using testing_support::radio;
-
-/// A view with many colours, different for every k.
-Image colourful(int width, int height, int k) {
-  Image view(width, height, Mode::RGB);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      view.at(x, y, 0) = static_cast<std::uint8_t>(x * 3 + k * 50);
-      view.at(x, y, 1) = static_cast<std::uint8_t>(y * 5);
-      view.at(x, y, 2) = static_cast<std::uint8_t>((x ^ y) + k);
-    }
-  return view;
-}
 
 QImage rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB888); }
 QImage shown(QWidget* frame, const char* label) {
@@ -57,7 +45,7 @@ QImage expected(const Image& image) { return rgb(app::to_qimage(image)); }
 class DisplayTool : public ::testing::Test {
  protected:
   void import(int count, int width, int height) {
-    views.write_views(count, [&](int k) { return colourful(width, height, k); });
+    views.write_views(count, [&](int k) { return test_support::sequence_view(width, height, k); });
     s.dialogs().answer_path(QString::fromStdString(views.first()));
     app::run_tool(s.data(), "Import sequence");
     ASSERT_EQ(s.data().active_seq.size(), static_cast<std::size_t>(count));
@@ -80,10 +68,12 @@ struct ExpectedPreview {
                           screen->geometry().height(), screen->physicalSize().width()});
     const QPoint corner = data.root->geometry().topLeft();
     density = *lenticular::monitor_density(monitors, corner.x(), corner.y());
-    const lenticular::ViewerRoom room = lenticular::preview_room(data.bc->canvas_width(), data.bc->canvas_height());
+    const lenticular::ViewerRoom room =
+        lenticular::preview_room(data.bc->canvas_width(), data.bc->canvas_height());
     thumbnails = lenticular::get_thumbnails_window(data.active_seq, room.width, room.height);
     lens = *lenticular::preview_seq_lent(data.active_seq, 472, imaging::Filter::Bicubic);
-    geometry = lenticular::preview_geometry(thumbnails.geometry.width, thumbnails.geometry.height, 300, density);
+    geometry =
+        lenticular::preview_geometry(thumbnails.geometry.width, thumbnails.geometry.height, 300, density);
     mapping = lenticular::preview_mapping(thumbnails.geometry, 1, data.active_seq[0].width(),
                                           data.active_seq[0].height(), lens[0].width(), lens[0].height());
   }
@@ -116,20 +106,24 @@ TEST_F(DisplayTool, PreviewShowsTrueSizeExtractsOfEveryView) {
     // Before a click: the thumbnail, and the hint (also when the slider moves).
     slider->setValue(2);
     EXPECT_EQ(shown(frame, "picture"), expected(core.thumbnails.images[1]));
-    const Image hint = lenticular::preview_hint(core.geometry.thumbnail_width, core.geometry.thumbnail_height);
+    const Image hint =
+        lenticular::preview_hint(core.geometry.thumbnail_width, core.geometry.thumbnail_height);
     EXPECT_EQ(shown(frame, "extract"), expected(hint));
 
     // A click near the left edge: the extract of view 2, partly black, and the green
     // rectangle; the slider then switches to the prepared images of view 4.
     const QPoint at(20, core.geometry.thumbnail_height / 2);
     QTest::mouseClick(frame->findChild<QLabel*>("picture"), Qt::LeftButton, {}, at);
-    const lenticular::PreviewClick click = lenticular::preview_click(core.geometry, core.mapping, at.x(), at.y());
-    EXPECT_EQ(shown(frame, "extract"), expected(lenticular::preview_extract(core.lens[1], click, core.geometry)));
+    const lenticular::PreviewClick click =
+        lenticular::preview_click(core.geometry, core.mapping, at.x(), at.y());
+    EXPECT_EQ(shown(frame, "extract"),
+              expected(lenticular::preview_extract(core.lens[1], click, core.geometry)));
     EXPECT_EQ(shown(frame, "extract").pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(shown(frame, "picture"),
               expected(lenticular::thumbnail_with_rectangle(core.thumbnails.images[1], click.rectangle)));
     slider->setValue(4);
-    EXPECT_EQ(shown(frame, "extract"), expected(lenticular::preview_extract(core.lens[3], click, core.geometry)));
+    EXPECT_EQ(shown(frame, "extract"),
+              expected(lenticular::preview_extract(core.lens[3], click, core.geometry)));
     EXPECT_EQ(shown(frame, "picture"),
               expected(lenticular::thumbnail_with_rectangle(core.thumbnails.images[3], click.rectangle)));
 
@@ -255,7 +249,8 @@ TEST_F(DisplayTool, GifSaveCancelledOrFailingAndWidthZero) {
   });
   act(data, [&](QWidget* frame) {
     EXPECT_EQ(s.dialogs().shown.back().title, "Error");
-    EXPECT_TRUE(s.dialogs().shown.back().text.contains("anim.gif")) << s.dialogs().shown.back().text.toStdString();
+    EXPECT_TRUE(s.dialogs().shown.back().text.contains("anim.gif"))
+        << s.dialogs().shown.back().text.toStdString();
     s.dialogs().answer_path("");
     button(frame, "Save")->click();
   });

@@ -9,6 +9,7 @@
 #include "imaging/io/codec.h"
 #include "lenticular/settings/form_model.h"
 #include "support/temp_dir.h"
+#include "support/test_images.h"
 
 using namespace lenticular;
 using imaging::Image;
@@ -16,22 +17,11 @@ using imaging::Mode;
 
 namespace {
 
-/// A view with many colours (more than a palette holds), different for every seed.
-Image colourful(int width, int height, int seed) {
-  Image view(width, height, Mode::RGB);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      view.at(x, y, 0) = static_cast<std::uint8_t>(x * 4 + seed * 40);
-      view.at(x, y, 1) = static_cast<std::uint8_t>(y * 6);
-      view.at(x, y, 2) = static_cast<std::uint8_t>((x + y) * 3 + seed);
-    }
-  return view;
-}
-
 std::size_t colour_count(const Image& image) {
   std::set<std::array<std::uint8_t, 3>> colours;
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) colours.insert({image.at(x, y, 0), image.at(x, y, 1), image.at(x, y, 2)});
+    for (int x = 0; x < image.width(); ++x)
+      colours.insert({image.at(x, y, 0), image.at(x, y, 1), image.at(x, y, 2)});
   return colours.size();
 }
 
@@ -78,10 +68,11 @@ TEST(Gif, FrameSizeFollowsThePicturesAspect) {
     double PAR;
     FrameSize size;
   };
-  for (const Case& c : {Case{600, 400, 400, 1, {400, 266}},    // int(400 / 1.5)
-                        Case{600, 400, 1000, 1, {600, 400}},   // wider than the views: their width
-                        Case{600, 400, 400, 0.5, {400, 533}},  // PAR 0.5 halves the aspect, doubles the height
-                        Case{300, 300, 7, 1, {7, 7}}}) {
+  for (const Case& c :
+       {Case{600, 400, 400, 1, {400, 266}},    // int(400 / 1.5)
+        Case{600, 400, 1000, 1, {600, 400}},   // wider than the views: their width
+        Case{600, 400, 400, 0.5, {400, 533}},  // PAR 0.5 halves the aspect, doubles the height
+        Case{300, 300, 7, 1, {7, 7}}}) {
     EXPECT_EQ(gif_frame_size(c.view_w, c.view_h, c.width, c.PAR), c.size)
         << c.view_w << "x" << c.view_h << " width " << c.width << " PAR " << c.PAR;
   }
@@ -96,7 +87,7 @@ TEST(Gif, FrameSizeFollowsThePicturesAspect) {
 
 TEST(Gif, SavedAnimationReadsBack) {
   imaging::Sequence views;
-  for (int k = 0; k < 5; ++k) views.push_back(colourful(120, 80, k));
+  for (int k = 0; k < 5; ++k) views.push_back(test_support::sequence_view(120, 80, k));
   const GifAnimation animation = make_gif_animation(views, {60, 1, 0}, 1);
   ASSERT_EQ(animation.views.size(), 5u);
   EXPECT_EQ(animation.size, (FrameSize{60, 40}));
@@ -112,7 +103,7 @@ TEST(Gif, SavedAnimationReadsBack) {
     const std::size_t order[] = {0, 1, 2, 3, 4, 3, 2, 1};
     for (std::size_t f = 0; f < 8; ++f) {
       EXPECT_EQ(read.frames[f], animation.views[order[f]]) << "frame " << f;  // the palettes are kept exactly
-      EXPECT_EQ(read.durations_ms[f], 70) << "frame " << f;                     // 71.4 ms: 7 hundredths
+      EXPECT_EQ(read.durations_ms[f], 70) << "frame " << f;                   // 71.4 ms: 7 hundredths
     }
     EXPECT_EQ(read.loop, loops);
   }
@@ -120,7 +111,8 @@ TEST(Gif, SavedAnimationReadsBack) {
 
 TEST(Gif, GreyViewsStayGrey) {
   imaging::Sequence views;
-  for (int k = 0; k < 2; ++k) views.emplace_back(40, 40, Mode::L, imaging::Colour{static_cast<std::uint8_t>(k * 90)});
+  for (int k = 0; k < 2; ++k)
+    views.emplace_back(40, 40, Mode::L, imaging::Colour{static_cast<std::uint8_t>(k * 90)});
   const GifAnimation animation = make_gif_animation(views, {20, 2, 0}, 1);
   ASSERT_EQ(animation.views[1].mode(), Mode::L);
   EXPECT_EQ(animation.views[1].at(5, 5), 90);

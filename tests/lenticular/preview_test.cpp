@@ -39,7 +39,8 @@ struct WorkedCase {
 TEST(Preview, FormAndSettings) {
   FormModel form(preview_table("", false));
   form.fill_defaults();
-  for (const auto& [key, text] : {std::pair{"pictw", "300"}, {"picth", "200"}, {"lpi", "40"}}) form.set_entry(key, text);
+  for (const auto& [key, text] : {std::pair{"pictw", "300"}, {"picth", "200"}, {"lpi", "40"}})
+    form.set_entry(key, text);
   form.select("Fitting", "fitv");
   ASSERT_TRUE(form.get_settings().ok());
   EXPECT_EQ(preview_settings(form.settings_converted()), (PreviewSettings{300, 200, 40, "fitv"}));
@@ -77,7 +78,7 @@ TEST(Preview, OneColumnPerLens) {
 }
 
 TEST(Preview, MonitorUnderTheWindowCorner) {
-  const Monitor monitors[] = {{0, 0, 1920, 1080, 480},   // 4 px/mm
+  const Monitor monitors[] = {{0, 0, 1920, 1080, 480},     // 4 px/mm
                               {1920, 0, 2560, 1440, 320},  // 8 px/mm
                               {1920, 0, 1000, 500, 0},     // physical size unknown
                               {0, 0, 800, 600, 400}};      // 2 px/mm, overlapping the first
@@ -85,11 +86,10 @@ TEST(Preview, MonitorUnderTheWindowCorner) {
     int x, y;
     std::optional<double> density;
   };
-  for (const Case& c : {Case{1000, 70, 4.0},
-                        Case{100, 70, 2.0},             // two match: the last one counts
-                        Case{-10, -10, 2.0},            // the point (0, 0) is inside
-                        Case{1915, 600, 8.0},           // 10 px in from the corner: the second monitor
-                        Case{-11, 0, std::nullopt},     // left of every monitor
+  for (const Case& c : {Case{1000, 70, 4.0}, Case{100, 70, 2.0},  // two match: the last one counts
+                        Case{-10, -10, 2.0},                      // the point (0, 0) is inside
+                        Case{1915, 600, 8.0},              // 10 px in from the corner: the second monitor
+                        Case{-11, 0, std::nullopt},        // left of every monitor
                         Case{2000, 100, std::nullopt}}) {  // the last match does not know its size
     EXPECT_EQ(monitor_density(monitors, c.x, c.y), c.density) << c.x << "," << c.y;
   }
@@ -172,7 +172,8 @@ TEST(Preview, ExtractNearTheEdgeIsPartlyBlack) {
   ASSERT_EQ(extract.height(), 533);
   EXPECT_EQ(extract.at(10, 100, 2), 0);     // outside: black
   EXPECT_EQ(extract.at(790, 100, 2), 200);  // inside
-  EXPECT_EQ(extract, imaging::resize(imaging::crop(lens, click.crop_box), 800, 533, imaging::Filter::Nearest));
+  EXPECT_EQ(extract,
+            imaging::resize(imaging::crop(lens, click.crop_box), 800, 533, imaging::Filter::Nearest));
   // Lens column 0 starts where the region reaches the picture, in the middle of the panel.
   int first_inside = 0;
   while (extract.at(first_inside, 100, 2) == 0) ++first_inside;

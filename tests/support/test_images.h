@@ -31,6 +31,19 @@ inline imaging::Image smooth_image(int width, int height, imaging::Mode mode) {
   return image;
 }
 
+/// View k of a sequence: RGB with more colours than a palette holds, different for every
+/// k. For tools that animate or compare views.
+inline imaging::Image sequence_view(int width, int height, int k) {
+  imaging::Image image(width, height, imaging::Mode::RGB);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      image.at(x, y, 0) = static_cast<std::uint8_t>(x * 3 + k * 50);
+      image.at(x, y, 1) = static_cast<std::uint8_t>(y * 5);
+      image.at(x, y, 2) = static_cast<std::uint8_t>((x ^ y) + k);
+    }
+  return image;
+}
+
 /// At most `colours` distinct colours (≤ 256), in blocks: for palette formats.
 inline imaging::Image few_colour_image(int width, int height, imaging::Mode mode, int colours) {
   imaging::Image image(width, height, mode);

@@ -50,17 +50,20 @@ GifSettings gif_settings(const Settings& converted) {
 
 FrameSize gif_frame_size(int view_width, int view_height, long long width, double PAR) {
   if (width < 1)
-    throw GifError("A GIF width of " + std::to_string(width) + " pixels gives an empty frame: enter a width of at "
+    throw GifError("A GIF width of " + std::to_string(width) +
+                   " pixels gives an empty frame: enter a width of at "
                    "least 1 pixel");
   FrameSize size;
   size.width = static_cast<int>(std::min<long long>(width, view_width));
   const double aspect = static_cast<double>(view_width) / view_height * PAR;
   const long long height = truncate_to_int(snap_whole(size.width / aspect));
   if (height < 1)
-    throw GifError("A GIF " + std::to_string(size.width) + " pixels wide would be less than one pixel high: enter a "
+    throw GifError("A GIF " + std::to_string(size.width) +
+                   " pixels wide would be less than one pixel high: enter a "
                    "larger width");
   if (height > std::numeric_limits<int>::max())
-    throw GifError("A GIF " + std::to_string(size.width) + " pixels wide would be too high for its pixel aspect");
+    throw GifError("A GIF " + std::to_string(size.width) +
+                   " pixels wide would be too high for its pixel aspect");
   size.height = static_cast<int>(height);
   return size;
 }
@@ -84,8 +87,8 @@ int gif_whole_ms(double frame_ms) {
   return static_cast<int>(truncate_to_int(frame_ms));
 }
 
-GifAnimation make_gif_animation(std::span<const imaging::Image> views, const GifSettings& settings, double PAR,
-                                imaging::Progress& progress) {
+GifAnimation make_gif_animation(std::span<const imaging::Image> views, const GifSettings& settings,
+                                double PAR, imaging::Progress& progress) {
   if (views.empty()) throw GifError("There are no views to animate");
   GifAnimation animation;
   animation.size = gif_frame_size(views.front().width(), views.front().height(), settings.width, PAR);

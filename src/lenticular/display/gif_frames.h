@@ -72,16 +72,16 @@ int gif_whole_ms(double frame_ms);
 
 /// The animation: the n palette views and the frames that show them.
 struct GifAnimation {
-  imaging::Sequence views;          ///< gw × gh, as their palette images look
-  std::vector<std::size_t> order;   ///< view index of every frame
+  imaging::Sequence views;         ///< gw × gh, as their palette images look
+  std::vector<std::size_t> order;  ///< view index of every frame
   double frame_ms = 0;
   FrameSize size;
 };
 
 /// Builds the animation of `views`. Reports "Making frames..." and one step per view;
 /// stops with imaging::Cancelled. Throws GifError for an empty frame size or no views.
-GifAnimation make_gif_animation(std::span<const imaging::Image> views, const GifSettings& settings, double PAR,
-                                imaging::Progress& progress = imaging::no_progress());
+GifAnimation make_gif_animation(std::span<const imaging::Image> views, const GifSettings& settings,
+                                double PAR, imaging::Progress& progress = imaging::no_progress());
 
 /// Writes the animation as an animated GIF, first frame first, every frame for
 /// gif_whole_ms(frame_ms) (the file keeps hundredths of a second, truncated), with

@@ -37,7 +37,8 @@ FormTable preview_table(const std::string& os, bool inch) {
 }
 
 PreviewSettings preview_settings(const Settings& converted) {
-  return {converted.number("pictw"), converted.number("picth"), converted.number("lpi"), converted.text("Fitting")};
+  return {converted.number("pictw"), converted.number("picth"), converted.number("lpi"),
+          converted.text("Fitting")};
 }
 
 long long preview_lens_columns(double picture_width_mm, double lpi) {
@@ -47,12 +48,12 @@ long long preview_lens_columns(double picture_width_mm, double lpi) {
   try {
     columns = mm2pix(picture_width_mm, lpi);
   } catch (const std::out_of_range&) {
-    throw PreviewError("The picture is too wide for its lpi value: " + format_decimal(picture_width_mm) + " mm at " +
-                       format_decimal(lpi) + " lpi");
+    throw PreviewError("The picture is too wide for its lpi value: " + format_decimal(picture_width_mm) +
+                       " mm at " + format_decimal(lpi) + " lpi");
   }
   if (columns < 1)
-    throw PreviewError("A picture " + format_decimal(picture_width_mm) + " mm wide at " + format_decimal(lpi) +
-                       " lpi has less than one lens");
+    throw PreviewError("A picture " + format_decimal(picture_width_mm) + " mm wide at " +
+                       format_decimal(lpi) + " lpi has less than one lens");
   return columns;
 }
 
@@ -78,7 +79,8 @@ std::optional<double> monitor_density(std::span<const Monitor> monitors, int win
   const long long x = static_cast<long long>(window_x) + 10, y = static_cast<long long>(window_y) + 10;
   const Monitor* found = nullptr;
   for (const Monitor& m : monitors)
-    if (m.x <= x && x < static_cast<long long>(m.x) + m.width && m.y <= y && y < static_cast<long long>(m.y) + m.height)
+    if (m.x <= x && x < static_cast<long long>(m.x) + m.width && m.y <= y &&
+        y < static_cast<long long>(m.y) + m.height)
       found = &m;
   if (!found || !(found->width_mm > 0)) return std::nullopt;
   return found->width / found->width_mm;
@@ -88,9 +90,11 @@ ViewerRoom preview_room(int area_width, int area_height) {
   return {static_cast<int>(floor_div(area_width, 2)) - 30, area_height - 150};
 }
 
-PreviewGeometry preview_geometry(int thumbnail_width, int thumbnail_height, double picture_width, double density) {
+PreviewGeometry preview_geometry(int thumbnail_width, int thumbnail_height, double picture_width,
+                                 double density) {
   if (thumbnail_width < 1 || thumbnail_height < 1) throw PreviewError("The thumbnails have no size");
-  if (!(picture_width > 0 && std::isfinite(picture_width))) throw PreviewError("The picture width must be above 0");
+  if (!(picture_width > 0 && std::isfinite(picture_width)))
+    throw PreviewError("The picture width must be above 0");
   if (!(density > 0 && std::isfinite(density)))
     throw PreviewError("The monitor density must be above 0 pixels per mm");
   PreviewGeometry g;
@@ -109,24 +113,25 @@ PreviewGeometry preview_geometry(int thumbnail_width, int thumbnail_height, doub
   return g;
 }
 
-PreviewMapping preview_mapping(const ThumbnailGeometry& thumbnails, double PAR, int view_width, int view_height,
-                               int lens_width, int lens_height) {
+PreviewMapping preview_mapping(const ThumbnailGeometry& thumbnails, double PAR, int view_width,
+                               int view_height, int lens_width, int lens_height) {
   return {viewer_scale(thumbnails, PAR), static_cast<double>(view_width) / lens_width,
           static_cast<double>(view_height) / lens_height};
 }
 
-PreviewClick preview_click(const PreviewGeometry& geometry, const PreviewMapping& mapping, double cx, double cy) {
+PreviewClick preview_click(const PreviewGeometry& geometry, const PreviewMapping& mapping, double cx,
+                           double cy) {
   if (!(cx >= 0 && cx <= geometry.thumbnail_width && cy >= 0 && cy <= geometry.thumbnail_height))
     throw PreviewError("The point (" + format_decimal(cx) + ", " + format_decimal(cy) + ") is not on the " +
-                       std::to_string(geometry.thumbnail_width) + " x " + std::to_string(geometry.thumbnail_height) +
-                       " thumbnail");
+                       std::to_string(geometry.thumbnail_width) + " x " +
+                       std::to_string(geometry.thumbnail_height) + " thumbnail");
   PreviewClick click;
   const double half_w = geometry.rectangle_width / 2, half_h = geometry.rectangle_height / 2;
   click.rectangle = {cx - half_w, cy - half_h, cx + half_w, cy + half_h};
   const double kx = mapping.scale.x / mapping.fx, ky = mapping.scale.y / mapping.fy;
   imaging::Box& box = click.crop_box;
-  box = {corner(click.rectangle.left * kx), corner(click.rectangle.top * ky), corner(click.rectangle.right * kx),
-         corner(click.rectangle.bottom * ky)};
+  box = {corner(click.rectangle.left * kx), corner(click.rectangle.top * ky),
+         corner(click.rectangle.right * kx), corner(click.rectangle.bottom * ky)};
   // A region narrower than half a lens pixel still shows the pixel under the point.
   box.right = std::max(box.right, box.left + 1);
   box.bottom = std::max(box.bottom, box.top + 1);
@@ -135,12 +140,14 @@ PreviewClick preview_click(const PreviewGeometry& geometry, const PreviewMapping
 
 imaging::Image preview_extract(const imaging::Image& lens_view, const PreviewClick& click,
                                const PreviewGeometry& geometry) {
-  return imaging::resize_box_nearest(lens_view, click.crop_box, geometry.extract_width, geometry.extract_height);
+  return imaging::resize_box_nearest(lens_view, click.crop_box, geometry.extract_width,
+                                     geometry.extract_height);
 }
 
 imaging::Image thumbnail_with_rectangle(const imaging::Image& thumbnail, const RectD& rectangle) {
-  imaging::Image marked = thumbnail.mode() == imaging::Mode::L ? imaging::convert(thumbnail, imaging::Mode::RGB)
-                                                               : thumbnail.copy();
+  imaging::Image marked = thumbnail.mode() == imaging::Mode::L
+                              ? imaging::convert(thumbnail, imaging::Mode::RGB)
+                              : thumbnail.copy();
   // Corners far outside the thumbnail are held just outside it, so the sides stay put.
   const double limit = static_cast<double>(std::max(thumbnail.width(), thumbnail.height())) + 4;
   auto at = [limit](double v) { return static_cast<int>(round_half_even(std::clamp(v, -limit, limit))); };
@@ -155,8 +162,9 @@ imaging::Image thumbnail_with_rectangle(const imaging::Image& thumbnail, const R
   return marked;
 }
 
-PreviewImages prepare_preview(std::span<const imaging::Image> thumbnails, std::span<const imaging::Image> lens_views,
-                              const PreviewClick& click, const PreviewGeometry& geometry) {
+PreviewImages prepare_preview(std::span<const imaging::Image> thumbnails,
+                              std::span<const imaging::Image> lens_views, const PreviewClick& click,
+                              const PreviewGeometry& geometry) {
   if (thumbnails.size() != lens_views.size())
     throw PreviewError("The preview has " + std::to_string(thumbnails.size()) + " thumbnails for " +
                        std::to_string(lens_views.size()) + " views");
@@ -164,13 +172,14 @@ PreviewImages prepare_preview(std::span<const imaging::Image> thumbnails, std::s
   images.thumbnails_with_rectangle.resize(thumbnails.size());
   images.cropped_images.resize(thumbnails.size());
   // One view per task: each is small, and the views are independent.
-  imaging::parallel_for(0, static_cast<std::ptrdiff_t>(thumbnails.size()), [&](std::ptrdiff_t b, std::ptrdiff_t e) {
-    for (auto k = b; k < e; ++k) {
-      const auto i = static_cast<std::size_t>(k);
-      images.thumbnails_with_rectangle[i] = thumbnail_with_rectangle(thumbnails[i], click.rectangle);
-      images.cropped_images[i] = preview_extract(lens_views[i], click, geometry);
-    }
-  });
+  imaging::parallel_for(
+      0, static_cast<std::ptrdiff_t>(thumbnails.size()), [&](std::ptrdiff_t b, std::ptrdiff_t e) {
+        for (auto k = b; k < e; ++k) {
+          const auto i = static_cast<std::size_t>(k);
+          images.thumbnails_with_rectangle[i] = thumbnail_with_rectangle(thumbnails[i], click.rectangle);
+          images.cropped_images[i] = preview_extract(lens_views[i], click, geometry);
+        }
+      });
   return images;
 }
 

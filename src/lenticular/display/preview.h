@@ -98,9 +98,9 @@ inline constexpr int reference_area_height = 880;
 /// What the right panel shows for thumbnails of tw × th on a monitor of density d, for a
 /// picture `picture_width` mm wide.
 struct PreviewGeometry {
-  int thumbnail_width = 0;  ///< tw
-  int thumbnail_height = 0;  ///< th
-  double picture_width = 0;  ///< W, mm
+  int thumbnail_width = 0;    ///< tw
+  int thumbnail_height = 0;   ///< th
+  double picture_width = 0;   ///< W, mm
   double picture_height = 0;  ///< Hp = W / (tw / th), mm
   /// Physical size of a thumbnail-sized panel on this monitor: tw / d and th / d, mm.
   double rectangle_width_mm = 0;
@@ -130,8 +130,8 @@ struct PreviewMapping {
 };
 /// The mapping of thumbnails with geometry `thumbnails` (made with `PAR`) of views of
 /// view_width × view_height whose seq_lent views are lens_width × lens_height.
-PreviewMapping preview_mapping(const ThumbnailGeometry& thumbnails, double PAR, int view_width, int view_height,
-                               int lens_width, int lens_height);
+PreviewMapping preview_mapping(const ThumbnailGeometry& thumbnails, double PAR, int view_width,
+                               int view_height, int lens_width, int lens_height);
 
 /// A click on the left panel.
 struct PreviewClick {
@@ -143,7 +143,8 @@ struct PreviewClick {
 };
 /// The click at (cx, cy). Throws PreviewError when the point is not on the thumbnail or
 /// the rectangle lies too far outside the picture to address (an absurd density).
-PreviewClick preview_click(const PreviewGeometry& geometry, const PreviewMapping& mapping, double cx, double cy);
+PreviewClick preview_click(const PreviewGeometry& geometry, const PreviewMapping& mapping, double cx,
+                           double cy);
 
 /// The 1:1 extract of one lens view: the crop box cut out (black where it leaves the view)
 /// and enlarged with nearest-neighbour sampling to extract_width × extract_height.
@@ -163,8 +164,9 @@ struct PreviewImages {
 };
 /// Both images for every view at once (views in parallel), so that the slider then only
 /// switches images. `lens_views` has one view per thumbnail.
-PreviewImages prepare_preview(std::span<const imaging::Image> thumbnails, std::span<const imaging::Image> lens_views,
-                              const PreviewClick& click, const PreviewGeometry& geometry);
+PreviewImages prepare_preview(std::span<const imaging::Image> thumbnails,
+                              std::span<const imaging::Image> lens_views, const PreviewClick& click,
+                              const PreviewGeometry& geometry);
 
 /// The right panel before the first click: a white width × height RGB image with
 /// "Click on image on the left to display a preview" and, below, "in this window." in

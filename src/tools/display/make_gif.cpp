@@ -23,7 +23,7 @@
 #include "forms/job.h"
 #include "lenticular/display/gif_frames.h"
 #include "lenticular/settings/paths_file.h"
-#include "tools/seqedit/panel_parts.h"
+#include "tools/display/display_panel.h"
 
 namespace tools {
 
@@ -35,7 +35,8 @@ class GifPanel : public QWidget {
   GifPanel(app::Data& data, const lenticular::GifAnimation& animation)
       : m_data(data), m_order(animation.order), m_frame_ms(lenticular::gif_whole_ms(animation.frame_ms)) {
     setObjectName("gif");
-    for (const imaging::Image& view : animation.views) m_views.push_back(QPixmap::fromImage(app::to_qimage(view)));
+    for (const imaging::Image& view : animation.views)
+      m_views.push_back(QPixmap::fromImage(app::to_qimage(view)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     m_label = new QLabel;
@@ -51,8 +52,10 @@ class GifPanel : public QWidget {
     row->addWidget(quit);
     row->addStretch();
     layout->addLayout(row);
-    connect(save, &QPushButton::clicked, this, [this] { m_data.waits.end(parentWidget(), app::WaitResult::submitted); });
-    connect(quit, &QPushButton::clicked, this, [this] { m_data.waits.end(parentWidget(), app::WaitResult::cancelled); });
+    connect(save, &QPushButton::clicked, this,
+            [this] { m_data.waits.end(parentWidget(), app::WaitResult::submitted); });
+    connect(quit, &QPushButton::clicked, this,
+            [this] { m_data.waits.end(parentWidget(), app::WaitResult::cancelled); });
 
     m_timer = new QTimer(this);
     m_timer->setObjectName("animation_timer");
@@ -97,7 +100,8 @@ bool save_gif(app::Data& data, const lenticular::GifAnimation& animation, int lo
   if (chosen.isEmpty()) return true;
   const std::filesystem::path file = chosen.toStdString();
   try {
-    app::run_long_work(data, {}, [&](imaging::Progress&) { lenticular::write_gif_animation(file, animation, loops); });
+    app::run_long_work(data, {},
+                       [&](imaging::Progress&) { lenticular::write_gif_animation(file, animation, loops); });
   } catch (const std::exception& error) {
     data.dialogs->error("Error", QString::fromUtf8(error.what()));
     return false;
@@ -115,11 +119,8 @@ void make_gif(app::Data& data) {
   if (!job->submitted) return;  // cancelled (the form shows the sequence again) or abandoned
   lenticular::GifSettings settings;
   lenticular::GifAnimation animation;
-  try {
-    if (!job->get_settings(data)) {
-      app::cancel_actions(data);
-      return;
-    }
+  const bool ready = prepare_panel(data, [&] {
+    if (!job->get_settings(data)) return false;
     settings = lenticular::gif_settings(job->settings_converted());
     data.logging.info(data.softname.toStdString() + " launched");
     const imaging::Sequence& views = data.active_seq;
@@ -132,28 +133,19 @@ void make_gif(app::Data& data) {
     animation = app::run_long_work(data, status.view(), [&](imaging::Progress& progress) {
       return lenticular::make_gif_animation(views, settings, PAR, progress);
     });
-  } catch (const imaging::Cancelled&) {
-    app::cancel_actions(data);
-    return;
-  } catch (const std::exception& error) {
-    report_error(data, error);
-    app::cancel_actions(data);
-    return;
-  }
+    return true;
+  });
+  if (!ready) return;
 
   app::clear_desktop(data);
-  QFrame* frame = data.bc->get_frame();
-  auto* layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new GifPanel(data, animation));
-  QPointer<QFrame> guard(frame);
+  QPointer<QFrame> frame = place_in_work_area(data, new GifPanel(data, animation));
   for (;;) {
     const app::WaitResult how = data.waits.wait_for(frame);
-    if (how == app::WaitResult::abandoned || !guard) return;
+    if (how == app::WaitResult::abandoned || !frame) return;
     if (how == app::WaitResult::cancelled || save_gif(data, animation, settings.loops)) break;
-    if (!guard) return;
+    if (!frame) return;
   }
-  delete frame;
+  delete frame.data();
   app::clear_desktop(data);
   data.workflow.append("Gif created");
   app::display_workflow(data);

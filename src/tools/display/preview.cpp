@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "lenticular/display/preview.h"
 #include "lenticular/settings/paths_file.h"
 #include "lenticular/settings/preferences.h"
+#include "tools/display/display_panel.h"
 #include "tools/seqedit/panel_parts.h"
 #include "tools/sequence/define_picture.h"
 
@@ -214,7 +214,7 @@ Preview::Preview(app::Data& data) {
   PreviewWork work;
   const imaging::Sequence& views = data.active_seq;
   const double PAR = data.picture.PAR.value;
-  try {
+  const bool ready = prepare_panel(data, [&] {
     const long long columns = lenticular::preview_lens_columns(*data.picture.width, *data.picture.lpi);
     const imaging::Filter filter = lenticular::resize_filter(data.preferences);
     app::clear_desktop(data);
@@ -225,18 +225,20 @@ Preview::Preview(app::Data& data) {
     data.logging.info(data.softname.toStdString() + " launched");
 
     const QPoint corner = data.root->geometry().topLeft();
-    const std::optional<double> density = lenticular::monitor_density(screen_monitors(), corner.x(), corner.y());
+    const std::optional<double> density =
+        lenticular::monitor_density(screen_monitors(), corner.x(), corner.y());
     if (!density) {
       data.logging.info("Monitor not found in Preview.");
-      app::cancel_actions(data);
-      return;
+      return false;
     }
 
     work.lens_views = data.active_seq_view ? &*data.active_seq_view : &views;
-    const lenticular::ViewerRoom room = lenticular::preview_room(data.bc->canvas_width(), data.bc->canvas_height());
+    const lenticular::ViewerRoom room =
+        lenticular::preview_room(data.bc->canvas_width(), data.bc->canvas_height());
     work.thumbnails = app::run_long_work(data, status.view(), [&](imaging::Progress& progress) {
       progress.stage("Making thumbnails...");
-      lenticular::Thumbnails made = lenticular::get_thumbnails_window(views, room.width, room.height, PAR, progress);
+      lenticular::Thumbnails made =
+          lenticular::get_thumbnails_window(views, room.width, room.height, PAR, progress);
       work.thumbnail_images = qimages(made.images);
       return made;
     });
@@ -246,23 +248,14 @@ Preview::Preview(app::Data& data) {
     work.mapping = lenticular::preview_mapping(thumbs, PAR, views.front().width(), views.front().height(),
                                                lens.width(), lens.height());
     work.hint = app::to_display_qimage(lenticular::preview_hint(thumbs.width, thumbs.height));
-  } catch (const imaging::Cancelled&) {
-    app::cancel_actions(data);
-    return;
-  } catch (const std::exception& error) {
-    report_error(data, error);
-    app::cancel_actions(data);
-    return;
-  }
+    return true;
+  });
+  if (!ready) return;
 
   app::clear_desktop(data);
-  QFrame* frame = data.bc->get_frame();
-  auto* layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PreviewPanel(data, std::move(work)));
-  QPointer<QFrame> guard(frame);
-  if (data.waits.wait_for(frame) == app::WaitResult::abandoned || !guard) return;
-  delete frame;
+  QPointer<QFrame> frame = place_in_work_area(data, new PreviewPanel(data, std::move(work)));
+  if (data.waits.wait_for(frame) == app::WaitResult::abandoned || !frame) return;
+  delete frame.data();
   app::cancel_actions(data);
 }
 

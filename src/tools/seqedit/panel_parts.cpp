@@ -61,10 +61,12 @@ void on_left_click(QWidget* widget, std::function<void(QPoint)> on_click) {
   new LeftClick(widget, std::move(on_click));
 }
 
-void place_in_work_area(app::Data& data, QWidget* panel) {
-  auto* grid = new QGridLayout(data.bc->get_frame());
+QFrame* place_in_work_area(app::Data& data, QWidget* panel) {
+  QFrame* frame = data.bc->get_frame();
+  auto* grid = new QGridLayout(frame);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(panel, 0, 0);
+  return frame;
 }
 
 void show_image(QLabel* label, const imaging::Image& image) {

@@ -38,8 +38,8 @@ int char_width(const QWidget* widget, int chars);
 /// pressed on `widget`.
 void on_left_click(QWidget* widget, std::function<void(QPoint)> on_click);
 
-/// Puts `panel` in a new work-area frame, filling it.
-void place_in_work_area(app::Data& data, QWidget* panel);
+/// Puts `panel` in a new work-area frame, filling it, and returns that frame.
+QFrame* place_in_work_area(app::Data& data, QWidget* panel);
 
 /// Shows `image` in `label` (a copy: the label keeps its own pixmap).
 void show_image(QLabel* label, const imaging::Image& image);
