@@ -51,16 +51,14 @@ GifSettings gif_settings(const Settings& converted) {
 FrameSize gif_frame_size(int view_width, int view_height, long long width, double PAR) {
   if (width < 1)
     throw GifError("A GIF width of " + std::to_string(width) +
-                   " pixels gives an empty frame: enter a width of at "
-                   "least 1 pixel");
+                   " pixels gives an empty frame: enter a width of at least 1 pixel");
   FrameSize size;
   size.width = static_cast<int>(std::min<long long>(width, view_width));
   const double aspect = static_cast<double>(view_width) / view_height * PAR;
   const long long height = truncate_to_int(snap_whole(size.width / aspect));
   if (height < 1)
     throw GifError("A GIF " + std::to_string(size.width) +
-                   " pixels wide would be less than one pixel high: enter a "
-                   "larger width");
+                   " pixels wide would be less than one pixel high: enter a larger width");
   if (height > std::numeric_limits<int>::max())
     throw GifError("A GIF " + std::to_string(size.width) +
                    " pixels wide would be too high for its pixel aspect");
