@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -156,6 +157,9 @@ TEST_F(Interpolate, CancelsAndBadResumeFilesChangeNothing) {
     radio(frame, "Partial: compute only")->click();
     EXPECT_FALSE(highlight->isHidden());
     EXPECT_TRUE(highlight->property("highlighted").toBool());
+    QCoreApplication::processEvents();
+    frame->layout()->activate();
+    EXPECT_EQ(highlight->width(), entry->width() + 4) << "a thin border around the entry";
     EXPECT_FALSE(submit->isEnabled());
     EXPECT_NE(testing_support::widget_with_text<QLabel>(frame, " frames out of 5 and continue later"),
               nullptr);

@@ -64,6 +64,8 @@ std::optional<IntroChoice> interpolation_intro(app::Data& data, const std::strin
   entry->setFixedWidth(entry->fontMetrics().horizontalAdvance('0') * 5 + 12);
   QFrame* highlight = forms::highlight_frame(entry);
   highlight->setObjectName("highlight_partial");
+  // The red border hugs the short entry instead of taking a share of the row.
+  highlight->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* out_of = new QLabel(QString::fromStdString(lenticular::partial_label(n)));
   partial_row->addWidget(highlight);
   partial_row->addWidget(out_of);
