@@ -23,6 +23,7 @@ void choose_main(app::Data& data) {
   app::start_new(data);
   auto* viewer = new app::SeqWithSlider(data, data.active_seq, 0, 50, data.picture.PAR.value);
   auto* row = new QHBoxLayout;
+  row->setContentsMargins(5, 0, 5, 0);  // off the frame's edges, as in the other viewer panels
   row->setSpacing(5);
   auto* set = new QPushButton("Set as main image");
   QPushButton* help = char_button("Help", 10);

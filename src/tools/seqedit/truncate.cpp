@@ -44,6 +44,7 @@ void truncate_sequence(app::Data& data) {
   lenticular::TruncateSettings settings{1, static_cast<int>(data.active_seq.size())};
 
   auto* row = new QHBoxLayout;
+  row->setContentsMargins(5, 0, 5, 0);  // off the frame's edges, as in the other viewer panels
   row->setSpacing(5);
   auto* set_first = new QPushButton("Set first image");
   auto* first = new QLabel(QString::number(settings.first));
