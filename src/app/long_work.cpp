@@ -99,6 +99,15 @@ class InputBlocker : public QObject {
   std::vector<QPointer<QWidget>> m_allowed;
 };
 
+/// The busy pointer while work runs: the window keeps painting but refuses input, and
+/// some work shows no progress of its own (a time estimate, thumbnails).
+struct BusyCursor {
+  BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 }  // namespace
 
 QLabel* status_label(Data& data, bool clear) {
@@ -140,6 +149,7 @@ void run_long_work_void(Data& data, const ProgressView& view,
 
   {
     InputBlocker blocker(data.root, {view.cancel, view.live});
+    const BusyCursor busy;
     data.long_work_running = true;
     timer.start(50);
     watcher.setFuture(QtConcurrent::run([&] {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -24,6 +26,7 @@ TEST(LongWork, RunsOffTheGuiThreadShowingProgressWhileInputIsBlocked) {
   QProgressBar bar;
   std::atomic<bool> gui_checked{false};
   bool blocked_during_work = false;
+  bool busy_pointer = false;
   bool menu_click_ran = false;
   QObject::connect(data.menubar, &QMenuBar::triggered, [&] { menu_click_ran = true; });
   const auto gui_thread = std::this_thread::get_id();
@@ -32,6 +35,8 @@ TEST(LongWork, RunsOffTheGuiThreadShowingProgressWhileInputIsBlocked) {
   // While the work runs, the GUI thread keeps serving events and refuses input.
   QTimer::singleShot(20, [&] {
     blocked_during_work = data.long_work_running;
+    busy_pointer =
+        QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
     QTest::mouseClick(data.menubar, Qt::LeftButton, {}, QPoint(10, 5));
     gui_checked = true;
   });
@@ -47,6 +52,8 @@ TEST(LongWork, RunsOffTheGuiThreadShowingProgressWhileInputIsBlocked) {
   EXPECT_TRUE(blocked_during_work);
   EXPECT_FALSE(menu_click_ran);
   EXPECT_FALSE(data.long_work_running);
+  EXPECT_TRUE(busy_pointer);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the pointer is given back";
   EXPECT_EQ(label.text(), "Interlacing...");
   EXPECT_EQ(bar.value(), 50);
 }
