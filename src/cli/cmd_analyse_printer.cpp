@@ -16,7 +16,6 @@ constexpr const char* usage = "analyse-printer --pden PPI [--sden PPI] [--settin
 int run_analyse_printer(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::printer_analysis_table();
   cli::allow_form_options(args, table);
-  if (cli::form_help(args, usage, table)) return 0;
   if (args.positional().size() != 1) throw cli::UsageError("Give the scan file");
   const lenticular::PrinterAnalysisSettings settings =
       lenticular::printer_analysis_settings(cli::form_settings(table, args));
@@ -39,6 +38,11 @@ int run_analyse_printer(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return cli::form_options_help(lenticular::printer_analysis_table()) +
+         "  SCAN  the scan of the printed printer pattern (TIFF, read as grey)\n";
+}
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"analyse-printer", usage, cli::titled(run_analyse_printer), {"help"}});
+KORVANE_BATCH_COMMAND({"analyse-printer", usage, cli::titled(run_analyse_printer), help});

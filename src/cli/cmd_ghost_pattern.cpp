@@ -21,10 +21,6 @@ constexpr const char* usage =
 int run_ghost_pattern(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::ghost_pattern_table();
   cli::allow_form_options(args, table, {"filter", "o"});
-  if (cli::form_help(args, usage, table)) {
-    std::cout << cli::filter_option_help;
-    return 0;
-  }
   const std::filesystem::path out = cli::output_option(args);
   const imaging::Filter filter = cli::filter_option(args);
 
@@ -38,6 +34,10 @@ int run_ghost_pattern(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return cli::form_options_help(lenticular::ghost_pattern_table()) + cli::filter_option_help + cli::output_option_help;
+}
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"ghost-pattern", usage, cli::titled(run_ghost_pattern), {"help"}});
+KORVANE_BATCH_COMMAND({"ghost-pattern", usage, cli::titled(run_ghost_pattern), help});

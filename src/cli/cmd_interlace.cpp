@@ -177,10 +177,25 @@ int run_interlace(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return std::string(
+             "  --hppi  Horizontal printing density (pixels/inch), at least 100 [required]\n"
+             "  --lpi  Measured pitch (1/inch), at least 1 [required]\n"
+             "  --pictw  Picture width (mm) [required]\n"
+             "  --picth  Picture height (mm); the vertical density follows from it [required]\n"
+             "  --marginh  Margin height (mm) [5]\n"
+             "  --direction  Sequence direction: LR (left to right: the views are reversed), RL [LR]\n"
+             "  --tpos  Alignment pattern position: ext (external), int (internal), ec (edge-centered) [ext]\n"
+             "  --settings FILE  a settings file saved by the Interlace form (lengths in mm or inches); the "
+             "picture is then fitted to the views, and options given with it win\n") +
+         cli::filter_option_help + cli::output_option_help +
+         "  VIEW...  the views in stored order, of one size and mode; or FIRST_VIEW, the first view of a "
+         "numbered sequence\n";
+}
+
 }  // namespace
 
 KORVANE_BATCH_COMMAND({"interlace",
                        "interlace --hppi H --lpi L --pictw MM --picth MM [--marginh 5] [--direction LR|RL] "
                        "[--tpos ext|int|ec] [--filter 0..5] [--settings FILE] -o OUT (VIEW... | FIRST_VIEW)",
-                       run_interlace,
-                       {}});
+                       run_interlace, help});

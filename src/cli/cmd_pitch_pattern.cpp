@@ -21,11 +21,6 @@ constexpr const char* usage =
 int run_pitch_pattern(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::pitch_pattern_table();
   cli::allow_form_options(args, table, {"order", "date", "o"});
-  if (cli::form_help(args, usage, table)) {
-    std::cout << "  --order  the \"Warp interpolation\" preference: spline order 0 to 5 [1]\n"
-                 "  --date  the date in the header [today]\n";
-    return 0;
-  }
   const std::filesystem::path out = cli::output_option(args);
   lenticular::PitchPatternSettings settings =
       lenticular::pitch_pattern_settings(cli::form_settings(table, args));
@@ -41,6 +36,13 @@ int run_pitch_pattern(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return cli::form_options_help(lenticular::pitch_pattern_table()) +
+         "  --order  the \"Warp interpolation\" preference: spline order 0 to 5 [1]\n"
+         "  --date  the date in the header, DD/MM/YYYY [today]\n" +
+         cli::output_option_help;
+}
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"pitch-pattern", usage, cli::titled(run_pitch_pattern), {"help"}});
+KORVANE_BATCH_COMMAND({"pitch-pattern", usage, cli::titled(run_pitch_pattern), help});

@@ -16,7 +16,6 @@ constexpr const char* usage =
 int run_printer_pattern(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::printer_pattern_table();
   cli::allow_form_options(args, table, {"o"});
-  if (cli::form_help(args, usage, table)) return 0;
   const std::filesystem::path out = cli::output_option(args);
   const lenticular::PrinterPatternSettings settings =
       lenticular::printer_pattern_settings(cli::form_settings(table, args));
@@ -25,6 +24,8 @@ int run_printer_pattern(const cli::Args& args) {
   return 0;
 }
 
+std::string help() { return cli::form_options_help(lenticular::printer_pattern_table()) + cli::output_option_help; }
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"printer-pattern", usage, cli::titled(run_printer_pattern), {"help"}});
+KORVANE_BATCH_COMMAND({"printer-pattern", usage, cli::titled(run_printer_pattern), help});

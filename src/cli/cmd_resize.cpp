@@ -52,6 +52,13 @@ int run_resize(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return "  --size WxH  the new width and height in pixels, 1 to 1000000 each\n"
+         "  --width W  the new width in pixels (1 to 1000000), the height kept\n"
+         "  --filter  0 nearest, 1 Lanczos, 2 bilinear, 3 bicubic, 4 box, 5 Hamming [required]\n"
+         "  IN OUT  the image to read and the image to write (.png, .jpg, .tif or .gif); the resolution is kept\n";
+}
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"resize", usage, run_resize, {}});
+KORVANE_BATCH_COMMAND({"resize", usage, run_resize, help});

@@ -24,8 +24,14 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return std::string("  --brightness  brightness factor, 0 or more (1 leaves it, 0 is black) [1]\n"
+                     "  --contrast  contrast factor, 0 or more (1 leaves it, 0 is flat grey) [1]\n") +
+         cli::sequence_io_help();
+}
+
 }  // namespace
 
 KORVANE_BATCH_COMMAND({"sequence adjust",
-                       "sequence adjust [--brightness B] [--contrast C] [--filter N] FIRST_VIEW FIRST_OUT",
-                       run, {}});
+                       "sequence adjust [--brightness B] [--contrast C] [--filter N] FIRST_VIEW FIRST_OUT", run,
+                       help});

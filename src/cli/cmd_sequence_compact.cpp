@@ -20,7 +20,6 @@ constexpr const char* usage =
 int run(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::compact_table("", false);
   cli::allow_form_options(args, table, {"slider", "filter"});
-  if (cli::form_help(args, usage, table)) return 0;
   const auto [in, out] = cli::in_and_out(args);
   const lenticular::CompactSettings settings = lenticular::compact_settings(cli::form_settings(table, args));
   const long long slider = args.whole("slider").value_or(0);
@@ -45,6 +44,12 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return cli::form_options_help(lenticular::compact_table("", false)) +
+         "  --slider  the preview window's slider position, 0 to 100: the degree of blurring [0]\n" +
+         cli::sequence_io_help();
+}
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"sequence compact", usage, run, {"help"}});
+KORVANE_BATCH_COMMAND({"sequence compact", usage, run, help});

@@ -35,9 +35,18 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return std::string(
+             "  --box LEFT,TOP,RIGHT,BOTTOM  the box to keep: in thumbnail pixels with --scale, else in image "
+             "pixels; corners rounded ties to even [required]\n"
+             "  --scale  the viewer's scale, image pixels per thumbnail pixel: S, or SX,SY for non-square pixels "
+             "[none: the box is in image pixels]\n") +
+         cli::sequence_io_help();
+}
+
 }  // namespace
 
 KORVANE_BATCH_COMMAND({"sequence crop",
                        "sequence crop --box LEFT,TOP,RIGHT,BOTTOM [--scale S | --scale SX,SY] [--filter N] "
                        "FIRST_VIEW FIRST_OUT",
-                       run, {}});
+                       run, help});

@@ -33,8 +33,16 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return std::string("  --gamma  the de-ghosting coefficient g, the leakage into each neighbouring view, below "
+                     "0.25 [0.06]\n"
+                     "  --black  black level L1, 0 to 255 (0 to 100 in the window) [0]\n"
+                     "  --white  white level L2, 0 to 255 (100 to 250 in the window) [250]\n") +
+         cli::sequence_io_help();
+}
+
 }  // namespace
 
 KORVANE_BATCH_COMMAND({"sequence deghost",
                        "sequence deghost [--gamma G] [--black L1] [--white L2] [--filter N] FIRST_VIEW FIRST_OUT",
-                       run, {}});
+                       run, help});

@@ -98,7 +98,6 @@ void save_frames(PlannedRun& run) {
 int run(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::interpolate_table("");
   cli::allow_form_options(args, table, {"frames", "resume", "filter"});
-  if (cli::form_help(args, usage, table)) return 0;
   const std::optional<int> partial = frames_option(args);
   PlannedRun planned = args.has("resume") ? resumed_run(args, partial) : fresh_run(args, table, partial);
   compute_frames(planned);
@@ -106,6 +105,15 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return cli::form_options_help(lenticular::interpolate_table("")) +
+         "  --frames  stop once this many frames exist (more than 1), save them and write the resume file "
+         "beside the first [all frames]\n"
+         "  --resume FILE  go on from a resume file (partial_interpolation_data.kvr); FIRST_OUT then defaults to "
+         "the stored name\n" +
+         cli::sequence_io_help("JPEG");
+}
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"sequence interpolate", usage, run, {"help"}});
+KORVANE_BATCH_COMMAND({"sequence interpolate", usage, run, help});

@@ -19,7 +19,6 @@ constexpr const char* usage =
 int run(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::keystone_table();
   cli::allow_form_options(args, table, {"filter"});
-  if (cli::form_help(args, usage, table)) return 0;
   const auto [in, out] = cli::in_and_out(args);
   lenticular::KeystoneSettings settings =
       lenticular::keystone_settings(cli::form_settings(table, args), cli::filter_option(args));
@@ -38,6 +37,8 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() { return cli::form_options_help(lenticular::keystone_table()) + cli::sequence_io_help(); }
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"sequence keystone", usage, run, {"help"}});
+KORVANE_BATCH_COMMAND({"sequence keystone", usage, run, help});

@@ -26,6 +26,11 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return std::string("  --view K  the view to make the centre view, numbered from 1 [required]\n") +
+         cli::sequence_io_help();
+}
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"sequence main", "sequence main --view K [--filter N] FIRST_VIEW FIRST_OUT", run, {}});
+KORVANE_BATCH_COMMAND({"sequence main", "sequence main --view K [--filter N] FIRST_VIEW FIRST_OUT", run, help});

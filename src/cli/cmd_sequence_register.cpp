@@ -69,8 +69,17 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return std::string(
+             "  --points DIR  the point files, one per view: DIR/<view name>.txt [required]\n"
+             "  --reference REF_FILE  the reference data file (points and reference image) [RESULTS_DIR/ref.txt]\n"
+             "  FIRST_VIEW  the first view of a numbered sequence\n"
+             "  RESULTS_DIR  the results folder (not the sequence's own), created when missing\n") +
+         cli::filter_option_help;
+}
+
 }  // namespace
 
 KORVANE_BATCH_COMMAND({"sequence register",
                        "sequence register --points DIR [--reference REF_FILE] [--filter N] FIRST_VIEW RESULTS_DIR",
-                       run, {}});
+                       run, help});

@@ -33,7 +33,6 @@ int run(const cli::Args& args) {
   placeholder.max_lpi_factor = 1;
   const lenticular::FormTable options_table = lenticular::resize_table("", false, placeholder, option);
   cli::allow_form_options(args, options_table, {"aspect", "filter"});
-  if (cli::form_help(args, usage, options_table)) return 0;
   const auto [in, out] = cli::in_and_out(args);
   const imaging::Filter filter = cli::filter_option(args);
   lenticular::ResizeSettings settings = lenticular::resize_settings(
@@ -63,6 +62,16 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  lenticular::ResizeFacts placeholder;
+  placeholder.max_lpi_factor = 1;
+  return cli::form_options_help(
+             lenticular::resize_table("", false, placeholder, lenticular::PixelAspectOption::FreeChange)) +
+         "  --aspect  the pixel aspect: keep (as the views), square, free (with --vertical_dpi) [keep]\n"
+         "  (the lpi factor defaults, as in the form, from the views' pixels per lens)\n" +
+         cli::sequence_io_help();
+}
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"sequence resize", usage, run, {"help"}});
+KORVANE_BATCH_COMMAND({"sequence resize", usage, run, help});

@@ -52,6 +52,15 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return std::string(
+             "  --focus P  bring a point of parallax P (pixels, first view minus last) into the picture plane\n"
+             "  --balance FRONT,BACK  put the picture plane midway between two points of these parallaxes (pixels)\n"
+             "  --shift S  add S pixels to every parallax\n"
+             "  --sf  the \"Shift interpolation factor\" preference, 1 to 5: steps of 1/sf pixel per view [2]\n") +
+         cli::sequence_io_help();
+}
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"sequence shift", usage, run, {}});
+KORVANE_BATCH_COMMAND({"sequence shift", usage, run, help});

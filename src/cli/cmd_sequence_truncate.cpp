@@ -28,7 +28,13 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  return std::string("  --first A  the first view kept, numbered from 1 [required]\n"
+                     "  --last B  the last view kept, above A [required]\n") +
+         cli::sequence_io_help();
+}
+
 }  // namespace
 
 KORVANE_BATCH_COMMAND({"sequence truncate", "sequence truncate --first A --last B [--filter N] FIRST_VIEW FIRST_OUT",
-                       run, {}});
+                       run, help});

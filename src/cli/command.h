@@ -2,7 +2,13 @@
 // korvane-batch commands. Each cmd_*.cpp registers itself with KORVANE_BATCH_COMMAND, so a
 // new command needs no edit elsewhere. A command returns the process exit code; it throws
 // UsageError for bad options and any std::exception for other failures, which main prints
-// as one line on standard error.
+// as one line on standard error. Exit status: 0 done, 1 the job failed, 2 the command line
+// is wrong.
+//
+// Every command registers its help with it: `korvane-batch COMMAND --help` prints the
+// usage line and the command's option lines (with units and defaults) and exits 0 before
+// the command runs, so no command can be without it. --quiet is known to every command and
+// silences the progress shown on a terminal.
 // A name of two words ("sequence resize") makes a sub-command, run as
 // `korvane-batch sequence resize ...`; a group such as `sequence` grows by adding files that
 // register their own two-word names, and `korvane-batch sequence` alone lists its members.
@@ -28,6 +34,8 @@ class Args {
  public:
   Args(const std::vector<std::string>& argv, const std::vector<std::string>& switches = {});
   bool has(const std::string& name) const;
+  /// --quiet: no progress on standard error even when it is a terminal.
+  bool quiet() const { return m_quiet; }
   /// The option's text, or `fallback` when absent.
   std::string text(const std::string& name, const std::string& fallback = "") const;
   /// The option as a number; throws UsageError when it is present but not a number.
@@ -43,20 +51,31 @@ class Args {
  private:
   std::map<std::string, std::string> m_options;
   std::vector<std::string> m_positional;
+  bool m_quiet = false;
 };
 
 struct Command {
   std::string name;
   std::string usage;  // one line: "resize (--size WxH | --width W) --filter N IN OUT"
   std::function<int(const Args&)> run;
-  std::vector<std::string> switches;  // options without a value
+  /// The option lines of `COMMAND --help`, two spaces in: "  --filter  ... [3]\n", each
+  /// with its unit and, in brackets, its default. Required: registration refuses a
+  /// command without it.
+  std::function<std::string()> help;
+  std::vector<std::string> switches = {};  // options without a value
 };
+
+/// What `korvane-batch COMMAND --help` prints.
+std::string command_help(const Command& command);
+
+/// The exit status lines that close every help text.
+extern const char* const exit_status_help;
 
 /// All registered commands, by name.
 std::map<std::string, Command>& commands();
 
 struct Registrar {
-  explicit Registrar(Command command) { commands()[command.name] = std::move(command); }
+  explicit Registrar(Command command);
 };
 
 }  // namespace cli

@@ -43,7 +43,7 @@ std::string group_option(const std::string& group_name) {
 }
 
 std::vector<std::string> form_options(const lenticular::FormTable& table) {
-  std::vector<std::string> names{"settings", "help"};
+  std::vector<std::string> names{"settings"};
   for (const lenticular::Field& field : table.fields) names.push_back(field.key);
   for (const lenticular::RadioGroup& group : table.groups) names.push_back(group_option(group.name));
   return names;
@@ -57,9 +57,11 @@ void allow_form_options(const Args& args, const lenticular::FormTable& table,
 }
 
 std::string form_options_help(const lenticular::FormTable& table) {
-  std::string text = "  --settings FILE  a settings file saved by the tool's form\n";
+  std::string text = "  --settings FILE  a settings file saved by the tool's form (lengths in mm or inches)\n";
   for (const lenticular::Field& field : table.fields) {
-    const std::string shown = lenticular::value_text(field.default_value);
+    // A number without a default must be given (form_settings refuses it empty).
+    std::string shown = lenticular::value_text(field.default_value);
+    if (shown.empty() && field.type != "text") shown = "required";
     text += "  --" + field.key + "  " + field.label + (shown.empty() ? "" : " [" + shown + "]") + "\n";
   }
   for (const lenticular::RadioGroup& group : table.groups) {
@@ -69,12 +71,6 @@ std::string form_options_help(const lenticular::FormTable& table) {
     text += " [" + lenticular::value_text(group.default_value) + "]\n";
   }
   return text;
-}
-
-bool form_help(const Args& args, const std::string& usage, const lenticular::FormTable& table) {
-  if (!args.has("help")) return false;
-  std::cout << "Usage: korvane-batch " << usage << "\nOptions (lengths in mm):\n" << form_options_help(table);
-  return true;
 }
 
 lenticular::Settings form_settings(const lenticular::FormTable& table, const Args& args) {

@@ -24,20 +24,16 @@ namespace cli {
 /// The option name of a radio group: "Pattern type" → "pattern-type".
 std::string group_option(const std::string& group_name);
 
-/// The options a form accepts: every field key, every group option, "settings" and
-/// "help" (register "help" among the command's switches).
+/// The options a form accepts: every field key, every group option and "settings".
 std::vector<std::string> form_options(const lenticular::FormTable& table);
 
 /// Refuses any option other than the form's and the command's own `extra` ones.
 void allow_form_options(const Args& args, const lenticular::FormTable& table,
                         std::initializer_list<std::string> extra = {});
 
-/// One line per option for a command's help: "--ppi  Printing density (pixels/inch)".
+/// One line per option for a command's help, with the form's label (its unit included)
+/// and default: "--ppi  Printing density (pixels/inch) [600]".
 std::string form_options_help(const lenticular::FormTable& table);
-
-/// With --help: prints the usage line and one line per option to standard output and
-/// returns true.
-bool form_help(const Args& args, const std::string& usage, const lenticular::FormTable& table);
 
 /// The converted settings (lengths in mm) from --settings and the options, as the form
 /// would submit them. `table` is the form asking millimetres. Throws UsageError for a

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -19,10 +20,29 @@ std::map<std::string, Command>& commands() {
   return registry;
 }
 
+const char* const exit_status_help =
+    "Exit status: 0 done, 1 the job failed (the message says why), 2 the command line is wrong.\n";
+
+Registrar::Registrar(Command command) {
+  // A registration mistake is the program's own fault: fail at start-up, in every test.
+  if (!command.help || !command.run || command.usage.empty()) {
+    std::cerr << "korvane-batch: command \"" << command.name << "\" is registered without usage, help or run\n";
+    std::abort();
+  }
+  commands()[command.name] = std::move(command);
+}
+
+std::string command_help(const Command& command) {
+  return "Usage: korvane-batch " + command.usage + "\nOptions:\n" + command.help() +
+         "  --quiet  no progress on standard error (progress shows only on a terminal)\n" + exit_status_help;
+}
+
 Args::Args(const std::vector<std::string>& argv, const std::vector<std::string>& switches) {
   for (std::size_t i = 0; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
-    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+    if (arg == "--quiet") {
+      m_quiet = true;
+    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       std::string name = arg.substr(2), value;
       if (const auto eq = name.find('='); eq != std::string::npos) {
         value = name.substr(eq + 1);
@@ -84,6 +104,11 @@ namespace {
 void print_usage(std::ostream& out) {
   out << "Usage: korvane-batch COMMAND [OPTIONS]\nCommands:\n";
   for (const auto& [name, command] : cli::commands()) out << "  korvane-batch " << command.usage << "\n";
+  out << "korvane-batch COMMAND --help describes one command.\n" << cli::exit_status_help;
+}
+
+bool asks_help(const std::vector<std::string>& args) {
+  return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
 
 /// The sub-commands of a group ("sequence" → "sequence resize", "sequence crop", ...).
@@ -126,8 +151,12 @@ int main(int argc, char** argv) {
     std::cerr << "korvane-batch: unknown command \"" << args[0] << "\" (korvane-batch --help lists them)\n";
     return 2;
   }
+  const cli::Command& command = it->second;
+  if (asks_help({args.begin() + static_cast<std::ptrdiff_t>(words), args.end()})) {
+    std::cout << cli::command_help(command);
+    return 0;
+  }
   try {
-    const cli::Command& command = it->second;
     return command.run(cli::Args({args.begin() + static_cast<std::ptrdiff_t>(words), args.end()}, command.switches));
   } catch (const cli::UsageError& e) {
     std::cerr << "korvane-batch " << it->first << ": " << e.what() << "\nUsage: korvane-batch "

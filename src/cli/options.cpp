@@ -12,6 +12,18 @@ const char* const filter_option_help =
     "  --filter  the \"Resize interpolation\" preference: 0 nearest, 1 Lanczos, 2 bilinear, 3 bicubic, 4 box, "
     "5 Hamming [3]\n";
 
+const char* const output_option_help =
+    "  -o OUT  the image file to write: .png, .jpg, .tif or .gif (its folder is created when missing)\n";
+
+std::string sequence_io_help(const std::string& no_extension) {
+  return "  FIRST_VIEW  the first view of a numbered sequence (view001.png); the views up to the first gap are "
+         "read, with the folder's LR.txt, RL.txt and PAR.txt\n"
+         "  FIRST_OUT  the first output file name: view_0.png writes view_0.png, view_1.png, ... (without an "
+         "extension: " + no_extension + "); its folder is created when missing\n"
+         "  --filter  views of another size than the first are resized with: 0 nearest, 1 Lanczos, 2 bilinear, "
+         "3 bicubic, 4 box, 5 Hamming [3]\n";
+}
+
 imaging::Filter filter_option(const Args& args) {
   const auto code = args.whole("filter");
   if (!code) return imaging::Filter::Bicubic;

@@ -19,6 +19,12 @@ imaging::Filter filter_option(const Args& args);
 
 /// The help line of --filter, for commands whose help lists it.
 extern const char* const filter_option_help;
+/// The help line of -o OUT, for commands that write one image.
+extern const char* const output_option_help;
+/// The help lines of FIRST_VIEW and FIRST_OUT, for the commands that edit a sequence; the
+/// --filter line with them, since it resizes views of another size as they are read.
+/// `no_extension` says what a FIRST_OUT without an extension is saved as.
+std::string sequence_io_help(const std::string& no_extension = "the input's format");
 
 /// -o OUT of a command that makes one file from options alone; throws UsageError when -o
 /// is missing or positional arguments are given.
