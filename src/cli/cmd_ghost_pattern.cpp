@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/form_options.h"
 #include "cli/options.h"
+#include "cli/output_files.h"
 #include "cli/titled_errors.h"
 #include "imaging/io/codec.h"
 #include "lenticular/calibration/ghost_pattern.h"
@@ -30,7 +31,7 @@ int run_ghost_pattern(const cli::Args& args) {
   for (const lenticular::ToolMessage& message : pattern.messages)
     std::cerr << "korvane-batch ghost-pattern: " << message.title << ": " << message.text << "\n";
   const lenticular::InterlacedPrint print = lenticular::interlace_ghost_pattern(pattern, filter);
-  imaging::write_image(out, print.image, print.resolution);
+  cli::write_output_image(out, print.image, print.resolution);
   return 0;
 }
 

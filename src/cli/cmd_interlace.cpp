@@ -13,6 +13,7 @@
 
 #include "cli/command.h"
 #include "cli/options.h"
+#include "cli/output_files.h"
 #include "imaging/io/codec.h"
 #include "imaging/ops/ops.h"
 #include "lenticular/interlace/interlace_form.h"
@@ -80,9 +81,7 @@ fs::path output_path(const cli::Args& args) {
   const fs::path out = args.text("o");
   if (!imaging::is_supported_extension(out))
     throw cli::UsageError("Cannot write " + out.string() + ": use a .png, .jpg, .tif or .gif file name");
-  const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-  if (!fs::is_directory(folder))
-    throw std::runtime_error("Cannot write " + out.string() + ": the folder " + folder.string() + " does not exist");
+  cli::check_output_file(out);
   return out;
 }
 
@@ -150,6 +149,9 @@ int run_interlace(const cli::Args& args) {
   InterlacePrintSettings settings = settings_from_args(args, base);
   const std::vector<fs::path> views = view_paths(args);
   const fs::path out = output_path(args);
+  std::vector<fs::path> inputs = views;
+  if (args.has("settings")) inputs.push_back(args.text("settings"));
+  cli::refuse_inputs_as_outputs({out}, inputs);
   if (views.size() < 2) throw std::runtime_error("A print needs at least two views, not " + std::to_string(views.size()));
 
   // Everything that can be refused is refused before the first view is decoded. A sequence
@@ -172,7 +174,7 @@ int run_interlace(const cli::Args& args) {
       },
       settings);
   const lenticular::InterlacedPrint print = lenticular::interlace_lens_views(std::move(lens), settings);
-  imaging::write_image(out, print.image, print.resolution);
+  cli::write_output_image(out, print.image, print.resolution);
   std::cout << figures_line(print) << "\n";
   return 0;
 }

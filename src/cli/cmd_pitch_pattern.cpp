@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/form_options.h"
 #include "cli/options.h"
+#include "cli/output_files.h"
 #include "cli/titled_errors.h"
 #include "imaging/io/codec.h"
 #include "lenticular/calibration/pitch_pattern.h"
@@ -32,7 +33,7 @@ int run_pitch_pattern(const cli::Args& args) {
   const lenticular::PitchPattern pattern = lenticular::make_pitch_pattern(settings);
   for (const lenticular::ToolMessage& note : pattern.notes)
     std::cerr << "korvane-batch pitch-pattern: " << note.title << ": " << note.text << "\n";
-  imaging::write_image(out, pattern.image, imaging::Resolution{pattern.hppi, pattern.vppi});
+  cli::write_output_image(out, pattern.image, imaging::Resolution{pattern.hppi, pattern.vppi});
   return 0;
 }
 

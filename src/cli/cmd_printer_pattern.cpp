@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "cli/form_options.h"
 #include "cli/options.h"
+#include "cli/output_files.h"
 #include "cli/titled_errors.h"
 #include "imaging/io/codec.h"
 #include "lenticular/calibration/printer_pattern.h"
@@ -20,7 +21,7 @@ int run_printer_pattern(const cli::Args& args) {
   const lenticular::PrinterPatternSettings settings =
       lenticular::printer_pattern_settings(cli::form_settings(table, args));
   const imaging::Image pattern = lenticular::make_printer_pattern(settings);
-  imaging::write_image(out, pattern, imaging::Resolution{settings.pden, settings.pden});
+  cli::write_output_image(out, pattern, imaging::Resolution{settings.pden, settings.pden});
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "cli/command.h"
 #include "cli/options.h"
+#include "cli/output_files.h"
 #include "imaging/io/codec.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/numbers.h"
@@ -45,10 +46,12 @@ int run_resize(const cli::Args& args) {
     width = cli::pixel_side(args.text("width"), "Option --width");
 
   const std::filesystem::path in = args.positional()[0], out = args.positional()[1];
+  cli::check_output_file(out);
+  cli::refuse_inputs_as_outputs({out}, {in});
   imaging::ImageFile file = imaging::read_image(in);
   const imaging::Image resized =
       imaging::resize(file.image, width, height ? height : file.image.height(), filter);
-  imaging::write_image(out, resized, file.resolution);
+  cli::write_output_image(out, resized, file.resolution);
   return 0;
 }
 

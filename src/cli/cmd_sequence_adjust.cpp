@@ -17,6 +17,7 @@ int run(const cli::Args& args) {
   if (settings.brightness_factor < 0 || settings.contrast_factor < 0)
     throw cli::UsageError("Brightness and contrast factors must be at least 0");
   cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  cli::check_output_sequence(out, input.views.size(), input);
   const imaging::Sequence adjusted = lenticular::enhance_sequence(input.views, settings);
   const auto files = cli::write_output_sequence(out, adjusted, input.PAR, input);
   std::cout << "Enhanced " << files.size() << " views: " << files.front().string() << " … "

@@ -27,6 +27,7 @@ int run(const cli::Args& args) {
     throw cli::UsageError("Option --slider must be a whole number from 0 to 100");
 
   cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  cli::check_output_sequence(out, static_cast<std::size_t>(settings.nim_av), input);
   const int n = static_cast<int>(input.views.size());
   lenticular::Picture picture;
   picture.PAR = input.PAR;

@@ -28,6 +28,7 @@ int run(const cli::Args& args) {
                                           scale_option(args)};
   const imaging::Box box = lenticular::crop_box(settings);
   cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  cli::check_output_sequence(out, input.views.size(), input);
   const imaging::Sequence cropped = lenticular::crop_sequence(input.views, box);
   const auto files = cli::write_output_sequence(out, cropped, input.PAR, input);
   std::cout << "Cropped " << files.size() << " views at (" << box.left << ", " << box.top << ", " << box.right

@@ -24,6 +24,7 @@ int run(const cli::Args& args) {
   settings.white_level = level(args, "white", settings.white_level);
   lenticular::check_deghost_settings(settings);
   cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  cli::check_output_sequence(out, input.views.size(), input);
   const lenticular::CorrectedViews result = lenticular::deghost_sequence(input.views, settings);
   const auto files = cli::write_output_sequence(out, result.corrected, input.PAR, input);
   std::cout << "de-Ghosted " << files.size() << " views\n";

@@ -9,6 +9,7 @@
 
 #include "cli/command.h"
 #include "cli/form_options.h"
+#include "cli/output_files.h"
 #include "cli/sequence_io.h"
 #include "lenticular/seqedit/interpolate_job.h"
 #include "lenticular/seqedit/interpolate_time.h"
@@ -38,6 +39,7 @@ struct PlannedRun {
   lenticular::InterpolationJob job;
   fs::path first_out;
   std::size_t n_comp = 0;
+  std::vector<fs::path> files;  // where the frames are saved, checked before the work
 };
 
 /// A run that goes on from a resume file; the intro goes to standard error.
@@ -48,9 +50,11 @@ PlannedRun resumed_run(const cli::Args& args, std::optional<int> partial) {
   const lenticular::InterpolationJob& job = run.job;
   run.first_out = args.positional().empty() ? job.first_out : fs::path(args.positional()[0]);
   if (run.first_out.empty()) throw cli::UsageError("The resume file names no saved frame: give FIRST_OUT");
+  cli::check_output_file(run.first_out);
   const std::size_t n_calculated = job.frames.size();
   std::cerr << "Partially interpolated: " << intro(lenticular::intro_text(job, true)) << "\n";
   run.n_comp = lenticular::frames_after_run(job.n_int, n_calculated, partial);
+  run.files = cli::output_files(run.first_out, run.n_comp, job.image_format, {args.text("resume")});
   return run;
 }
 
@@ -63,9 +67,10 @@ PlannedRun fresh_run(const cli::Args& args, const lenticular::FormTable& table, 
   const lenticular::InterpolateSettings settings = lenticular::interpolate_settings(cli::form_settings(table, args));
   cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
   run.job = lenticular::fresh_job(std::move(input.views), settings, input.PAR);
+  run.n_comp = lenticular::frames_after_run(run.job.n_int, 0, partial);
+  run.files = cli::output_files(run.first_out, run.n_comp, run.job.image_format, input.paths);
   lenticular::measure_estimates(run.job);
   std::cerr << "Interpolate: " << intro(lenticular::intro_text(run.job, false)) << "\n";
-  run.n_comp = lenticular::frames_after_run(run.job.n_int, 0, partial);
   return run;
 }
 
@@ -85,7 +90,8 @@ void compute_frames(PlannedRun& run) {
 /// Saves the frames; a partial run also writes the resume file beside the first.
 void save_frames(PlannedRun& run) {
   lenticular::InterpolationJob& job = run.job;
-  const auto files = cli::write_numbered_sequence(run.first_out, job.frames, job.PAR, job.image_format);
+  const std::vector<fs::path>& files = run.files;
+  cli::write_numbered_sequence(files, job.frames, job.PAR);
   if (run.n_comp < static_cast<std::size_t>(job.n_int)) {
     const fs::path resume = lenticular::save_resume_file(job, files.front());
     std::cout << "Partial interpolated sequence saved: " << files.size() << " of " << job.n_int

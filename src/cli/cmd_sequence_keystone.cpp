@@ -24,6 +24,8 @@ int run(const cli::Args& args) {
       lenticular::keystone_settings(cli::form_settings(table, args), cli::filter_option(args));
 
   cli::InputSequence input = cli::read_input_sequence(in, settings.filter);
+  cli::check_output_sequence(out, input.views.size(), input);
+
   const bool direction_given = args.has("sequence-direction") || args.has("settings");
   if (!direction_given && input.markers.dir) settings.direction = *input.markers.dir;
   if (direction_given && input.markers.dir && *input.markers.dir != settings.direction)

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "cli/command.h"
+#include "cli/output_files.h"
 #include "cli/sequence_io.h"
 #include "lenticular/imageedit/reference_data.h"
 #include "lenticular/imageedit/register.h"
@@ -19,9 +20,12 @@ namespace {
 
 int run(const cli::Args& args) {
   args.allow_only({"points", "reference", "filter"});
-  const auto [first, results] = cli::in_and_out(args);
+  if (args.positional().size() != 2)
+    throw cli::UsageError("Expected the first view of the sequence and the results folder");
+  const fs::path first = args.positional()[0], results = args.positional()[1];
   if (!args.has("points")) throw cli::UsageError("Option --points is required");
   const fs::path points = args.text("points");
+  cli::check_output_folder(results);
   cli::InputSequence input = cli::read_input_sequence(first, cli::filter_option(args));
   lenticular::check_results_folder(results, input.location.folder);
 
@@ -31,6 +35,11 @@ int run(const cli::Args& args) {
   if (!args.has("reference") && !fs::exists(stored_reference, error))
     throw cli::UsageError("No reference data in " + results.string() + ": give --reference REF_FILE");
   const lenticular::ReferenceData reference = lenticular::read_reference_data(reference_file);
+  // A registered view must not replace the reference image (one registered earlier and
+  // chosen as the reference, say).
+  std::vector<fs::path> targets;
+  for (const fs::path& source : input.paths) targets.push_back(lenticular::registered_path(results, source));
+  cli::refuse_inputs_as_outputs(targets, {reference.image});
   fs::create_directories(results, error);
   if (error) throw lenticular::RegisterError("Cannot create " + results.string() + ": " + error.message());
   // The results folder keeps its own copy, so that a later run there can resume.

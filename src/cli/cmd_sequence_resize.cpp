@@ -39,6 +39,8 @@ int run(const cli::Args& args) {
       cli::form_settings(lenticular::resize_table("", false, placeholder, option), args), option, filter);
 
   cli::InputSequence input = cli::read_input_sequence(in, filter);
+  cli::check_output_sequence(out, input.views.size(), input);
+
   const int nph = input.views.front().width(), npv = input.views.front().height();
   lenticular::Picture picture;
   picture.PAR = input.PAR;

@@ -43,6 +43,8 @@ int run(const cli::Args& args) {
   const lenticular::ShiftSettings settings{parallax, static_cast<int>(sf)};
 
   cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  cli::check_output_sequence(out, input.views.size(), input);
+
   const lenticular::ShiftGeometry g = lenticular::shift_geometry(
       input.views.front().width(), static_cast<int>(input.views.size()), settings.sf, settings.parallax);
   const imaging::Sequence shifted = lenticular::parallax_shifted(input.views, settings);

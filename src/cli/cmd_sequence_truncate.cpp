@@ -22,6 +22,9 @@ int run(const cli::Args& args) {
   const lenticular::TruncateSettings settings{number(args, "first"), number(args, "last")};
   cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
   const imaging::Sequence kept = lenticular::truncate_sequence(input.views, settings);
+  // Checked before a view is written: keeping views 1 … 5 of view1.png … view9.png as
+  // view1.png … view5.png would leave a folder of old and new views mixed.
+  cli::check_output_sequence(out, kept.size(), input);
   const auto files = cli::write_output_sequence(out, kept, input.PAR, input);
   std::cout << "Truncated: views " << settings.first << " to " << settings.last << " of " << input.views.size()
             << ", " << files.size() << " written\n";

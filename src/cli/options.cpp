@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "cli/output_files.h"
 #include "lenticular/numbers.h"
 
 namespace cli {
@@ -37,13 +38,10 @@ imaging::Filter filter_option(const Args& args) {
 
 std::filesystem::path output_option(const Args& args) {
   if (!args.has("o") || !args.positional().empty()) throw UsageError("Give the output file with -o");
-  return args.text("o");
-}
-
-std::pair<std::filesystem::path, std::filesystem::path> in_and_out(const Args& args) {
-  if (args.positional().size() != 2)
-    throw UsageError("Expected the first view of the sequence and the first output file name");
-  return {args.positional()[0], args.positional()[1]};
+  const std::filesystem::path out = args.text("o");
+  check_output_file(out);
+  refuse_inputs_as_outputs({out}, {args.text("settings")});
+  return out;
 }
 
 int pixel_side(const std::string& text, const std::string& what) {

@@ -26,12 +26,11 @@ extern const char* const output_option_help;
 /// `no_extension` says what a FIRST_OUT without an extension is saved as.
 std::string sequence_io_help(const std::string& no_extension = "the input's format");
 
-/// -o OUT of a command that makes one file from options alone; throws UsageError when -o
-/// is missing or positional arguments are given.
+/// -o OUT of a command that makes one file from options alone, checked for the output
+/// rules (output_files.h) before any work; throws UsageError when -o is missing or
+/// positional arguments are given.
 std::filesystem::path output_option(const Args& args);
 
-/// The positional arguments IN and OUT; throws UsageError unless there are exactly two.
-std::pair<std::filesystem::path, std::filesystem::path> in_and_out(const Args& args);
 
 /// A side length given as `text`: a whole number of pixels from 1 to 1000000. Throws
 /// std::invalid_argument starting with `what` ("Option --width must be …").

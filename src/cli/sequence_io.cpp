@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "cli/output_files.h"
+
 namespace fs = std::filesystem;
 
 namespace cli {
@@ -21,23 +23,36 @@ InputSequence read_input_sequence(const fs::path& first, imaging::Filter filter)
   return input;
 }
 
-std::vector<fs::path> write_output_sequence(const fs::path& first_out, const imaging::Sequence& views,
-                                            const lenticular::PixelAspect& PAR, const InputSequence& input) {
-  return write_numbered_sequence(first_out, views, PAR, input.location.extension);
+std::pair<fs::path, fs::path> in_and_out(const Args& args) {
+  if (args.positional().size() != 2)
+    throw UsageError("Expected the first view of the sequence and the first output file name");
+  check_output_file(args.positional()[1]);
+  return {args.positional()[0], args.positional()[1]};
 }
 
-std::vector<fs::path> write_numbered_sequence(const fs::path& first_out, const imaging::Sequence& views,
-                                              const lenticular::PixelAspect& PAR, const std::string& default_extension) {
-  const auto files = lenticular::numbered_save_paths(first_out, views.size(), default_extension);
-  if (!first_out.parent_path().empty()) {
-    std::error_code error;
-    fs::create_directories(first_out.parent_path(), error);
-    if (error)
-      throw lenticular::SequenceError("Error",
-                                      "Cannot create " + first_out.parent_path().string() + ": " + error.message());
-  }
-  lenticular::write_sequence(files, views, PAR.value);
+std::vector<fs::path> output_files(const fs::path& first_out, std::size_t count, const std::string& default_extension,
+                                   const std::vector<fs::path>& inputs) {
+  auto files = lenticular::numbered_save_paths(first_out, count, default_extension);
+  refuse_inputs_as_outputs(files, inputs);
   return files;
+}
+
+void check_output_sequence(const fs::path& first_out, std::size_t count, const InputSequence& input) {
+  output_files(first_out, count, input.location.extension, input.paths);
+}
+
+std::vector<fs::path> write_output_sequence(const fs::path& first_out, const imaging::Sequence& views,
+                                            const lenticular::PixelAspect& PAR, const InputSequence& input) {
+  const auto files = output_files(first_out, views.size(), input.location.extension, input.paths);
+  write_numbered_sequence(files, views, PAR);
+  return files;
+}
+
+void write_numbered_sequence(const std::vector<fs::path>& files, const imaging::Sequence& views,
+                             const lenticular::PixelAspect& PAR) {
+  if (files.empty()) return;
+  make_output_folder(files.front());
+  lenticular::write_sequence(files, views, PAR.value);
 }
 
 }  // namespace cli

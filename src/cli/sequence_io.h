@@ -27,23 +27,37 @@ struct InputSequence {
   lenticular::PixelAspect PAR;
 };
 
+/// The two positional arguments FIRST_VIEW and FIRST_OUT; FIRST_OUT is checked for the
+/// output folder rule (output_files.h) before any work. Throws UsageError unless there
+/// are exactly two.
+std::pair<std::filesystem::path, std::filesystem::path> in_and_out(const Args& args);
+
 /// Reads the sequence that starts at `first`. Throws SequenceError for names without a
 /// serial number, unreadable files or fewer than two views.
 InputSequence read_input_sequence(const std::filesystem::path& first, imaging::Filter filter);
 
-/// Saves `views` as numbered files named after `first_out` (view007.png → view7.png,
-/// view8.png, …; a name without an extension takes the input's), creating its folder.
-/// Returns the files written.
+/// The files `count` views are saved to from `first_out` (view007.png → view7.png,
+/// view8.png, …; a name without an extension takes `default_extension`). Throws
+/// UsageError when one of them is one of `inputs` (output_files.h).
+std::vector<std::filesystem::path> output_files(const std::filesystem::path& first_out, std::size_t count,
+                                                const std::string& default_extension,
+                                                const std::vector<std::filesystem::path>& inputs);
+
+/// Refuses, before the work, a result of `count` views whose files would replace views of
+/// the input (output_files with the input's extension and files).
+void check_output_sequence(const std::filesystem::path& first_out, std::size_t count, const InputSequence& input);
+
+/// Saves `views` as output_files(first_out, …, input), all or nothing, creating the
+/// folder. Returns the files written.
 std::vector<std::filesystem::path> write_output_sequence(const std::filesystem::path& first_out,
                                                          const imaging::Sequence& views,
                                                          const lenticular::PixelAspect& PAR,
                                                          const InputSequence& input);
 
-/// Saves `views` as numbered files named after `first_out`, a name without an extension
-/// taking `default_extension`; creates the folder. Returns the files written.
-std::vector<std::filesystem::path> write_numbered_sequence(const std::filesystem::path& first_out,
-                                                           const imaging::Sequence& views,
-                                                           const lenticular::PixelAspect& PAR,
-                                                           const std::string& default_extension);
+/// Saves `views` to `files` (from output_files) at (1000 / PAR, 1000) dpi: every file to a
+/// temporary file beside it, all renamed into place once all are written, so a failure
+/// leaves every old file as it was. Creates the folder when missing.
+void write_numbered_sequence(const std::vector<std::filesystem::path>& files, const imaging::Sequence& views,
+                             const lenticular::PixelAspect& PAR);
 
 }  // namespace cli

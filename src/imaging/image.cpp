@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "imaging/errors.h"
+#include "imaging/memory.h"
 
 namespace imaging {
 
@@ -67,9 +68,11 @@ std::unique_ptr<std::uint8_t[]> allocate(int width, int height, Mode mode, bool 
   const auto bytes = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) *
                      static_cast<unsigned long long>(bands(mode));
   if (bytes == 0) return nullptr;
-  if (bytes > std::numeric_limits<std::size_t>::max() / 2)
-    throw ImageError("Image of " + std::to_string(width) + " x " + std::to_string(height) +
-                     " pixels is too large");
+  // More than the computer's memory could never be held; the system would grant it
+  // lazily and stop the program half way through filling it.
+  if (bytes > std::numeric_limits<std::size_t>::max() / 2 || bytes > physical_memory_bytes())
+    throw ImageError("An image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels needs " +
+                     gigabytes_text(static_cast<double>(bytes)) + " of memory, more than this computer has");
   try {
     auto data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
     advise_huge_pages(data.get(), bytes);

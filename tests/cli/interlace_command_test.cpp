@@ -105,7 +105,7 @@ TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {
       {job + " --dpi 3" + o + two, 2, "Unknown option --dpi"},
       {job + two, 2, "Option -o (the output file) is required"},
       {job + " -o " + (dir / "print.bmp").string() + two, 2, "use a .png, .jpg, .tif or .gif file name"},
-      {job + " -o " + (dir / "no" / "print.png").string() + two, 1, "does not exist"},
+      {job + " -o " + (dir / "view01.png" / "print.png").string() + two, 1, "view01.png is a file, not a folder"},
   };
   for (const Case& c : cases) {
     const test_support::BatchRun r = run(c.args);

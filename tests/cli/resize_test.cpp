@@ -66,7 +66,7 @@ TEST_F(BatchResize, FailuresPrintOneLine) {
       "resize --width 10 --filter 3 " + input,                           // no output
       "resize --width 10 --filter 3 " + (dir / "missing.png").string() + " " + out,  // missing file
       "resize --width 10 --filter 3 " + dir.string() + " " + out,                    // a directory
-      "resize --width 10 --filter 3 " + input + " " + (dir / "no" / "such" / "out.png").string(),
+      "resize --width 10 --filter 3 " + input + " " + (fs::path(input) / "out.png").string(),  // folder is a file
   };
   for (const std::string& args : cases) {
     SCOPED_TRACE(args);

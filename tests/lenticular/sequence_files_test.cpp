@@ -89,9 +89,11 @@ TEST_F(SequenceFolder, SavesNumberedFilesAtTheNominalDensityAndRgbaAsRgbJpeg) {
   EXPECT_EQ(back.resolution->x_dpi, 2000);
   EXPECT_EQ(back.resolution->y_dpi, 1000);
 
-  // An unwritable destination is a clear error; files written before it stay.
+  // An unwritable destination is a clear error; the sequence is written all or nothing,
+  // so the file before it is not written either, and no temporary file is left.
   EXPECT_THROW(write_sequence({folder / "ok1.png", folder / "missing" / "x.png"}, views, 1), SequenceError);
-  EXPECT_TRUE(fs::exists(folder / "ok1.png"));
+  EXPECT_FALSE(fs::exists(folder / "ok1.png"));
+  for (const auto& entry : fs::directory_iterator(folder)) EXPECT_NE(entry.path().extension(), ".tmp");
 }
 
 TEST_F(SequenceFolder, UnreadableViewIsAClearError) {

@@ -2,6 +2,7 @@
 // Chooses the codec by extension and wraps every write in a temporary file.
 #include "imaging/io/codec.h"
 
+#include <memory>
 #include <span>
 
 #include "imaging/errors.h"
@@ -66,26 +67,35 @@ Animation read_animation(const std::filesystem::path& path) {
   return animation;
 }
 
-void write_image(const std::filesystem::path& path, const Image& image, std::optional<Resolution> resolution,
-                 const WriteOptions& options) {
+namespace detail {
+
+std::unique_ptr<TempFile> staged_image(const std::filesystem::path& path, const Image& image,
+                                       std::optional<Resolution> resolution, const WriteOptions& options) {
   const Format format = write_format(path);
   check_writable_image(path, image);
-  detail::check_resolution(path, resolution);
+  check_resolution(path, resolution);
   if (format == Format::jpeg && image.mode() == Mode::RGBA) {
-    if (!options.drop_alpha) detail::fail_write(path, "JPEG cannot store transparency; convert the image to RGB first");
+    if (!options.drop_alpha) fail_write(path, "JPEG cannot store transparency; convert the image to RGB first");
     WriteOptions opaque = options;
     opaque.drop_alpha = false;
-    write_image(path, convert(image, Mode::RGB), resolution, opaque);
-    return;
+    return staged_image(path, convert(image, Mode::RGB), resolution, opaque);
   }
-  detail::TempFile out(path);
+  auto out = std::make_unique<TempFile>(path);
   switch (format) {
-    case Format::png: detail::write_png(out, image, resolution, options); break;
-    case Format::jpeg: detail::write_jpeg(out, image, resolution, options); break;
-    case Format::tiff: detail::write_tiff(out, image, resolution); break;
-    case Format::gif: detail::write_gif(out, std::span<const Image>(&image, 1), 0, std::nullopt); break;
+    case Format::png: write_png(*out, image, resolution, options); break;
+    case Format::jpeg: write_jpeg(*out, image, resolution, options); break;
+    case Format::tiff: write_tiff(*out, image, resolution); break;
+    case Format::gif: write_gif(*out, std::span<const Image>(&image, 1), 0, std::nullopt); break;
   }
-  out.commit();
+  out->close();
+  return out;
+}
+
+}  // namespace detail
+
+void write_image(const std::filesystem::path& path, const Image& image, std::optional<Resolution> resolution,
+                 const WriteOptions& options) {
+  detail::staged_image(path, image, resolution, options)->move_into_place();
 }
 
 void write_animation(const std::filesystem::path& path, const std::vector<Image>& frames, int frame_ms, int loop) {

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "imaging/errors.h"
+#include "imaging/memory.h"
 
 namespace imaging::detail {
 
@@ -68,13 +69,7 @@ FilePtr open_input(const std::filesystem::path& path) {
   return FilePtr(file);
 }
 
-unsigned long long decoded_size_limit() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page_size = ::sysconf(_SC_PAGE_SIZE);
-  // Without an answer from the system, assume a modest 8 GB computer.
-  if (pages <= 0 || page_size <= 0) return 4ULL << 30;
-  return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size) / 2;
-}
+unsigned long long decoded_size_limit() { return physical_memory_bytes() / 2; }
 
 void check_decoded_size(const std::filesystem::path& path, long long width, long long height, int bands) {
   if (width <= 0 || height <= 0)

@@ -47,6 +47,11 @@ void check_decoded_size(const std::filesystem::path& path, long long width, long
 /// Bytes that check_decoded_size allows for one decoded image.
 unsigned long long decoded_size_limit();
 
+/// write_image up to the rename: the checks, and the image encoded into a closed temporary
+/// file beside `path`, which the caller moves into place (or drops, removing it).
+std::unique_ptr<TempFile> staged_image(const std::filesystem::path& path, const Image& image,
+                                       std::optional<Resolution> resolution, const WriteOptions& options);
+
 /// Resolution is written only when both densities are finite and positive; anything else
 /// is refused with a message.
 void check_resolution(const std::filesystem::path& path, const std::optional<Resolution>& resolution);

@@ -57,6 +57,13 @@ TempFile::TempFile(std::filesystem::path destination)
     if (fd >= 0) {
       m_fd = fd;
       m_path = std::move(candidate);
+      try {
+        keep_permissions_of(m_target);
+      } catch (...) {
+        close_quietly();
+        ::unlink(m_path.c_str());
+        throw;
+      }
       return;
     }
     if (errno != EEXIST) fail_errno(errno);
@@ -95,7 +102,19 @@ void TempFile::write(const void* data, std::size_t size) {
   if (std::fwrite(data, 1, size, file) != size) fail_errno(errno ? errno : EIO);
 }
 
-void TempFile::commit() {
+void TempFile::keep_permissions_of(const std::filesystem::path& replaced) {
+  struct stat old {};
+  if (::stat(replaced.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+  // The owner first: changing it may clear the set-id bits that the mode then restores.
+  if (::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
+    // Only root may give a file away; anyone else keeps the file as their own, in the old
+    // group when they belong to it.
+    [[maybe_unused]] const int group_kept = ::fchown(m_fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+  if (::fchmod(m_fd, old.st_mode & 07777) != 0) fail_errno(errno);
+}
+
+void TempFile::close() {
   if (m_stream) {
     errno = 0;
     const bool flushed = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
@@ -111,6 +130,9 @@ void TempFile::commit() {
     m_fd = -1;
     if (closed != 0) fail_errno(errno);
   }
+}
+
+void TempFile::move_into_place() {
   if (std::rename(m_path.c_str(), m_target.c_str()) != 0) fail_errno(errno);
   m_committed = true;
 }

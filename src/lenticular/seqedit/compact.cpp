@@ -14,7 +14,7 @@ namespace lenticular {
 FormTable compact_table(const std::string& os, bool inch) {
   FormTable table;
   table.fields = picture_size_fields(inch);
-  table.fields.push_back({"nim_av", "Compacted sequence length", std::string(), "integer", 1, no_limit});
+  table.fields.push_back({"nim_av", "Compacted sequence length", std::string(), "integer", 1, max_sequence_length});
   table.fields.push_back({"lpi", "Lens lpi value (1/inch)", std::string(), "float", 1, no_limit});
   table.groups = {fitting_group()};
   table.params = form_params(os, "Compact");
@@ -132,6 +132,7 @@ imaging::Image weighted_view(std::span<const imaging::Image> views, const Weight
 
 imaging::Sequence weighted_sequence(std::span<const imaging::Image> views, const WeightMatrix& gm, imaging::Progress& progress) {
   check_views(views, gm);
+  check_sequence_size(gm.rows, views.front(), "Cannot compact");
   progress.stage("Compacting...");
   imaging::Sequence result;
   result.reserve(static_cast<std::size_t>(gm.rows));

@@ -37,6 +37,9 @@ void check_job(const InterpolationJob& job, const std::string& what) {
   for (const imaging::Image& view : job.views)
     if (!same_shape(view, first)) fail("the input views differ in size or mode");
   if (job.n_int < 2) fail("at least two frames must be required");
+  // Checked before the frame positions are planned: a count from a typing slip or a
+  // damaged file must not become an allocation.
+  check_sequence_size(job.n_int, first, what);
   if (job.frames.size() > static_cast<std::size_t>(job.n_int)) fail("it holds more frames than are required");
   for (const imaging::Image& frame : job.frames)
     if (!same_shape(frame, first)) fail("a stored frame differs from the views in size or mode");

@@ -24,7 +24,7 @@ std::optional<InterpolationAlgorithm> algorithm_from_value(const std::string& va
 
 FormTable interpolate_table(const std::string& os) {
   FormTable table;
-  table.fields = {{"n_int", "Number of frames required", std::string(), "integer", 2, no_limit}};
+  table.fields = {{"n_int", "Number of frames required", std::string(), "integer", 2, max_sequence_length}};
   table.groups = {{"Interpolation algorithm",
                    {{"Bi-directional", std::string("bi_directional")}, {"Unidirectional", std::string("unidirectional")}},
                    std::string("bi_directional"),

@@ -372,6 +372,12 @@ InterpolationJob read_resume_file(const fs::path& path) {
   return job;
 }
 
+std::uint64_t resume_checksum(std::string_view bytes) {
+  Checksum sum;
+  sum.add(bytes.data(), bytes.size());
+  return sum.value();
+}
+
 std::string resumed_alpha(const fs::path& first_out) {
   std::error_code error;
   if (first_out.empty() || !fs::is_regular_file(first_out, error)) return {};

@@ -22,7 +22,9 @@
 // ("Error", …) naming the file and the cause, and nothing is returned.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "lenticular/seqedit/interpolate_job.h"
 
@@ -49,6 +51,10 @@ std::filesystem::path save_resume_file(InterpolationJob& job, const std::filesys
 /// truncated or corrupt file, one of another format version, or one whose input views are
 /// missing or inconsistent.
 InterpolationJob read_resume_file(const std::filesystem::path& path);
+
+/// The checksum that closes a resume file, of every byte before it (so that a test or a
+/// fuzzer can make a file that passes it and reaches the reading of the items).
+std::uint64_t resume_checksum(std::string_view bytes);
 
 /// The name prefix a resumed job saves with: the non-numeric part of the stored first
 /// saved frame's stem when that file still exists, else empty.

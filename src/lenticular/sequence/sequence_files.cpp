@@ -7,6 +7,8 @@
 
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
+#include "imaging/io/staged_files.h"
+#include "imaging/memory.h"
 #include "imaging/ops/ops.h"
 #include "imaging/parallel.h"
 #include "lenticular/numbers.h"
@@ -130,6 +132,19 @@ LoadedSequence read_sequence(const std::vector<fs::path>& paths, imaging::Filter
   return loaded;
 }
 
+void check_sequence_size(long long count, const imaging::Image& view, const std::string& what) {
+  if (count > max_sequence_length)
+    throw SequenceError("Error", what + ": " + std::to_string(count) + " images are more than the " +
+                                     std::to_string(max_sequence_length) + " a sequence can have");
+  const double bytes = static_cast<double>(count) * static_cast<double>(view.byte_size());
+  if (bytes > static_cast<double>(imaging::physical_memory_bytes()))
+    throw SequenceError("Error", what + ": " + std::to_string(count) + " images of " + std::to_string(view.width()) +
+                                     " x " + std::to_string(view.height()) + " pixels need " +
+                                     imaging::gigabytes_text(bytes) + " of memory, more than this computer has (" +
+                                     imaging::gigabytes_text(static_cast<double>(imaging::physical_memory_bytes())) +
+                                     ")");
+}
+
 std::vector<fs::path> numbered_save_paths(const fs::path& chosen, std::size_t count,
                                           const std::string& default_extension) {
   std::string extension = chosen.extension().string();
@@ -147,14 +162,16 @@ void write_sequence(const std::vector<fs::path>& files, const imaging::Sequence&
                     imaging::Progress& progress) {
   const imaging::Resolution resolution{nom_dpi / par, static_cast<double>(nom_dpi)};
   const std::size_t count = std::min(files.size(), images.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    progress.check();
-    try {
-      imaging::write_image(files[i], images[i], resolution, {.drop_alpha = true});
-    } catch (const imaging::ImageError& e) {
-      throw SequenceError("Error", e.what());
+  imaging::StagedFiles staged;
+  try {
+    for (std::size_t i = 0; i < count; ++i) {
+      progress.check();
+      staged.add_image(files[i], images[i], resolution, {.drop_alpha = true});
+      progress.fraction(static_cast<double>(i + 1) / static_cast<double>(count));
     }
-    progress.fraction(static_cast<double>(i + 1) / static_cast<double>(count));
+    staged.commit();
+  } catch (const imaging::ImageError& e) {
+    throw SequenceError("Error", e.what());
   }
 }
 

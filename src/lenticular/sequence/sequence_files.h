@@ -5,7 +5,8 @@
 //
 // Failures throw SequenceError carrying the title and text a window shows; image files
 // that cannot be read or written surface as SequenceError too, with the codec's message
-// naming the file. Files written before a failure stay on disk.
+// naming the file. A sequence is written all or nothing: a failure leaves no file of it
+// and every old file as it was.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +70,16 @@ SequenceMarkers read_markers(const std::filesystem::path& folder);
 PixelAspect import_pixel_aspect(const SequenceMarkers& markers, const std::optional<imaging::Resolution>& first,
                                 const PixelAspect& previous);
 
+/// The most views or frames a sequence may have (the forms' upper limit for a count of
+/// views): far beyond any lenticular print, and small enough that a count typed by
+/// mistake is refused instead of filling the memory.
+inline constexpr int max_sequence_length = 100'000;
+
+/// Refuses, before any work, a sequence of `count` images shaped like `view` that could
+/// never be held: more than max_sequence_length images, or more bytes than the computer
+/// has. Throws SequenceError("Error", `what` + ": " + the cause).
+void check_sequence_size(long long count, const imaging::Image& view, const std::string& what);
+
 /// Bytes the import estimates it needs: 4 × n × width × height × channels + 500,000,000,
 /// n being the first missing serial number.
 std::uint64_t import_memory_required(long long n, int width, int height, imaging::Mode mode);
@@ -97,8 +108,11 @@ std::vector<std::filesystem::path> numbered_save_paths(const std::filesystem::pa
                                                        const std::string& default_extension);
 
 /// Writes image i to files[i] with the resolution (nom_dpi / PAR, nom_dpi). An image the
-/// format cannot hold in its mode (RGBA as JPEG) is converted to RGB and written again.
-/// Throws SequenceError("Error", …) on the first failed write; earlier files stay.
+/// format cannot hold in its mode (RGBA as JPEG) is written as RGB. Every file goes to a
+/// temporary file beside it, and all are renamed into place only once all are written
+/// (the window's "Save active sequence", the interpolate tool's saves and the batch
+/// commands save through here). Throws SequenceError("Error", …) on the first failed
+/// write, after removing the temporary files: no file of the sequence is replaced.
 void write_sequence(const std::vector<std::filesystem::path>& files, const imaging::Sequence& images,
                     double par, int nom_dpi = 1000, imaging::Progress& progress = imaging::no_progress());
 

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/output_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "cli/command.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+/// The identity of an existing file (through links), which every spelling of its path shares.
+std::optional<FileId> file_id(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileId{info.st_dev, info.st_ino};
+}
+
+fs::path folder_of(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+/// Why nothing can be written in `folder`, or empty.
+std::string folder_cause(const fs::path& folder) {
+  fs::path existing = fs::absolute(folder);
+  std::error_code error;
+  // The nearest part of the path that exists decides: a folder that must be writable,
+  // or a file that stands where a folder is needed.
+  while (!fs::exists(existing, error) && existing.has_relative_path()) existing = existing.parent_path();
+  if (!fs::is_directory(existing, error)) return existing.string() + " is a file, not a folder";
+  if (::access(existing.c_str(), W_OK | X_OK) != 0)
+    return "the folder " + existing.string() + " cannot be written (" + std::generic_category().message(errno) + ")";
+  return {};
+}
+
+}  // namespace
+
+void check_output_folder(const fs::path& folder) {
+  if (const std::string cause = folder_cause(folder); !cause.empty())
+    throw std::runtime_error("Cannot write in " + folder.string() + ": " + cause);
+}
+
+void check_output_file(const fs::path& file) {
+  std::error_code error;
+  if (fs::is_directory(file, error)) throw std::runtime_error("Cannot write " + file.string() + ": it is a folder");
+  if (const std::string cause = folder_cause(folder_of(file)); !cause.empty())
+    throw std::runtime_error("Cannot write " + file.string() + ": " + cause);
+}
+
+void refuse_inputs_as_outputs(const std::vector<fs::path>& outputs, const std::vector<fs::path>& inputs) {
+  std::map<FileId, const fs::path*> read;
+  for (const fs::path& input : inputs)
+    if (const auto id = file_id(input)) read.emplace(*id, &input);
+  for (const fs::path& output : outputs) {
+    const auto id = file_id(output);
+    if (!id) continue;
+    if (const auto it = read.find(*id); it != read.end())
+      throw UsageError("Cannot write " + output.string() + ": it is the input " + it->second->string() +
+                       ", which the job reads (choose an output that is not one of the inputs)");
+  }
+}
+
+void make_output_folder(const fs::path& file) {
+  const fs::path folder = folder_of(file);
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return;
+  fs::create_directories(folder, error);
+  if (error) throw std::runtime_error("Cannot create the folder " + folder.string() + ": " + error.message());
+}
+
+void write_output_image(const fs::path& file, const imaging::Image& image,
+                        std::optional<imaging::Resolution> resolution) {
+  make_output_folder(file);
+  imaging::write_image(file, image, resolution);
+}
+
+}  // namespace cli

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/io/staged_files.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "imaging/io/codec_detail.h"
+#include "imaging/io/temp_file.h"
+
+namespace imaging {
+
+StagedFiles::StagedFiles() = default;
+StagedFiles::~StagedFiles() = default;
+
+void StagedFiles::add_image(const std::filesystem::path& path, const Image& image,
+                            std::optional<Resolution> resolution, const WriteOptions& options) {
+  // Refused here rather than by a rename half way through the commit.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) detail::fail_write(path, "it is a folder, not a file");
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  if (std::find(m_targets.begin(), m_targets.end(), error ? path : target) != m_targets.end())
+    detail::fail_write(path, "the same file is written twice");
+  m_files.push_back(detail::staged_image(path, image, resolution, options));
+  m_targets.push_back(error ? path : target);
+}
+
+void StagedFiles::commit() {
+  for (auto& file : m_files) file->move_into_place();
+  m_files.clear();
+  m_targets.clear();
+}
+
+}  // namespace imaging
