@@ -1,11 +1,19 @@
 # Warnings for every project target; -Werror when KORVANE_WERROR is on (CI).
-set(KORVANE_WARNINGS -Wall -Wextra -Wswitch -Wshadow=local -Wnon-virtual-dtor -Wno-unknown-pragmas
+set(KORVANE_WARNINGS -Wall -Wextra -Wswitch -Wnon-virtual-dtor -Wno-unknown-pragmas)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports false -Wrestrict on std::string at -O3 (GCC bug 105329).
-  -Wno-restrict)
+  list(APPEND KORVANE_WARNINGS -Wshadow=local -Wno-restrict)
+endif()
 if(KORVANE_WERROR)
   list(APPEND KORVANE_WARNINGS -Werror)
 endif()
 if(KORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(KORVANE_FUZZ)
+  # Coverage for libFuzzer in every library; any undefined behaviour stops the run as a finding.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
