@@ -7,6 +7,7 @@
 
 #include "app/background_canvas.h"
 #include "app/data.h"
+#include "app/long_work.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/show_graphics.h"
@@ -180,7 +181,12 @@ std::pair<bool, QString> save_sequence(Data& data, const imaging::Sequence& sequ
   remember_out(data, folder_of(chosen));
   const auto files = lenticular::numbered_save_paths(chosen.toStdString(), sequence.size(),
                                                      data.imseq.imformat.value_or(".png"));
-  lenticular::write_sequence(files, sequence, data.picture.PAR.value, data.picture.nom_dpi);
+  // All or nothing, off the GUI thread: a failed file leaves every old one as it was.
+  const double PAR = data.picture.PAR.value;
+  const int nom_dpi = data.picture.nom_dpi;
+  run_long_work(data, {}, [&](imaging::Progress& progress) {
+    lenticular::write_sequence(files, sequence, PAR, nom_dpi, progress);
+  });
   return {true, chosen};
 }
 
