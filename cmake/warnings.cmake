@@ -1,8 +1,14 @@
 # Warnings for every project target; -Werror when KORVANE_WERROR is on (CI).
-set(KORVANE_WARNINGS -Wall -Wextra -Wswitch -Wnon-virtual-dtor -Wno-unknown-pragmas)
+# The GCC-only options are left out for clang (the fuzz build); the order of the others
+# stays as it was, so that ccache keeps finding its objects.
+set(gcc_only)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(gcc_only -Wshadow=local)
+endif()
+set(KORVANE_WARNINGS -Wall -Wextra -Wswitch ${gcc_only} -Wnon-virtual-dtor -Wno-unknown-pragmas)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports false -Wrestrict on std::string at -O3 (GCC bug 105329).
-  list(APPEND KORVANE_WARNINGS -Wshadow=local -Wno-restrict)
+  list(APPEND KORVANE_WARNINGS -Wno-restrict)
 endif()
 if(KORVANE_WERROR)
   list(APPEND KORVANE_WARNINGS -Werror)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,6 +145,21 @@ TEST(ResumeFile, BadFilesAreRefusedWithAReason) {
   write_resume_file(path, one_view);
   EXPECT_NE(read_error(path).find("the input views are missing"), std::string::npos);
   EXPECT_EQ(read_error(path).rfind("Cannot resume from " + path.string(), 0), 0u);
+
+  // With a valid checksum, a count of 2147483647 frames ran to 17 GB and more before the
+  // first frame, and stored times of -2 seconds reached the estimate.
+  InterpolationJob runaway = sample_job(Mode::RGB, false);
+  runaway.n_int = 2147483647;
+  write_resume_file(path, runaway);
+  EXPECT_NE(read_error(path).find("2147483647 images are more than the 100000 a sequence can have"),
+            std::string::npos) << read_error(path);
+  InterpolationJob odd_times = sample_job(Mode::RGB, false);
+  odd_times.te_flow = -2;
+  odd_times.te_int = std::numeric_limits<double>::quiet_NaN();
+  write_resume_file(path, odd_times);
+  const InterpolationJob read_back = read_resume_file(path);
+  EXPECT_EQ(read_back.te_flow, 0);
+  EXPECT_EQ(read_back.te_int, 0);
 
   // A write that cannot happen leaves the earlier file as it was.
   write_bytes(path, good);

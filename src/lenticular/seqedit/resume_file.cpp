@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -248,6 +249,14 @@ class Reader {
   Checksum m_sum;
 };
 
+/// A stored time in seconds. One that is negative, not a number, infinite or beyond a
+/// century (a file made by hand or by a fault) is taken as unknown, 0: it must not reach
+/// the time estimate, and the job measures the time again as it runs.
+double stored_seconds(double seconds) {
+  constexpr double century = 100.0 * 365.25 * 86400.0;
+  return std::isfinite(seconds) && seconds >= 0 && seconds <= century ? seconds : 0.0;
+}
+
 int side(Reader& in) {
   const std::uint32_t v = in.u32();
   if (v > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) in.fail_damaged();
@@ -357,8 +366,8 @@ InterpolationJob read_resume_file(const fs::path& path) {
   job.PAR.whole = in.u8() != 0;
   job.image_format = in.text();
   job.first_out = fs::path(in.text());
-  job.te_flow = in.f64();
-  job.te_int = in.f64();
+  job.te_flow = stored_seconds(in.f64());
+  job.te_int = stored_seconds(in.f64());
   const std::uint8_t present = in.u8();
   if (present > 3 || present == 2) in.fail_damaged();
   if (present & 1) {
@@ -367,7 +376,7 @@ InterpolationJob read_resume_file(const fs::path& path) {
     if (present & 2) job.flows->backward = read_flow(in);
   }
   in.finish();
-  if (!(job.PAR.value > 0)) in.fail_damaged();
+  if (!(job.PAR.value > 0) || !std::isfinite(job.PAR.value)) in.fail_damaged();
   check_job(job, "Cannot resume from " + path.string());
   return job;
 }

@@ -16,6 +16,9 @@
 // A job saved before any flow existed (every frame so far a view) stores no flows; the
 // resumed job computes them when it needs them.
 //
+// Stored times that are negative, not finite or absurd are read as 0 (unknown); counts
+// are bounded as a fresh job's are (check_job), before anything is planned from them.
+//
 // Writing goes to a temporary file renamed into place, so a failed write leaves any
 // earlier resume file untouched. Reading checks every length against what the file still
 // holds before allocating, and the checksum at the end; any failure throws SequenceError
