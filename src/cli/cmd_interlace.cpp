@@ -14,6 +14,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/output_files.h"
+#include "cli/terminal_progress.h"
 #include "imaging/io/codec.h"
 #include "imaging/ops/ops.h"
 #include "lenticular/interlace/interlace_form.h"
@@ -71,7 +72,11 @@ std::vector<fs::path> view_paths(const cli::Args& args) {
   if (views.size() == 1) {
     if (const std::string cause = lenticular::missing_file_cause(views.front()); !cause.empty())
       throw std::runtime_error("Cannot read " + views.front().string() + ": " + cause);
-    views = lenticular::sequence_paths(lenticular::locate_sequence(views.front()));
+    const lenticular::SequenceLocation location = lenticular::locate_sequence(views.front());
+    // The folder's markers are checked as an import checks them: a "PAR.txt" that gives no
+    // pixel aspect is refused here as by every sequence command, used or not.
+    lenticular::read_markers(location.folder);
+    views = lenticular::sequence_paths(location);
   }
   return views;
 }
@@ -163,17 +168,21 @@ int run_interlace(const cli::Args& args) {
     fit_to_views(settings, fitting, views.front(), first);
   lenticular::plan_print(settings, static_cast<int>(views.size()), first.height);
 
-  imaging::Sequence lens = lenticular::lens_views(
-      static_cast<int>(views.size()),
-      [&](int i) {
-        imaging::Image view = imaging::read_image(views[static_cast<std::size_t>(i)]).image;
-        if (view.mode() != first.mode) view = imaging::convert(view, first.mode);
-        if (view.width() != first.width || view.height() != first.height)
-          view = imaging::resize(view, first.width, first.height, settings.filter);
-        return view;
-      },
-      settings);
-  const lenticular::InterlacedPrint print = lenticular::interlace_lens_views(std::move(lens), settings);
+  // Progress shows on a terminal while the views are read and the print is made.
+  const lenticular::InterlacedPrint print = [&] {
+    cli::TerminalProgress progress(args);
+    imaging::Sequence lens = lenticular::lens_views(
+        static_cast<int>(views.size()),
+        [&](int i) {
+          imaging::Image view = imaging::read_image(views[static_cast<std::size_t>(i)]).image;
+          if (view.mode() != first.mode) view = imaging::convert(view, first.mode);
+          if (view.width() != first.width || view.height() != first.height)
+            view = imaging::resize(view, first.width, first.height, settings.filter);
+          return view;
+        },
+        settings, progress);
+    return lenticular::interlace_lens_views(std::move(lens), settings, progress);
+  }();
   cli::write_output_image(out, print.image, print.resolution);
   std::cout << figures_line(print) << "\n";
   return 0;

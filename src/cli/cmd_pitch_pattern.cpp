@@ -8,6 +8,7 @@
 #include "cli/form_options.h"
 #include "cli/options.h"
 #include "cli/output_files.h"
+#include "cli/terminal_progress.h"
 #include "cli/titled_errors.h"
 #include "imaging/io/codec.h"
 #include "lenticular/calibration/pitch_pattern.h"
@@ -30,7 +31,10 @@ int run_pitch_pattern(const cli::Args& args) {
   settings.warp_interpolation = static_cast<int>(order);
   settings.date = args.text("date");
 
-  const lenticular::PitchPattern pattern = lenticular::make_pitch_pattern(settings);
+  const lenticular::PitchPattern pattern = [&] {
+    cli::TerminalProgress progress(args);
+    return lenticular::make_pitch_pattern(settings, progress);
+  }();
   for (const lenticular::ToolMessage& note : pattern.notes)
     std::cerr << "korvane-batch pitch-pattern: " << note.title << ": " << note.text << "\n";
   cli::write_output_image(out, pattern.image, imaging::Resolution{pattern.hppi, pattern.vppi});

@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/form_options.h"
 #include "cli/output_files.h"
+#include "cli/terminal_progress.h"
 #include "cli/sequence_io.h"
 #include "lenticular/seqedit/interpolate_job.h"
 #include "lenticular/seqedit/interpolate_time.h"
@@ -75,15 +76,15 @@ PlannedRun fresh_run(const cli::Args& args, const lenticular::FormTable& table, 
 }
 
 /// Computes the frames up to run.n_comp, reporting each new one on standard error.
-void compute_frames(PlannedRun& run) {
+void compute_frames(PlannedRun& run, cli::TerminalProgress& progress) {
   const int n_int = run.job.n_int;
   lenticular::add_frames(
       run.job, run.n_comp, lenticular::tvl1_engine(),
-      [n_int](const lenticular::InterpolationJob&, const lenticular::FrameReport& r) {
+      [n_int, &progress](const lenticular::InterpolationJob&, const lenticular::FrameReport& r) {
         // Stored frames are taken over silently; the count is of this run.
         if (r.k <= r.stored) return;
-        std::cerr << "Frame " << r.k << " of " << n_int << ": "
-                  << lenticular::frame_progress_text(r, lenticular::local_time_after(r.seconds_left)) << "\n";
+        progress.note("Frame " + std::to_string(r.k) + " of " + std::to_string(n_int) + ": " +
+                      lenticular::frame_progress_text(r, lenticular::local_time_after(r.seconds_left)));
       });
 }
 
@@ -106,7 +107,10 @@ int run(const cli::Args& args) {
   cli::allow_form_options(args, table, {"frames", "resume", "filter"});
   const std::optional<int> partial = frames_option(args);
   PlannedRun planned = args.has("resume") ? resumed_run(args, partial) : fresh_run(args, table, partial);
-  compute_frames(planned);
+  {
+    cli::TerminalProgress progress(args);
+    compute_frames(planned, progress);
+  }
   save_frames(planned);
   return 0;
 }

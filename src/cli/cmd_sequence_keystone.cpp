@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/form_options.h"
 #include "cli/sequence_io.h"
+#include "cli/terminal_progress.h"
 #include "lenticular/imageedit/keystone.h"
 
 namespace {
@@ -31,7 +32,10 @@ int run(const cli::Args& args) {
   if (direction_given && input.markers.dir && *input.markers.dir != settings.direction)
     std::cerr << "Note: the sequence folder is marked " << *input.markers.dir << "; correcting as "
               << settings.direction << " as asked\n";
-  const lenticular::KeystoneResult result = lenticular::correct_keystone(input.views, settings, input.PAR);
+  const lenticular::KeystoneResult result = [&] {
+    cli::TerminalProgress progress(args);
+    return lenticular::correct_keystone(input.views, settings, input.PAR, progress);
+  }();
   const auto files = cli::write_output_sequence(out, result.views, result.PAR, input);
   std::cout << "Keystone corrected " << files.size() << " views (" << settings.direction << "): "
             << result.views.front().width() << " × " << result.views.front().height() << ", PAR "

@@ -10,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/output_files.h"
+#include "cli/terminal_progress.h"
 #include "cli/sequence_io.h"
 #include "lenticular/imageedit/reference_data.h"
 #include "lenticular/imageedit/register.h"
@@ -48,12 +49,16 @@ int run(const cli::Args& args) {
 
   const auto steps = lenticular::register_steps(input.paths, results, reference.image, false);
   int registered = 0, reused = 0;
+  cli::TerminalProgress progress(args);
   for (std::size_t i = 0; i < input.paths.size(); ++i) {
     const fs::path& source = input.paths[i];
+    progress.note("Registering " + source.filename().string() + " (" + std::to_string(i + 1) + " of " +
+                  std::to_string(input.paths.size()) + ")");
     const fs::path target = lenticular::registered_path(results, source);
     const fs::path point_file = points / (source.stem().string() + ".txt");
     if (steps[i] == lenticular::RegisterStep::keep_reference) {
       lenticular::write_registered_view(target, input.views[i], input.PAR.value);
+      progress.end_line();
       std::cout << source.filename().string() << ": reference image, stored unchanged\n";
     } else if (fs::exists(point_file, error)) {
       const lenticular::Measurement measured = lenticular::read_point_file(point_file);
@@ -69,9 +74,11 @@ int run(const cli::Args& args) {
     } else if (steps[i] == lenticular::RegisterStep::reuse) {
       ++reused;
     } else {
+      progress.end_line();
       std::cerr << source.filename().string() << ": no point file " << point_file.string() << ", left out\n";
     }
   }
+  progress.end_line();
   std::cout << "Registered " << registered << " views into " << results.string();
   if (reused > 0) std::cout << "; kept " << reused << " registered earlier";
   std::cout << "\n";

@@ -76,8 +76,11 @@ std::string form_options_help(const lenticular::FormTable& table) {
 lenticular::Settings form_settings(const lenticular::FormTable& table, const Args& args) {
   lenticular::FormModel model(table);
   model.fill_defaults();
-  if (args.has("settings"))
-    model.open(in_millimetres(table, lenticular::read_settings_file(args.text("settings"))));
+  if (args.has("settings")) {
+    const auto lines = lenticular::read_settings_file(args.text("settings"));
+    lenticular::require_form_lines(table, lines, args.text("settings"));
+    model.open(in_millimetres(table, lines));
+  }
 
   for (const lenticular::Field& field : table.fields)
     if (args.has(field.key)) model.set_entry(field.key, args.text(field.key));

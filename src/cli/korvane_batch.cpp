@@ -12,6 +12,7 @@
 
 #include "cli/command.h"
 #include "lenticular/numbers.h"
+#include "lenticular/setting_error.h"
 
 namespace cli {
 
@@ -158,6 +159,12 @@ int main(int argc, char** argv) {
   }
   try {
     return command.run(cli::Args({args.begin() + static_cast<std::ptrdiff_t>(words), args.end()}, command.switches));
+  } catch (const lenticular::SettingError& e) {
+    // The engine's settings, named as the options that set them.
+    std::cerr << "korvane-batch " << it->first << ": " << e.named([](const std::string& key) {
+      return key == "vppi" ? lenticular::engine_setting_name(key) + " (view height / --picth)" : "--" + key;
+    }) << "\n";
+    return 1;
   } catch (const cli::UsageError& e) {
     std::cerr << "korvane-batch " << it->first << ": " << e.what() << "\nUsage: korvane-batch "
               << it->second.usage << "\n";

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "imaging/io/codec.h"
 #include "support/batch_run.h"
+#include "support/temp_dir.h"
 
 using test_support::run_batch;
 
@@ -56,4 +60,46 @@ TEST(Batch, EveryCommandExplainsItself) {
     for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it)
       EXPECT_NE(options.find("  " + (*it)[2].str() + " "), std::string::npos) << name << ": " << (*it)[2];
   }
+}
+
+// A settings file with "Theme:bogus" (or an empty value, or binary bytes) was accepted while
+// --theme bogus was refused; interlace ignored a "PAR.txt" the sequence commands refuse; a
+// count of 2147483647 frames ran to 17 GB before the first frame.
+TEST(Batch, ValuesFromFilesAreCheckedLikeTypedValues) {
+  const test_support::TempDir dir;
+  const auto file = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return (dir / name).string();
+  };
+  for (int k = 1; k <= 2; ++k)
+    imaging::write_image(dir / ("view" + std::to_string(k) + ".png"), imaging::Image(8, 6, imaging::Mode::RGB));
+  file("PAR.txt", "wide\n");
+  const std::string pattern = "pitch-pattern --ppi 600 --patternw 20 --patternh 10 --center_lpi 40 -o " +
+                              (dir / "p.png").string() + " --settings ";
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"pitch-pattern --ppi 600 --patternw 20 --patternh 10 --center_lpi 40 --theme bogus -o x.png", 2,
+       "Option --theme must be one of bright, dark"},
+      {pattern + file("bogus.txt", "Theme:bogus\n"), 1, "Value of Theme is out of range"},
+      {pattern + file("empty.txt", "Theme:\n"), 1, "Value of Theme is out of range"},
+      {pattern + file("binary.txt", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), 1,
+       "holds none of the settings of this form"},
+      {"interlace --hppi 720 --lpi 40 --pictw 20 --picth 10 -o " + (dir / "print.png").string() + " " +
+           (dir / "view1.png").string(),
+       1, "PAR.txt"},
+      {"sequence interpolate --n_int 2147483647 --frames 3 " + (dir / "view1.png").string() + " " +
+           (dir / "out" / "f_0.png").string(),
+       1, "Value of Number of frames required is out of range"},
+  };
+  for (const Case& c : cases) {
+    const auto run = run_batch(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "p.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }

@@ -33,7 +33,8 @@ TEST_F(InterpolateCommand, InterpolateInStagesEqualsOneRun) {
   auto run = run_batch("sequence interpolate --n_int 7 " + first() + " " + out("whole_0.png"));
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("The time needed for full interpolation is"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("Frame 7 of 7"), std::string::npos) << run.output;
+  // Frame by frame progress is for a terminal; a script's log gets none.
+  EXPECT_EQ(run.output.find("Frame "), std::string::npos) << run.output;
 
   run = run_batch("sequence interpolate --n_int 7 --interpolation-algorithm bi_directional --frames 2 " + first() +
                   " " + out("part_0.png"));

@@ -12,6 +12,7 @@
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
 #include "imaging/ops/ops.h"
+#include "imaging/resample/resample.h"
 #include "lenticular/calibration/pitch_pattern.h"
 #include "lenticular/imageedit/keystone.h"
 #include "lenticular/imageedit/reference_data.h"
@@ -193,20 +194,17 @@ int settings_seeds(const fs::path& fixtures, const fs::path& folder) {
 
 lenticular::InterpolationJob seed_job(const fs::path& fixtures, bool with_flows) {
   lenticular::InterpolationJob job;
-  for (const fs::path& png : fixture_images(fixtures)) {
-    imaging::Image view = imaging::read_image(png).image;
-    if (view.width() > 16 || view.height() > 16) continue;
-    job.views.push_back(view.copy());
-    if (job.views.size() == 1) job.views.push_back(std::move(view));
-    break;
-  }
+  // Two small views from the first fixture: a large seed would only slow the fuzzer.
+  const imaging::Image view = imaging::resize(imaging::read_image(fixture_images(fixtures).front()).image, 8, 6,
+                                              imaging::Filter::Bicubic);
+  job.views.push_back(view.copy());
+  job.views.push_back(view.copy());
   job.frames.push_back(job.views.front().copy());
   job.n_int = 5;
   job.te_flow = 1.5;
   job.te_int = 0.25;
   job.first_out = "/tmp/out/view_0.jpg";
   if (with_flows) {
-    const imaging::Image& view = job.views.front();
     job.flows.emplace();
     job.flows->forward = imaging::FlowField(view.width(), view.height(), view.bands());
     job.flows->backward = imaging::FlowField(view.width(), view.height(), view.bands());

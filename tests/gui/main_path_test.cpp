@@ -283,6 +283,36 @@ TEST_F(MainPath, SavesRgbaViewsAsNumberedRgbJpegFiles) {
   app::run_tool(data, "Save active sequence");
   EXPECT_EQ(s.dialogs().shown.back().title, "Error");
   EXPECT_FALSE(data.active_seq_saved);
+
+  // One file of the sequence that cannot be written (a link into a missing folder) once
+  // left the files before it replaced and the rest missing: now every old file stays.
+  const std::string old_first = testing_support::read_file(out / "shoot_0.jpg");
+  fs::remove(out / "shoot_5.jpg");
+  fs::create_symlink(folder / "missing" / "x.jpg", out / "shoot_5.jpg");
+  data.picture.PAR = lenticular::PixelAspect::decimal(1);
+  s.dialogs().answer_path(QString::fromStdString((out / "shoot_0.jpg").string()));
+  app::run_tool(data, "Save active sequence");
+  EXPECT_EQ(s.dialogs().shown.back().title, "Error");
+  EXPECT_EQ(testing_support::read_file(out / "shoot_0.jpg"), old_first);
+}
+
+// The engine names settings by their keys; the window names them as its form labels them.
+TEST_F(MainPath, EngineErrorsNameTheFormLabels) {
+  write_views("view", 1, 3);
+  import("view001.png");
+  act(s.data(), [](QWidget* frame) {
+    frame->findChild<QLineEdit*>("hppi")->setText("96000000");
+    frame->findChild<QLineEdit*>("lpi")->setText("10");
+    frame->findChild<QLineEdit*>("pictw")->setText("20");
+    frame->findChild<QLineEdit*>("picth")->setText("20");
+    button(frame, "Submit")->click();
+  });
+  app::run_tool(s.data(), "Interlace");
+  ASSERT_FALSE(s.dialogs().shown.empty());
+  EXPECT_EQ(s.dialogs().shown.back().title, "Error");
+  EXPECT_TRUE(s.dialogs().shown.back().text.startsWith(
+      "Horizontal printing density (pixels/inch) / Measured pitch (1/inch) = 9600000.0 needs alignment targets"))
+      << s.dialogs().shown.back().text.toStdString();
 }
 
 TEST_F(MainPath, ExitWithUnsavedWorkEndsEvenWhenTheSaveIsCancelled) {

@@ -15,6 +15,7 @@
 #include "lenticular/interlace/seqp.h"
 #include "lenticular/interlace/target.h"
 #include "lenticular/numbers.h"
+#include "lenticular/setting_error.h"
 #include "lenticular/units.h"
 
 namespace lenticular {
@@ -39,19 +40,19 @@ void check_canvas(const char* what, double width, double height) {
 
 }  // namespace
 
-void detail::require_positive(double value, const char* key, const char* meaning, bool zero_allowed) {
+void detail::require_positive(double value, const char* key, bool zero_allowed) {
   if (std::isfinite(value) && (value > 0 || (zero_allowed && value == 0))) return;
-  throw std::invalid_argument(std::string(key) + " (" + meaning + ") must be " +
-                              (zero_allowed ? "zero or positive" : "positive") + ", not " + format_decimal(value));
+  throw SettingError("{" + std::string(key) + "} must be " + (zero_allowed ? "zero or positive" : "positive") +
+                     ", not " + format_decimal(value));
 }
 
 double detail::frame_cells(double pictw, double lpi) {
-  require_positive(pictw, "pictw", "picture width");
-  require_positive(lpi, "lpi", "lens pitch");
+  require_positive(pictw, "pictw");
+  require_positive(lpi, "lpi");
   const double cells = pixels_exact(pictw, lpi);
   if (cells < 1)
-    throw std::invalid_argument("pictw (picture width) " + format_decimal(pictw) + " mm is narrower than one lens at " +
-                                format_decimal(lpi) + " lpi");
+    throw SettingError("{pictw} " + format_decimal(pictw) + " mm is narrower than one lens at " +
+                       format_decimal(lpi) + " lpi");
   return cells;
 }
 
@@ -71,11 +72,11 @@ TargetPosition target_position_from_text(std::string_view text) {
 }
 
 CanvasGeometry canvas_geometry(const InterlaceSettings& settings, int nim, int nsteps) {
-  detail::require_positive(settings.hppi, "hppi", "horizontal printing density");
-  detail::require_positive(settings.vppi, "vppi", "vertical printing density");
+  detail::require_positive(settings.hppi, "hppi");
+  detail::require_positive(settings.vppi, "vppi");
   const double frame_ncells = detail::frame_cells(settings.pictw, settings.lpi);
-  detail::require_positive(settings.picth, "picth", "picture height");
-  detail::require_positive(settings.marginh, "marginh", "margin height", true);
+  detail::require_positive(settings.picth, "picth");
+  detail::require_positive(settings.marginh, "marginh", true);
   if (nim < 1) throw std::invalid_argument("A print needs at least one view, not " + std::to_string(nim));
   if (nsteps < 1) throw std::invalid_argument("A target needs at least one step, not " + std::to_string(nsteps));
 
@@ -85,8 +86,8 @@ CanvasGeometry canvas_geometry(const InterlaceSettings& settings, int nim, int n
   const double fhp = pixels_exact(settings.picth, settings.vppi);
   const double marginhp = pixels_exact(settings.marginh, settings.vppi);
   if (fhp < 1)
-    throw std::invalid_argument("picth (picture height) " + format_decimal(settings.picth) +
-                                " mm is less than one pixel row at " + format_decimal(settings.vppi) + " pixels/inch");
+    throw SettingError("{picth} " + format_decimal(settings.picth) + " mm is less than one pixel row at " +
+                       format_decimal(settings.vppi) + " pixels/inch");
   double canvas_ncells = frame_ncells;
   if (settings.tpos == TargetPosition::Ec) canvas_ncells += nsteps;
   if (settings.tpos == TargetPosition::Ext) canvas_ncells += 2.0 * nsteps;

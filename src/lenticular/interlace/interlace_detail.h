@@ -6,9 +6,9 @@
 
 namespace lenticular::detail {
 
-/// Throws std::invalid_argument naming the setting ("hppi (horizontal printing density)
-/// must be positive, not 0") unless value is finite and positive (or zero when allowed).
-void require_positive(double value, const char* key, const char* meaning, bool zero_allowed = false);
+/// Throws SettingError naming the setting ("{hppi} must be positive, not 0.0") unless value
+/// is finite and positive (or zero when allowed).
+void require_positive(double value, const char* key, bool zero_allowed = false);
 
 /// Cells across a picture pictw mm wide at lpi lenses per inch, as mm2pix gives them but
 /// before the conversion to an integer (so an absurd size can be reported, not overflow).

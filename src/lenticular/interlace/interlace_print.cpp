@@ -11,6 +11,7 @@
 #include "imaging/parallel.h"
 #include "lenticular/interlace/interlace_detail.h"
 #include "lenticular/numbers.h"
+#include "lenticular/setting_error.h"
 #include "lenticular/units.h"
 
 namespace lenticular {
@@ -66,13 +67,13 @@ Sequence reduce_views(int nim, const InterlacePrintSettings& settings, imaging::
 }  // namespace
 
 int target_nsteps(double hppi, double lpi) {
-  detail::require_positive(hppi, "hppi", "horizontal printing density");
-  detail::require_positive(lpi, "lpi", "lens pitch");
+  detail::require_positive(hppi, "hppi");
+  detail::require_positive(lpi, "lpi");
   const double steps = std::max(hppi / 2 / lpi, 7.0);
   if (steps > max_canvas_side)
-    throw std::invalid_argument("hppi / lpi = " + format_decimal(hppi / lpi) +
-                                " needs alignment targets wider than the largest canvas (" +
-                                std::to_string(max_canvas_side) + " pixels a side)");
+    throw SettingError("{hppi} / {lpi} = " + format_decimal(hppi / lpi) +
+                       " needs alignment targets wider than the largest canvas (" + std::to_string(max_canvas_side) +
+                       " pixels a side)");
   const int nsteps = static_cast<int>(truncate_to_int(steps));
   return nsteps % 2 == 0 ? nsteps + 1 : nsteps;
 }
@@ -82,16 +83,15 @@ double print_vppi(int view_height, double picth) { return view_height / (picth /
 int lens_columns(const InterlacePrintSettings& settings) {
   const double cells = detail::frame_cells(settings.pictw, settings.lpi);
   if (cells > max_canvas_side)
-    throw std::invalid_argument("pictw (picture width) " + format_decimal(settings.pictw) + " mm at " +
-                                format_decimal(settings.lpi) + " lpi is " + format_decimal(cells) +
-                                " lenses, more than the largest canvas (" + std::to_string(max_canvas_side) +
-                                " pixels a side)");
+    throw SettingError("{pictw} " + format_decimal(settings.pictw) + " mm at " + format_decimal(settings.lpi) +
+                       " lpi is " + format_decimal(cells) + " lenses, more than the largest canvas (" +
+                       std::to_string(max_canvas_side) + " pixels a side)");
   return static_cast<int>(cells);
 }
 
 PrintPlan plan_print(const InterlacePrintSettings& settings, int nim, int view_height) {
   require_views(nim);
-  detail::require_positive(settings.picth, "picth", "picture height");
+  detail::require_positive(settings.picth, "picth");
   if (view_height < 1) throw imaging::ImageError("The views have no pixel rows");
   PrintPlan plan;
   plan.engine = {settings.hppi, print_vppi(view_height, settings.picth), settings.lpi, settings.pictw,

@@ -176,6 +176,12 @@ Conversion FormModel::get_settings() {
       result.messages.push_back(numbers_expected);
       return result;
     }
+    // Nor can anything but a settings file give a group a value none of its choices has
+    // ("Fitting:bogus", "Fitting:"): it is refused as a typed value out of range would be.
+    if (!selected_choice(group.name)) {
+      result.in_range = false;
+      result.messages.push_back({"Input error", "Value of " + group.name + " is out of range"});
+    }
     m_settings.set(group.name, *value);
     m_settings_converted.set(group.name, *value);
   }
@@ -199,7 +205,9 @@ std::string FormModel::settings_display() const {
 
 Settings read_converted_settings(const FormTable& table, const std::filesystem::path& path) {
   FormModel model(table);
-  model.open(read_settings_file(path));
+  const std::vector<SettingsLine> lines = read_settings_file(path);
+  require_form_lines(table, lines, path);
+  model.open(lines);
   const Conversion conversion = model.get_settings();
   if (conversion.ok()) return model.settings_converted();
   std::string text = "Settings file " + path.string() + ":";

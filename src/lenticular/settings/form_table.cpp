@@ -57,6 +57,14 @@ LengthUnit label_unit(const std::string& label) {
   return LengthUnit::None;
 }
 
+std::string field_name(const FormTable& table, const std::string& key, const std::string& fallback) {
+  const Field* field = table.field(key);
+  if (!field) return fallback;
+  for (const std::string unit : {" (mm)", " (inch)"})
+    if (field->label.ends_with(unit)) return field->label.substr(0, field->label.size() - unit.size());
+  return field->label;
+}
+
 std::map<std::string, std::string> reversed_fields_dict(const std::vector<Field>& fields) {
   std::map<std::string, std::string> reversed;
   for (const Field& field : fields) {

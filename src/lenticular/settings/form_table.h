@@ -77,6 +77,11 @@ enum class LengthUnit { None, Millimetre, Inch };
 /// The unit a label asks for: "(mm)" or "(inch)" at its very end, otherwise none.
 LengthUnit label_unit(const std::string& label);
 
+/// A setting as the form shows it, for messages: the label of the field `key` without its
+/// length unit ("Picture width"; "Horizontal printing density (pixels/inch)"), or
+/// `fallback` for a key the form has no field for.
+std::string field_name(const FormTable& table, const std::string& key, const std::string& fallback);
+
 /// Map from label to field key, including each length label's twin in the other unit
 /// ("Picture width (mm)" and "Picture width (inch)" both give "pictw"), so a settings file
 /// written in one unit opens in a form that asks the other.

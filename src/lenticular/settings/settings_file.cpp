@@ -50,10 +50,16 @@ std::vector<SettingsLine> read_settings_file(const std::filesystem::path& path) 
     throw SettingsFileError("Cannot read settings file " + path.string() + ": it is a folder");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw SettingsFileError("Cannot read settings file " + path.string() + ": " + cause(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
+  // A settings file is a few hundred bytes; a picture or a device chosen by mistake is
+  // refused instead of being read whole.
+  constexpr std::size_t largest = 1 << 20;
+  std::string text(largest + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) throw SettingsFileError("Cannot read settings file " + path.string() + ": " + cause(errno));
-  return parse_settings_text(text.str());
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > largest)
+    throw SettingsFileError("Cannot read settings file " + path.string() + ": it is larger than a settings file can be");
+  return parse_settings_text(text);
 }
 
 void write_settings_file(const std::filesystem::path& path, const std::vector<SettingsLine>& lines) {
@@ -81,6 +87,14 @@ OpenedSettings open_settings(const FormTable& table,
   for (const RadioGroup& group : table.groups)
     if (!opened.values.contains(group.name)) opened.values[group.name] = value_text(group.default_value);
   return opened;
+}
+
+void require_form_lines(const FormTable& table, const std::vector<SettingsLine>& lines,
+                        const std::filesystem::path& path) {
+  const auto reversed = reversed_fields_dict(table.fields);
+  for (const SettingsLine& line : lines)
+    if (reversed.count(line.name) > 0 || table.group(line.name) != nullptr) return;
+  throw SettingsFileError("Settings file " + path.string() + " holds none of the settings of this form");
 }
 
 std::string opened_entry_text(const std::string& value, LengthUnit file_unit, LengthUnit form_unit) {

@@ -35,7 +35,8 @@ std::vector<SettingsLine> parse_settings_text(std::string_view text);
 /// The text of a settings file: "name:value\n" per line.
 std::string settings_text(const std::vector<SettingsLine>& lines);
 
-/// Reads and parses a settings file. Throws SettingsFileError when it cannot be read.
+/// Reads and parses a settings file. Throws SettingsFileError when it cannot be read or is
+/// larger than 1 MB (no settings file is).
 std::vector<SettingsLine> read_settings_file(const std::filesystem::path& path);
 /// Overwrites a settings file. Throws SettingsFileError when it cannot be written.
 void write_settings_file(const std::filesystem::path& path, const std::vector<SettingsLine>& lines);
@@ -54,6 +55,13 @@ struct OpenedSettings {
 OpenedSettings open_settings(const FormTable& table,
                              const std::map<std::string, std::string>& reversed_fields,
                              const std::vector<SettingsLine>& lines);
+
+/// Throws SettingsFileError "Settings file <path> holds none of the settings of this form"
+/// when no line names a field (in either length unit) or a radio group of `table`: the file
+/// of another tool, or no settings file at all. The command line asks this of a file it is
+/// given; the window opens such a file with the defaults, as it always has.
+void require_form_lines(const FormTable& table, const std::vector<SettingsLine>& lines,
+                        const std::filesystem::path& path);
 
 /// The entry text for a value read in `file_unit` and shown in a form asking `form_unit`:
 /// millimetres shown as inches are divided by 25.4 and rounded to two decimals (100 → 3.94);

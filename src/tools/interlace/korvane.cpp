@@ -17,6 +17,7 @@
 #include "imaging/errors.h"
 #include "lenticular/interlace/interlace_form.h"
 #include "lenticular/interlace/interlace_print.h"
+#include "lenticular/setting_error.h"
 #include "lenticular/settings/paths_file.h"
 #include "lenticular/settings/preferences.h"
 #include "tools/sequence/define_picture.h"
@@ -84,6 +85,15 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
     });
   } catch (const imaging::Cancelled&) {
     app::clear_desktop(data);
+    data.Korvane.reset();
+    return;
+  } catch (const lenticular::SettingError& e) {
+    // The settings are named as the form labels them.
+    app::clear_desktop(data);
+    const lenticular::FormTable table = lenticular::interlace_table(data.OS.toStdString(), false);
+    data.dialogs->error("Error", QString::fromStdString(e.named([&](const std::string& key) {
+      return lenticular::field_name(table, key, lenticular::engine_setting_name(key));
+    })));
     data.Korvane.reset();
     return;
   } catch (const std::exception& e) {
