@@ -6,11 +6,13 @@
 // (--monitor-ppmm, pixels per mm), and the thumbnails are fitted, as the viewer fits them,
 // to the window the preview gets on a 1920 × 1080 screen unless --window says otherwise.
 // The click (--at X,Y) is in thumbnail pixels.
+#include <filesystem>
 #include <iostream>
 
 #include "cli/command.h"
 #include "cli/form_options.h"
 #include "cli/options.h"
+#include "cli/output_files.h"
 #include "cli/sequence_io.h"
 #include "imaging/io/codec.h"
 #include "lenticular/display/preview.h"
@@ -35,16 +37,12 @@ lenticular::ViewerRoom thumbnail_window(const cli::Args& args) {
 int run(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::preview_table("", false);
   cli::allow_form_options(args, table, {"monitor-ppmm", "window", "at", "view", "filter", "o"});
-  if (cli::form_help(args, usage, table)) {
-    std::cout << "  --monitor-ppmm  the monitor's pixels per mm\n"
-                 "  --window  the window the thumbnails are fitted to, WxH pixels\n"
-                 "  --at  the clicked point X,Y in thumbnail pixels\n"
-                 "  --view  the view shown, 1 … number of views [1]\n"
-              << cli::filter_option_help;
-    return 0;
-  }
   if (args.positional().size() != 1 || !args.has("o"))
     throw cli::UsageError("Give the first view of the sequence and the output file with -o");
+  const std::filesystem::path out = args.text("o");
+  if (!imaging::is_supported_extension(out))
+    throw cli::UsageError("Cannot write " + out.string() + ": use a .png, .jpg, .tif or .gif file name");
+  cli::check_output_file(out);
   const lenticular::PreviewSettings settings = lenticular::preview_settings(cli::form_settings(table, args));
   const double density = args.required_number("monitor-ppmm");
   if (!(density > 0)) throw cli::UsageError("Option --monitor-ppmm must be above 0");
@@ -54,6 +52,7 @@ int run(const cli::Args& args) {
   const imaging::Filter filter = cli::filter_option(args);
 
   const cli::InputSequence input = cli::read_input_sequence(args.positional()[0], filter);
+  cli::refuse_inputs_as_outputs({out}, cli::job_inputs(input, args));
   const long long view = args.whole("view").value_or(1);
   if (view < 1 || view > static_cast<long long>(input.views.size()))
     throw cli::UsageError("Option --view must be 1 to " + std::to_string(input.views.size()));
@@ -76,7 +75,7 @@ int run(const cli::Args& args) {
   const lenticular::PreviewMapping mapping =
       lenticular::preview_mapping(thumbnails, PAR, width, height, lens.width(), lens.height());
   const lenticular::PreviewClick click = lenticular::preview_click(geometry, mapping, at[0], at[1]);
-  imaging::write_image(args.text("o"), lenticular::preview_extract(lens, click, geometry));
+  cli::write_output_image(out, lenticular::preview_extract(lens, click, geometry), std::nullopt);
 
   const imaging::Box& box = click.crop_box;
   std::cout << "Picture " << decimal(*picture.width) << " × " << decimal(*picture.height) << " mm, " << columns
@@ -90,6 +89,22 @@ int run(const cli::Args& args) {
   return 0;
 }
 
+std::string help() {
+  const lenticular::ViewerRoom room =
+      lenticular::preview_room(lenticular::reference_area_width, lenticular::reference_area_height);
+  return cli::form_options_help(lenticular::preview_table("", false)) +
+         "  --monitor-ppmm  the monitor's density, pixels per mm, above 0 [required]\n"
+         "  --window WxH  the window the thumbnails are fitted to, in pixels [" + std::to_string(room.width) + "x" +
+         std::to_string(room.height) + ", the preview's room on a 1920 x 1080 screen]\n"
+         "  --at X,Y  the clicked point in thumbnail pixels [required]\n"
+         "  --view K  the view shown, 1 to the number of views [1]\n" +
+         cli::filter_option_help +
+         "  FIRST_VIEW  the first view of a numbered sequence (view001.png); the views up to the first gap are "
+         "read, with the folder's PAR.txt\n"
+         "  -o OUT.png  the extract to write, at the monitor's scale: .png, .jpg, .tif or .gif (its folder is "
+         "created when missing)\n";
+}
+
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"preview", usage, run, {"help"}});
+KORVANE_BATCH_COMMAND({"preview", usage, run, help});

@@ -30,6 +30,12 @@ std::pair<fs::path, fs::path> in_and_out(const Args& args) {
   return {args.positional()[0], args.positional()[1]};
 }
 
+std::vector<fs::path> job_inputs(const InputSequence& input, const Args& args) {
+  std::vector<fs::path> inputs = input.paths;
+  if (args.has("settings")) inputs.push_back(args.text("settings"));
+  return inputs;
+}
+
 std::vector<fs::path> output_files(const fs::path& first_out, std::size_t count, const std::string& default_extension,
                                    const std::vector<fs::path>& inputs) {
   auto files = lenticular::numbered_save_paths(first_out, count, default_extension);

@@ -36,6 +36,9 @@ std::pair<std::filesystem::path, std::filesystem::path> in_and_out(const Args& a
 /// serial number, unreadable files or fewer than two views.
 InputSequence read_input_sequence(const std::filesystem::path& first, imaging::Filter filter);
 
+/// The files a job over `input` reads: its views and the --settings file when given.
+std::vector<std::filesystem::path> job_inputs(const InputSequence& input, const Args& args);
+
 /// The files `count` views are saved to from `first_out` (view007.png → view7.png,
 /// view8.png, …; a name without an extension takes `default_extension`). Throws
 /// UsageError when one of them is one of `inputs` (output_files.h).
