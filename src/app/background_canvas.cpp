@@ -116,8 +116,10 @@ void BackgroundCanvas::update_scroll_region() {
 
 void BackgroundCanvas::fit_frames() {
   for (QFrame* frame : frames()) {
-    const QSize wanted =
-        frame->sizeHint().expandedTo(frame->minimumSizeHint()).expandedTo(frame->minimumSize());
+    QSize wanted = frame->sizeHint().expandedTo(frame->minimumSizeHint()).expandedTo(frame->minimumSize());
+    // Wrapped text needs more lines when the frame ends up narrower than its hint assumed.
+    if (frame->hasHeightForWidth())
+      wanted.setHeight(std::max(wanted.height(), frame->heightForWidth(wanted.width())));
     if (wanted.isValid() && wanted != frame->size()) frame->resize(wanted);
   }
   place_frames();

@@ -25,6 +25,7 @@
 #include "support/batch_run.h"
 #include "support/rendered_scene.h"
 #include "support/sequence_folders.h"
+#include "tools/seqedit/interpolate_intro.h"
 
 namespace {
 
@@ -203,6 +204,23 @@ TEST_F(Interpolate, CancelsAndBadResumeFilesChangeNothing) {
 // A job saved part way in the window and resumed (in the window, and by korvane-batch)
 // gives the frames of one uninterrupted run; a job begun by korvane-batch resumes in the
 // window.
+// A long estimate wraps onto a second line, and the intro window grows to show it whole.
+TEST(InterpolateIntro, ShowsEveryLineOfALongEstimate) {
+  TempSession s;
+  bool whole = false;
+  act(s.data(), [&](QWidget* intro) {
+    testing_support::settle();
+    auto* information = intro->findChild<QLabel*>("information");
+    whole = information->height() >= information->heightForWidth(information->width());
+    button(intro, "Abort")->click();
+  });
+  tools::interpolation_intro(s.data(),
+                             "The time needed for full interpolation is 28 minutes, 2 seconds. Choose one of "
+                             "the options below:",
+                             false, 13);
+  EXPECT_TRUE(whole);
+}
+
 TEST_F(Interpolate, PartialJobSavedAndResumedEqualsOneRun) {
   const imaging::Sequence whole = core_frames(5, InterpolationAlgorithm::bi_directional);
   const fs::path out = dir / "out";
