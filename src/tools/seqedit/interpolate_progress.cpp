@@ -71,9 +71,15 @@ ProgressWindow::ProgressWindow(app::Data& data, InterpolationJob& job, std::size
   m_viewer->slider->setFixedWidth(lenticular::progress_slider_length(m_viewer->canvas_width, 1, job.n_int));
 
   m_save = button("Save partial interpolation to resume later", Action::save);
-  m_viewer->grid()->addWidget(m_save, 2, 0, Qt::AlignLeft);
+  // Both rows keep off the frame's edges, and the buttons off each other.
+  auto* save_row = new QHBoxLayout;
+  save_row->setContentsMargins(5, 0, 5, 0);
+  save_row->addWidget(m_save);
+  save_row->addStretch();
+  m_viewer->grid()->addLayout(save_row, 2, 0);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(5, 0, 5, 0);
+  row->setSpacing(5);
   m_label = new QLabel;
   m_label->setObjectName("progress");
   m_label->setWordWrap(true);
