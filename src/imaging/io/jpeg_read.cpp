@@ -3,6 +3,7 @@
 // converted to RGB. libjpeg reports errors by longjmp, so each call into it sits in a
 // C-style function without C++ objects that need destructors; the C++ side throws after.
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "imaging/io/codec_detail.h"
@@ -97,6 +98,7 @@ class JpegReader {
   ImageFile read() {
     ImageInfo header = info();
     check_decoded_size(m_path, header.width, header.height, m_state.cmyk ? 4 : bands(header.mode));
+    if (shorter_than_its_blocks()) fail_read(m_path, "the file is truncated");
     Image image = Image::uninitialized(header.width, header.height, header.mode);
     std::vector<JSAMPLE> cmyk_row(m_state.cmyk ? static_cast<std::size_t>(header.width) * 4 : 0);
     if (!jpeg_read_pixels_c(&m_state, image.data(), image.stride(), cmyk_row.data())) fail();
@@ -104,6 +106,20 @@ class JpegReader {
   }
 
  private:
+  // Each 8 x 8 block of a Huffman-coded scan takes at least one bit, so a file with fewer
+  // bits than blocks is cut off. Found from the header, this keeps a few damaged bytes from
+  // allocating the gigabytes their header claims. Arithmetic coding has no such floor.
+  bool shorter_than_its_blocks() const {
+    if (m_state.info.arith_code) return false;
+    unsigned long long blocks = 0;
+    for (int c = 0; c < m_state.info.num_components; ++c)
+      blocks += static_cast<unsigned long long>(m_state.info.comp_info[c].width_in_blocks) *
+                m_state.info.comp_info[c].height_in_blocks;
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(m_path, error);
+    return !error && bytes < blocks / 8;
+  }
+
   [[noreturn]] void fail() const {
     if (m_state.errors.truncated) fail_read(m_path, "the file is truncated");
     if (std::ferror(m_file.get())) fail_read(m_path, errno_text(m_state.errors.error_number));
