@@ -142,3 +142,19 @@ TEST(Gif, FramesAreComposedWithTheirDisposal) {
   // Alone, the first frame is opaque: RGB.
   EXPECT_EQ(read_image(dir / "composed.gif").image.mode(), Mode::RGB);
 }
+
+// A canvas too small for the first frame grows to the frame's size, but a frame's offset
+// never grows it: a 185-byte file once placed a 16 x 23 frame at (24832, 8448) and asked
+// for 842 MB of empty canvas.
+TEST(Gif, TheCanvasHoldsTheFirstFrameButNotItsOffset) {
+  const int none = NO_TRANSPARENT_COLOR;
+  TempDir dir;
+  write_raw_gif(dir / "small_screen.gif", 1, 1, {{0, 0, 3, 1, {0, 1, 2}, DISPOSE_DO_NOT, none, 0}});
+  const Image whole = read_image(dir / "small_screen.gif").image;
+  ASSERT_EQ(std::pair(whole.width(), whole.height()), std::pair(3, 1));
+  EXPECT_EQ(std::vector<std::uint8_t>(whole.data(), whole.data() + 9),
+            (std::vector<std::uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 255}));
+  write_raw_gif(dir / "far_frame.gif", 3, 1, {{60000, 40000, 1, 1, {0}, DISPOSE_DO_NOT, none, 0}});
+  const ImageInfo info = read_image_info(dir / "far_frame.gif");
+  EXPECT_EQ(std::pair(info.width, info.height), std::pair(3, 1));
+}

@@ -96,9 +96,12 @@ class GifReader {
 
  private:
   Image new_canvas(const GifImageDesc& first) {
-    // A canvas smaller than the first frame (or none) grows to hold it.
-    const long long width = std::max<long long>(m_gif->SWidth, static_cast<long long>(first.Left) + first.Width);
-    const long long height = std::max<long long>(m_gif->SHeight, static_cast<long long>(first.Top) + first.Height);
+    // A canvas smaller than the first frame (or none) grows to the frame's size. Its offset
+    // does not grow it: a few bytes could otherwise place a small frame thousands of pixels
+    // out and ask for gigabytes of empty canvas. What lies outside is clipped, as for every
+    // later frame.
+    const long long width = std::max<long long>(m_gif->SWidth, first.Width);
+    const long long height = std::max<long long>(m_gif->SHeight, first.Height);
     check_decoded_size(m_path, width, height, 4);
     return Image(static_cast<int>(width), static_cast<int>(height), Mode::RGBA);
   }
