@@ -187,6 +187,12 @@ TEST(Resample, BoxNearestEqualsCropThenResize) {
               imaging::resize(imaging::crop(image, c.box), c.width, c.height, Filter::Nearest))
         << c.box.left << "," << c.box.top << "," << c.box.right << "," << c.box.bottom;
   }
+  // Outside the image, a colour chosen for it: opaque black for RGBA.
+  const Image rgba = test_support::smooth_image(20, 10, Mode::RGBA);
+  const Image filled = imaging::resize_box_nearest(rgba, {-10, 0, 10, 10}, 20, 10, imaging::black);
+  EXPECT_EQ(filled.at(3, 4, 0), 0);
+  EXPECT_EQ(filled.at(3, 4, 3), 255);
+  EXPECT_EQ(filled.at(15, 4, 3), rgba.at(5, 4, 3));
   // A box far larger than the image costs only its output.
   const Image huge = imaging::resize_box_nearest(image, {-1'000'000'000, -5, 1'000'000'000, 30}, 10, 10);
   EXPECT_EQ(huge.at(0, 0), 0);

@@ -179,6 +179,11 @@ TEST(Preview, ExtractNearTheEdgeIsPartlyBlack) {
   while (extract.at(first_inside, 100, 2) == 0) ++first_inside;
   EXPECT_NEAR(first_inside, 400, 3);
   EXPECT_EQ(extract.at(first_inside, 100, 0), 0);
+
+  // Views with alpha: the part outside is opaque black too, not see-through.
+  const Image with_alpha = preview_extract(imaging::convert(lens, Mode::RGBA), click, worked.geometry);
+  EXPECT_EQ(with_alpha.at(10, 100, 3), 255);
+  EXPECT_EQ(with_alpha.at(10, 100, 0), 0);
 }
 
 TEST(Preview, ThumbnailWithGreenOutline) {

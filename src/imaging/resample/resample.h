@@ -38,10 +38,11 @@ Image resize(const Image& image, int width, int height, Filter filter);
 
 /// The pixels of `box` resized to width × height with nearest neighbour in one pass: the
 /// same pixels as resize(crop(image, box), width, height, Filter::Nearest), parts of the
-/// box outside the image zero in every band, but without the intermediate crop, so a box
-/// much larger than the image costs no more than the output. Throws ImageError when the
-/// image is empty, the box has no width or height, or a side is below 1.
-Image resize_box_nearest(const Image& image, const Box& box, int width, int height);
+/// box outside the image `outside` (zero in every band unless given), but without the
+/// intermediate crop, so a box much larger than the image costs no more than the output.
+/// Throws ImageError when the image is empty, the box has no width or height, or a side is
+/// below 1.
+Image resize_box_nearest(const Image& image, const Box& box, int width, int height, Colour outside = {});
 
 /// Horizontal resampling against padding, computing only the columns that are kept:
 /// the result (keep × image.height()) equals columns [0, keep) of

@@ -188,10 +188,10 @@ namespace {
 
 /// dst[i] = pixel xs[i] of `src`, or zero where xs[i] is -1.
 template <int Bands>
-void pick_or_zero(const std::uint8_t* src, const std::vector<int>& xs, std::uint8_t* dst) {
+void pick_or_fill(const std::uint8_t* src, const std::vector<int>& xs, const Colour& fill, std::uint8_t* dst) {
   for (std::size_t i = 0; i < xs.size(); ++i, dst += Bands) {
     if (xs[i] < 0)
-      std::memset(dst, 0, Bands);
+      std::memcpy(dst, fill.data(), Bands);
     else
       std::memcpy(dst, src + static_cast<std::size_t>(xs[i]) * Bands, Bands);
   }
@@ -199,7 +199,7 @@ void pick_or_zero(const std::uint8_t* src, const std::vector<int>& xs, std::uint
 
 }  // namespace
 
-Image resize_box_nearest(const Image& image, const Box& box, int width, int height) {
+Image resize_box_nearest(const Image& image, const Box& box, int width, int height, Colour outside) {
   const std::string target = size_text(width, height);
   check_source(image, target);
   if (box.width() < 1 || box.height() < 1)
@@ -218,18 +218,19 @@ Image resize_box_nearest(const Image& image, const Box& box, int width, int heig
   const std::vector<int> xs = image_positions(box.width(), width, box.left, image.width());
   const std::vector<int> ys = image_positions(box.height(), height, box.top, image.height());
   Image out = Image::uninitialized(width, height, image.mode());
+  const int bands = image.bands();
   parallel_for(0, height, [&](std::ptrdiff_t b, std::ptrdiff_t e) {
     for (auto y = b; y < e; ++y) {
       std::uint8_t* row = out.row(static_cast<int>(y));
       if (ys[y] < 0)
-        std::memset(row, 0, out.stride());
+        for (int x = 0; x < width; ++x) std::memcpy(row + static_cast<std::size_t>(x) * bands, outside.data(), bands);
       else if (y > b && ys[y] == ys[y - 1])  // enlarging: the row above is the same
         std::memcpy(row, out.row(static_cast<int>(y - 1)), out.stride());
       else
         switch (image.bands()) {
-          case 1: pick_or_zero<1>(image.row(ys[y]), xs, row); break;
-          case 3: pick_or_zero<3>(image.row(ys[y]), xs, row); break;
-          default: pick_or_zero<4>(image.row(ys[y]), xs, row); break;
+          case 1: pick_or_fill<1>(image.row(ys[y]), xs, outside, row); break;
+          case 3: pick_or_fill<3>(image.row(ys[y]), xs, outside, row); break;
+          default: pick_or_fill<4>(image.row(ys[y]), xs, outside, row); break;
         }
     }
   }, 16);

@@ -140,8 +140,9 @@ PreviewClick preview_click(const PreviewGeometry& geometry, const PreviewMapping
 
 imaging::Image preview_extract(const imaging::Image& lens_view, const PreviewClick& click,
                                const PreviewGeometry& geometry) {
+  // Black, and opaque for views with alpha, so the picture's edge shows on any panel.
   return imaging::resize_box_nearest(lens_view, click.crop_box, geometry.extract_width,
-                                     geometry.extract_height);
+                                     geometry.extract_height, imaging::black);
 }
 
 imaging::Image thumbnail_with_rectangle(const imaging::Image& thumbnail, const RectD& rectangle) {

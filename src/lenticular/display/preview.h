@@ -146,7 +146,8 @@ struct PreviewClick {
 PreviewClick preview_click(const PreviewGeometry& geometry, const PreviewMapping& mapping, double cx,
                            double cy);
 
-/// The 1:1 extract of one lens view: the crop box cut out (black where it leaves the view)
+/// The 1:1 extract of one lens view: the crop box cut out (opaque black where it leaves
+/// the view)
 /// and enlarged with nearest-neighbour sampling to extract_width × extract_height.
 imaging::Image preview_extract(const imaging::Image& lens_view, const PreviewClick& click,
                                const PreviewGeometry& geometry);
