@@ -12,6 +12,8 @@
 #include "app/main_window.h"
 #include "app/product.h"
 #include "app/qt_dialogs.h"
+#include "imaging/io/output_file.h"
+#include "lenticular/sequence/sequence_files.h"
 
 namespace app {
 
@@ -24,6 +26,14 @@ Data::Data(MainWindow* root_window) : root(root_window) {
 }
 
 Data::~Data() = default;
+
+std::optional<std::uint64_t> memory_available(const Data& data) {
+  return data.available_memory ? data.available_memory() : lenticular::available_memory_bytes();
+}
+
+std::optional<std::uint64_t> disk_space_free(const Data& data, const std::filesystem::path& path) {
+  return data.free_disk_space ? data.free_disk_space(path) : imaging::free_disk_bytes(path);
+}
 
 std::filesystem::path default_data_root() {
   const QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

@@ -188,9 +188,21 @@ struct Data {
   Waits waits;
   /// True while run_long_work computes; input to the main window is blocked meanwhile.
   bool long_work_running = false;
-  /// Available physical memory in bytes (the import's memory check); tests replace it.
+  /// Available physical memory in bytes (the import's memory check, the interlace's
+  /// choice between a print in memory and one made band by band); tests replace it.
   std::function<std::optional<std::uint64_t>()> available_memory;
+  /// Bytes free on the disk a file would be written to (the room check before a print is
+  /// written); tests replace it.
+  std::function<std::optional<std::uint64_t>(const std::filesystem::path&)> free_disk_space;
 };
+
+/// Available physical memory in bytes: data.available_memory when a test set it, the
+/// system's figure otherwise; empty when unknown.
+std::optional<std::uint64_t> memory_available(const Data& data);
+
+/// Bytes free for a file written to `path`: data.free_disk_space when a test set it, the
+/// system's figure otherwise; empty when unknown.
+std::optional<std::uint64_t> disk_space_free(const Data& data, const std::filesystem::path& path);
 
 /// The per-user application data folder of the platform (on Linux the XDG data folder,
 /// ~/.local/share), under which "Brivolt/Korvane 10" is created.

@@ -156,7 +156,8 @@ void save_graphics(Data& data) {
       if (file.isEmpty()) return;
       std::optional<imaging::Resolution> resolution;
       if (data.hppi && data.vppi) resolution = imaging::Resolution{*data.hppi, *data.vppi};
-      imaging::write_image(file.toStdString(), data.active_seq.front(), resolution, {.drop_alpha = true});
+      imaging::write_image(file.toStdString(), data.active_seq.front(), resolution,
+                           {.drop_alpha = true, .profile = data.imseq.profile.profile});
       remember_out(data, folder_of(file));
       saved_actions(data);
       return;
@@ -184,8 +185,9 @@ std::pair<bool, QString> save_sequence(Data& data, const imaging::Sequence& sequ
   // All or nothing, off the GUI thread: a failed file leaves every old one as it was.
   const double PAR = data.picture.PAR.value;
   const int nom_dpi = data.picture.nom_dpi;
+  const std::optional<imaging::IccProfile> profile = data.imseq.profile.profile;
   run_long_work(data, {}, [&](imaging::Progress& progress) {
-    lenticular::write_sequence(files, sequence, PAR, nom_dpi, progress);
+    lenticular::write_sequence(files, sequence, PAR, nom_dpi, progress, profile);
   });
   return {true, chosen};
 }

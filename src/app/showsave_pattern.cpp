@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 
 #include "app/background_canvas.h"
 #include "app/data.h"
@@ -15,6 +17,8 @@
 #include "app/seq_with_slider.h"
 #include "app/show_graphics.h"
 #include "imaging/io/codec.h"
+#include "imaging/io/output_file.h"
+#include "lenticular/display/print_preview.h"
 #include "lenticular/display/thumbnails.h"
 #include "lenticular/settings/paths_file.h"
 
@@ -24,12 +28,24 @@ namespace {
 
 // Writes the pattern where the user chose; false (after an "Error" message) when it
 // could not be written.
-bool save_pattern(Data& data, const imaging::Image& pattern, const std::filesystem::path& file) {
+bool save_pattern(Data& data, const imaging::Image& pattern, const std::filesystem::path& file,
+                  const std::optional<imaging::IccProfile>& profile) {
   std::optional<imaging::Resolution> resolution;
   if (data.hppi && data.vppi) resolution = imaging::Resolution{*data.hppi, *data.vppi};
   try {
+    if (imaging::is_supported_extension(file)) {
+      imaging::check_file_dimensions(file, pattern.width(), pattern.height());
+      const auto free = disk_space_free(data, file);
+      const std::string problem =
+          free ? imaging::disk_room_problem(
+                     file,
+                     imaging::file_size_estimate(file, pattern.width(), pattern.height(), pattern.mode()),
+                     *free)
+               : std::string();
+      if (!problem.empty()) throw std::runtime_error(problem);
+    }
     run_long_work(data, {}, [&](imaging::Progress&) {
-      imaging::write_image(file, pattern, resolution, {.drop_alpha = true});
+      imaging::write_image(file, pattern, resolution, {.drop_alpha = true, .profile = profile});
     });
   } catch (const std::exception& error) {
     data.dialogs->error("Error", error.what());
@@ -45,15 +61,35 @@ bool save_pattern(Data& data, const imaging::Image& pattern, const std::filesyst
   return true;
 }
 
+/// The caption row below a pattern, when there is a caption.
+void add_caption(SeqWithSlider* viewer, const std::string& caption) {
+  if (caption.empty()) return;
+  auto* label = new QLabel(QString::fromStdString(caption));
+  label->setObjectName("caption");
+  label->setWordWrap(true);
+  label->setContentsMargins(5, 5, 5, 0);
+  viewer->grid()->addWidget(label, 2, 0);
+}
+
+/// Ends a pattern display: the panel goes and the active sequence shows again.
+void close_pattern(Data& data, SeqWithSlider* viewer) {
+  delete viewer;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  clear_desktop(data);
+  cancel_actions(data);
+}
+
 }  // namespace
 
-void showsave_pattern(Data& data, const imaging::Image& pattern, const std::string& name) {
+void showsave_pattern(Data& data, const imaging::Image& pattern, const std::string& name,
+                      const std::string& caption, const std::optional<imaging::IccProfile>& profile) {
   const QString save_title = "Save " + QString::fromStdString(name);
   auto* viewer =
       new SeqWithSlider(data, [&](double room_width, double room_height, imaging::Progress& progress) {
         return lenticular::print_thumbnails(pattern, data.hppi, data.vppi, room_width, room_height, progress);
       });
   viewer->remove_slider();
+  add_caption(viewer, caption);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(5, 5, 5, 5);
   row->setSpacing(10);
@@ -62,7 +98,7 @@ void showsave_pattern(Data& data, const imaging::Image& pattern, const std::stri
   auto* cancel = new QPushButton("Cancel");
   row->addWidget(save);
   row->addWidget(cancel);
-  viewer->grid()->addLayout(row, 2, 0);
+  viewer->grid()->addLayout(row, 3, 0);
   QObject::connect(save, &QPushButton::clicked, viewer,
                    [&data, viewer] { data.waits.end(viewer, WaitResult::submitted); });
   QObject::connect(cancel, &QPushButton::clicked, viewer,
@@ -79,13 +115,30 @@ void showsave_pattern(Data& data, const imaging::Image& pattern, const std::stri
     request.filetypes = {{"images", {"*.jpg", "*.jpeg", "*.tif", "*.png"}}};
     request.defaultextension = ".png";
     const QString chosen = data.dialogs->save_file(request);
-    if (chosen.isEmpty() || save_pattern(data, pattern, chosen.toStdString())) break;
+    if (chosen.isEmpty() || save_pattern(data, pattern, chosen.toStdString(), profile)) break;
     if (!guard) return;
   }
-  delete guard.data();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  clear_desktop(data);
-  cancel_actions(data);
+  close_pattern(data, guard.data());
+}
+
+void show_written_pattern(Data& data, const lenticular::PrintPreview& preview, const std::string& caption) {
+  auto* viewer = new SeqWithSlider(data, [&](double room_width, double room_height, imaging::Progress&) {
+    return lenticular::preview_thumbnails(preview, data.hppi, data.vppi, room_width, room_height);
+  });
+  viewer->remove_slider();
+  add_caption(viewer, caption);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(5, 5, 5, 5);
+  row->addStretch();
+  auto* close = new QPushButton("Close");
+  row->addWidget(close);
+  viewer->grid()->addLayout(row, 3, 0);
+  QObject::connect(close, &QPushButton::clicked, viewer,
+                   [&data, viewer] { data.waits.end(viewer, WaitResult::submitted); });
+  QPointer<SeqWithSlider> guard(viewer);
+  const WaitResult how = data.waits.wait_for(viewer);
+  if (how == WaitResult::abandoned || !guard) return;
+  close_pattern(data, guard.data());
 }
 
 }  // namespace app

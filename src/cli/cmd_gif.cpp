@@ -51,7 +51,7 @@ int run(const cli::Args& args) {
   cli::refuse_inputs_as_outputs({out}, cli::job_inputs(input, args));
   const lenticular::GifAnimation animation = lenticular::make_gif_animation(input.views, settings, input.PAR.value);
   cli::make_output_folder(out);
-  lenticular::write_gif_animation(out, animation, settings.loops);
+  lenticular::write_gif_animation(out, animation, settings.loops, input.profile.profile);
   const int ms = lenticular::gif_whole_ms(animation.frame_ms);
   std::cout << animation.order.size() << " frames of " << animation.size.width << " × " << animation.size.height
             << " from " << animation.views.size() << " views, "

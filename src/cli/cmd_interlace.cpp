@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // korvane-batch interlace: the interlace tool without a window. The job is checked from the
-// files' headers before any pixel is decoded; then the views are decoded in parallel and each
-// is reduced to one column per lens as soon as it is read, so only the views being decoded
-// are ever held at full size. The print is written with its two densities; a failure
-// leaves no output file. Standard output gets one line of figures, standard error one line
-// per failure and nothing else.
+// files' headers before any pixel is decoded (sizes, colour profiles, the format's limits,
+// the room on the disk); then the views are decoded in parallel and each is reduced to one
+// column per lens as soon as it is read, so only the views being decoded are ever held at
+// full size. A print that would not fit comfortably in memory (or any, with --stream) is
+// made band by band straight into its TIFF or PNG file. The print is written with its two
+// densities and the views' colour profile; a failure or Ctrl-C leaves no output file.
+// Standard output gets one line of figures (--dry-run: the job's summary instead),
+// standard error one line per failure and nothing else.
+#include <signal.h>
+
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -15,13 +22,20 @@
 #include "cli/options.h"
 #include "cli/output_files.h"
 #include "cli/terminal_progress.h"
+#include "imaging/errors.h"
 #include "imaging/io/codec.h"
+#include "imaging/io/output_file.h"
+#include "imaging/io/row_sink.h"
 #include "imaging/ops/ops.h"
+#include "imaging/parallel.h"
 #include "lenticular/interlace/interlace_form.h"
 #include "lenticular/interlace/interlace_print.h"
+#include "lenticular/interlace/print_bands.h"
+#include "lenticular/interlace/print_job.h"
 #include "lenticular/numbers.h"
 #include "lenticular/picture/picture.h"
 #include "lenticular/sequence/sequence_files.h"
+#include "lenticular/sequence/sequence_profile.h"
 #include "lenticular/settings/form_model.h"
 #include "lenticular/units.h"
 
@@ -30,8 +44,8 @@ namespace {
 namespace fs = std::filesystem;
 using lenticular::InterlacePrintSettings;
 
-const std::vector<std::string> known_options{"hppi",      "lpi", "pictw",  "picth", "marginh", "direction",
-                                             "tpos",      "filter", "o", "settings"};
+const std::vector<std::string> known_options{"hppi", "lpi",    "pictw", "picth",    "marginh", "direction",
+                                             "tpos", "filter", "o",     "settings", "stream",  "dry-run"};
 
 /// A length or density: from the option, else from `base` (a settings file); required.
 double required(const cli::Args& args, const std::string& name, double base) {
@@ -94,17 +108,29 @@ std::string shape_text(const imaging::ImageInfo& info) {
   return std::to_string(info.width) + " x " + std::to_string(info.height) + " " + imaging::mode_name(info.mode);
 }
 
-/// Reads every header and checks that all views have the first one's size and mode.
-imaging::ImageInfo check_views(const std::vector<fs::path>& views) {
-  const imaging::ImageInfo first = imaging::read_image_info(views.front());
-  for (std::size_t i = 1; i < views.size(); ++i) {
-    const imaging::ImageInfo info = imaging::read_image_info(views[i]);
-    if (info.width != first.width || info.height != first.height || info.mode != first.mode)
+/// Reads every header. An explicit list must agree in size and mode (a sequence named by
+/// its first view takes odd-sized views as the import does); every view must carry the
+/// first one's colour profile, which the print then carries.
+struct ViewHeaders {
+  imaging::ImageInfo first;
+  lenticular::SequenceProfile profile;
+};
+ViewHeaders read_headers(const std::vector<fs::path>& views, bool same_shape) {
+  ViewHeaders headers;
+  std::vector<std::optional<imaging::IccProfile>> profiles;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    imaging::ImageInfo info = imaging::read_image_info(views[i]);
+    if (i == 0) headers.first = info;
+    if (same_shape && (info.width != headers.first.width || info.height != headers.first.height ||
+                       info.mode != headers.first.mode))
       throw std::runtime_error(views[i].filename().string() + " is " + shape_text(info) + " but " +
-                               views.front().filename().string() + " is " + shape_text(first) +
+                               views.front().filename().string() + " is " + shape_text(headers.first) +
                                ": all views must have one size and mode");
+    profiles.push_back(std::move(info.profile));
   }
-  return first;
+  headers.profile = lenticular::sequence_profile(profiles, views);
+  lenticular::require_one_profile(headers.profile);
+  return headers;
 }
 
 std::string rounded(double x, int decimals) {
@@ -112,16 +138,42 @@ std::string rounded(double x, int decimals) {
 }
 
 /// One line with the figures a printer checks a print by.
-std::string figures_line(const lenticular::InterlacedPrint& print) {
-  const double width_mm = print.image.width() / print.resolution.x_dpi * lenticular::mm_per_inch;
-  const double height_mm = print.image.height() / print.resolution.y_dpi * lenticular::mm_per_inch;
+std::string figures_line(const lenticular::PrintFigures& print) {
+  const double width_mm = print.width / print.resolution.x_dpi * lenticular::mm_per_inch;
+  const double height_mm = print.height / print.resolution.y_dpi * lenticular::mm_per_inch;
   return "cpw " + std::to_string(print.cpw) + ", cs " + std::to_string(print.cell_pixels) + " -> " +
          rounded(print.cs, 4) + ", frame cells " + std::to_string(print.frame_ncells) + ", nsteps " +
          std::to_string(print.nsteps) + ", canvas " + std::to_string(print.canvas_width) + " x " +
-         std::to_string(print.canvas_height) + ", print " + std::to_string(print.image.width()) + " x " +
-         std::to_string(print.image.height()) + " pixels (" + rounded(width_mm, 2) + " x " + rounded(height_mm, 2) +
+         std::to_string(print.canvas_height) + ", print " + std::to_string(print.width) + " x " +
+         std::to_string(print.height) + " pixels (" + rounded(width_mm, 2) + " x " + rounded(height_mm, 2) +
          " mm), lpi " + rounded(print.lpi, 4) + ", vppi " + rounded(print.vppi, 4);
 }
+
+/// A stop request from the terminal (Ctrl-C) or the system, seen between bands and stages
+/// so that the job ends cleanly: no file under the output name, no temporary file.
+volatile std::sig_atomic_t stop_requested = 0;
+
+class StopOnSignal : public cli::TerminalProgress {
+ public:
+  explicit StopOnSignal(const cli::Args& args) : TerminalProgress(args) {
+    struct sigaction action {};
+    action.sa_handler = [](int) { stop_requested = 1; };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &m_old_int);
+    sigaction(SIGTERM, &action, &m_old_term);
+  }
+  ~StopOnSignal() override {
+    sigaction(SIGINT, &m_old_int, nullptr);
+    sigaction(SIGTERM, &m_old_term, nullptr);
+  }
+  StopOnSignal(const StopOnSignal&) = delete;
+  StopOnSignal& operator=(const StopOnSignal&) = delete;
+  bool cancelled() const override { return stop_requested != 0; }
+
+ private:
+  struct sigaction m_old_int {};
+  struct sigaction m_old_term {};
+};
 
 /// The picture of a settings file fitted to the views as the window fits it before
 /// interlacing: the file's fitting rule, the first view's shape and the sequence's pixel
@@ -137,6 +189,27 @@ void fit_to_views(InterlacePrintSettings& settings, const std::string& fitting, 
   lenticular::fit_picture(picture, info.width, info.height);
   settings.pictw = *picture.width;
   settings.picth = *picture.height;
+}
+
+/// What the job will take, for --dry-run: the print, its file, the memory and the path.
+void print_dry_run(const lenticular::PrintFigures& figures, lenticular::PrintPath path, const fs::path& out,
+                   std::uint64_t file_bytes, std::optional<std::uint64_t> free, std::uint64_t memory,
+                   int band_rows) {
+  std::cout << "Print: " << lenticular::print_size_text(figures) << "\n";
+  std::cout << "File: " << out.string() << ", about " << imaging::byte_size_text(file_bytes);
+  if (free) std::cout << " (" << imaging::byte_size_text(*free) << " free)";
+  std::cout << "\n";
+  std::cout << "Memory: about " << imaging::byte_size_text(memory) << "\n";
+  if (path == lenticular::PrintPath::Banded)
+    std::cout << "Path: band by band into the file, " << band_rows << " rows a band\n";
+  else
+    std::cout << "Path: in memory\n";
+  std::cout << "Figures: " << figures_line(figures) << "\n";
+}
+
+std::uint64_t image_bytes(long long width, long long height, imaging::Mode mode) {
+  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+         static_cast<std::uint64_t>(imaging::bands(mode));
 }
 
 int run_interlace(const cli::Args& args) {
@@ -158,34 +231,96 @@ int run_interlace(const cli::Args& args) {
   if (args.has("settings")) inputs.push_back(args.text("settings"));
   cli::refuse_inputs_as_outputs({out}, inputs);
   if (views.size() < 2) throw std::runtime_error("A print needs at least two views, not " + std::to_string(views.size()));
+  const bool force_bands = args.has("stream");
+  if (force_bands && !imaging::is_streamable(out))
+    throw cli::UsageError("--stream writes .tif or .png files, not " + out.filename().string());
 
-  // Everything that can be refused is refused before the first view is decoded. A sequence
-  // named by its first view takes odd-sized views as the import does (resized to the first);
-  // an explicit list must agree in size and mode.
+  // Everything that can be refused is refused before the first view is decoded: sizes,
+  // colour profiles, the format's limits, the room on the disk.
   const bool expanded = args.positional().size() == 1;
-  const imaging::ImageInfo first = expanded ? imaging::read_image_info(views.front()) : check_views(views);
+  const ViewHeaders headers = read_headers(views, !expanded);
+  const imaging::ImageInfo& first = headers.first;
   if (args.has("settings") && !args.has("pictw") && !args.has("picth"))
     fit_to_views(settings, fitting, views.front(), first);
-  lenticular::plan_print(settings, static_cast<int>(views.size()), first.height);
+  const int nim = static_cast<int>(views.size());
+  const lenticular::PrintPlan plan =
+      lenticular::plan_print(settings, nim, first.height, lenticular::PrintPath::Banded);
+  const lenticular::PrintFigures& figures = plan.figures;
+  lenticular::PrintPath path = lenticular::PrintPath::Banded;
+  if (!force_bands) {
+    path = lenticular::choose_print_path(figures, nim, first.height, first.mode,
+                                         lenticular::available_memory_bytes());
+    // JPEG and GIF files are written whole: such a print stays in memory, within its limit.
+    if (!imaging::is_streamable(out)) path = lenticular::PrintPath::InMemory;
+  }
+  imaging::check_file_dimensions(out, figures.width, figures.height);
+  if (path == lenticular::PrintPath::InMemory) lenticular::plan_print(settings, nim, first.height);
+  const std::uint64_t file_bytes =
+      imaging::file_size_estimate(out, figures.width, figures.height, first.mode);
+  const auto free = imaging::free_disk_bytes(out);
+  if (free) {
+    if (const std::string problem = imaging::disk_room_problem(out, file_bytes, *free); !problem.empty())
+      throw std::runtime_error(problem);
+  }
 
-  // Progress shows on a terminal while the views are read and the print is made.
-  const lenticular::InterlacedPrint print = [&] {
-    cli::TerminalProgress progress(args);
-    imaging::Sequence lens = lenticular::lens_views(
-        static_cast<int>(views.size()),
-        [&](int i) {
-          imaging::Image view = imaging::read_image(views[static_cast<std::size_t>(i)]).image;
-          if (view.mode() != first.mode) view = imaging::convert(view, first.mode);
-          if (view.width() != first.width || view.height() != first.height)
-            view = imaging::resize(view, first.width, first.height, settings.filter);
-          return view;
-        },
-        settings, progress);
-    return lenticular::interlace_lens_views(std::move(lens), settings, progress);
-  }();
-  cli::write_output_image(out, print.image, print.resolution);
-  std::cout << figures_line(print) << "\n";
-  return 0;
+  // Views are reduced to one column per lens as they are read; band by band, full-size
+  // views are kept instead when they are the smaller.
+  const int lens_columns = lenticular::lens_columns(settings);
+  const bool keep_full = path == lenticular::PrintPath::Banded && first.width < lens_columns;
+  const std::uint64_t views_bytes = image_bytes(
+      static_cast<long long>(keep_full ? first.width : lens_columns) * nim, first.height, first.mode);
+  const std::uint64_t decoding = image_bytes(first.width, first.height, first.mode) *
+                                 static_cast<std::uint64_t>(imaging::thread_count());
+  const std::uint64_t working =
+      path == lenticular::PrintPath::Banded
+          ? lenticular::banded_bytes(figures, nim, keep_full ? first.width : 0, first.mode)
+          : lenticular::in_memory_bytes(figures, nim, first.height, first.mode);
+  if (args.has("dry-run")) {
+    print_dry_run(figures, path, out, file_bytes, free, views_bytes + decoding + working,
+                  lenticular::default_band_rows(figures, first.mode));
+    return 0;
+  }
+
+  const imaging::WriteOptions options{.profile = headers.profile.profile};
+  const auto read_view = [&](int i) {
+    imaging::Image view = imaging::read_image(views[static_cast<std::size_t>(i)]).image;
+    if (view.mode() != first.mode) view = imaging::convert(view, first.mode);
+    if (view.width() != first.width || view.height() != first.height)
+      view = imaging::resize(view, first.width, first.height, settings.filter);
+    return view;
+  };
+  try {
+    // Progress shows on a terminal while the views are read and the print is made.
+    StopOnSignal progress(args);
+    if (path == lenticular::PrintPath::InMemory) {
+      imaging::Sequence lens = lenticular::lens_views(nim, read_view, settings, progress);
+      const lenticular::InterlacedPrint print =
+          lenticular::interlace_lens_views(std::move(lens), settings, progress);
+      progress.end_line();
+      cli::write_output_image(out, print.image, print.resolution, options);
+      std::cout << figures_line(print) << "\n";
+      return 0;
+    }
+    imaging::Sequence held;
+    if (keep_full) {
+      held.resize(views.size());
+      imaging::parallel_for(0, nim, [&](std::ptrdiff_t b, std::ptrdiff_t e) {
+        for (auto i = b; i < e; ++i) held[static_cast<std::size_t>(i)] = read_view(static_cast<int>(i));
+      });
+    } else {
+      held = lenticular::lens_views(nim, read_view, settings, progress);
+    }
+    cli::make_output_folder(out);
+    const auto sink =
+        imaging::open_row_sink(out, figures.width, figures.height, first.mode, figures.resolution, options);
+    const lenticular::PrintFigures made = lenticular::interlace_in_bands(held, settings, *sink, progress);
+    progress.end_line();
+    std::cout << figures_line(made) << "\n";
+    return 0;
+  } catch (const imaging::Cancelled&) {
+    std::cerr << "korvane-batch interlace: stopped; " << out.string() << " was not written\n";
+    return 130;
+  }
 }
 
 std::string help() {
@@ -200,6 +335,10 @@ std::string help() {
              "  --settings FILE  a settings file saved by the Interlace form (lengths in mm or inches); the "
              "picture is then fitted to the views, and options given with it win\n") +
          cli::filter_option_help + cli::output_option_help +
+         "  --stream  make the print band by band straight into its .tif or .png file, whatever its size (prints "
+         "too large for memory always are)\n"
+         "  --dry-run  state the print's size, its densities, the file size, the memory the job takes and the way "
+         "it is made, without making it\n"
          "  VIEW...  the views in stored order, of one size and mode; or FIRST_VIEW, the first view of a "
          "numbered sequence\n";
 }
@@ -208,5 +347,6 @@ std::string help() {
 
 KORVANE_BATCH_COMMAND({"interlace",
                        "interlace --hppi H --lpi L --pictw MM --picth MM [--marginh 5] [--direction LR|RL] "
-                       "[--tpos ext|int|ec] [--filter 0..5] [--settings FILE] -o OUT (VIEW... | FIRST_VIEW)",
-                       run_interlace, help});
+                       "[--tpos ext|int|ec] [--filter 0..5] [--settings FILE] [--stream] [--dry-run] "
+                       "-o OUT (VIEW... | FIRST_VIEW)",
+                       run_interlace, help, {"stream", "dry-run"}});

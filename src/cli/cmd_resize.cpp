@@ -51,7 +51,7 @@ int run_resize(const cli::Args& args) {
   imaging::ImageFile file = imaging::read_image(in);
   const imaging::Image resized =
       imaging::resize(file.image, width, height ? height : file.image.height(), filter);
-  cli::write_output_image(out, resized, file.resolution);
+  cli::write_output_image(out, resized, file.resolution, {.profile = file.profile});
   return 0;
 }
 

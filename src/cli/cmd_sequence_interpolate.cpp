@@ -12,6 +12,8 @@
 #include "cli/output_files.h"
 #include "cli/terminal_progress.h"
 #include "cli/sequence_io.h"
+#include "imaging/errors.h"
+#include "imaging/io/codec.h"
 #include "lenticular/seqedit/interpolate_job.h"
 #include "lenticular/seqedit/interpolate_time.h"
 #include "lenticular/seqedit/resume_file.h"
@@ -40,7 +42,8 @@ struct PlannedRun {
   lenticular::InterpolationJob job;
   fs::path first_out;
   std::size_t n_comp = 0;
-  std::vector<fs::path> files;  // where the frames are saved, checked before the work
+  std::vector<fs::path> files;                 // where the frames are saved, checked before the work
+  std::optional<imaging::IccProfile> profile;  ///< the views' colour profile, which the frames carry
 };
 
 /// A run that goes on from a resume file; the intro goes to standard error.
@@ -52,6 +55,12 @@ PlannedRun resumed_run(const cli::Args& args, std::optional<int> partial) {
   run.first_out = args.positional().empty() ? job.first_out : fs::path(args.positional()[0]);
   if (run.first_out.empty()) throw cli::UsageError("The resume file names no saved frame: give FIRST_OUT");
   cli::check_output_file(run.first_out);
+  // The frames saved by the earlier run carry the views' profile; one that cannot be read
+  // leaves the frames without.
+  try {
+    if (!job.first_out.empty()) run.profile = imaging::read_image_info(job.first_out).profile;
+  } catch (const imaging::ImageError&) {
+  }
   const std::size_t n_calculated = job.frames.size();
   std::cerr << "Partially interpolated: " << intro(lenticular::intro_text(job, true)) << "\n";
   run.n_comp = lenticular::frames_after_run(job.n_int, n_calculated, partial);
@@ -67,6 +76,7 @@ PlannedRun fresh_run(const cli::Args& args, const lenticular::FormTable& table, 
   run.first_out = out;
   const lenticular::InterpolateSettings settings = lenticular::interpolate_settings(cli::form_settings(table, args));
   cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  run.profile = input.profile.profile;
   run.job = lenticular::fresh_job(std::move(input.views), settings, input.PAR);
   run.n_comp = lenticular::frames_after_run(run.job.n_int, 0, partial);
   run.files = cli::output_files(run.first_out, run.n_comp, run.job.image_format, input.paths);
@@ -92,7 +102,7 @@ void compute_frames(PlannedRun& run, cli::TerminalProgress& progress) {
 void save_frames(PlannedRun& run) {
   lenticular::InterpolationJob& job = run.job;
   const std::vector<fs::path>& files = run.files;
-  cli::write_numbered_sequence(files, job.frames, job.PAR);
+  cli::write_numbered_sequence(files, job.frames, job.PAR, run.profile);
   if (run.n_comp < static_cast<std::size_t>(job.n_int)) {
     const fs::path resume = lenticular::save_resume_file(job, files.front());
     std::cout << "Partial interpolated sequence saved: " << files.size() << " of " << job.n_int

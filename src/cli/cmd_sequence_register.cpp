@@ -57,7 +57,7 @@ int run(const cli::Args& args) {
     const fs::path target = lenticular::registered_path(results, source);
     const fs::path point_file = points / (source.stem().string() + ".txt");
     if (steps[i] == lenticular::RegisterStep::keep_reference) {
-      lenticular::write_registered_view(target, input.views[i], input.PAR.value);
+      lenticular::write_registered_view(target, input.views[i], input.PAR.value, input.profile.profile);
       progress.end_line();
       std::cout << source.filename().string() << ": reference image, stored unchanged\n";
     } else if (fs::exists(point_file, error)) {
@@ -69,7 +69,7 @@ int run(const cli::Args& args) {
         throw lenticular::RegisterError("Cannot register " + source.filename().string() + " with " +
                                         point_file.string() + ": " + e.what());
       }
-      lenticular::write_registered_view(target, view, input.PAR.value);
+      lenticular::write_registered_view(target, view, input.PAR.value, input.profile.profile);
       ++registered;
     } else if (steps[i] == lenticular::RegisterStep::reuse) {
       ++reused;

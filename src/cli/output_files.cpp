@@ -78,9 +78,9 @@ void make_output_folder(const fs::path& file) {
 }
 
 void write_output_image(const fs::path& file, const imaging::Image& image,
-                        std::optional<imaging::Resolution> resolution) {
+                        std::optional<imaging::Resolution> resolution, const imaging::WriteOptions& options) {
   make_output_folder(file);
-  imaging::write_image(file, image, resolution);
+  imaging::write_image(file, image, resolution, options);
 }
 
 }  // namespace cli

@@ -19,6 +19,7 @@ InputSequence read_input_sequence(const fs::path& first, imaging::Filter filter)
   input.markers = lenticular::read_markers(input.location.folder);
   lenticular::LoadedSequence loaded = lenticular::read_sequence(input.paths, filter);
   input.views = std::move(loaded.images);
+  input.profile = std::move(loaded.profile);
   input.PAR = lenticular::import_pixel_aspect(input.markers, loaded.first_resolution, lenticular::PixelAspect{});
   return input;
 }
@@ -50,15 +51,15 @@ void check_output_sequence(const fs::path& first_out, std::size_t count, const I
 std::vector<fs::path> write_output_sequence(const fs::path& first_out, const imaging::Sequence& views,
                                             const lenticular::PixelAspect& PAR, const InputSequence& input) {
   const auto files = output_files(first_out, views.size(), input.location.extension, input.paths);
-  write_numbered_sequence(files, views, PAR);
+  write_numbered_sequence(files, views, PAR, input.profile.profile);
   return files;
 }
 
 void write_numbered_sequence(const std::vector<fs::path>& files, const imaging::Sequence& views,
-                             const lenticular::PixelAspect& PAR) {
+                             const lenticular::PixelAspect& PAR, const std::optional<imaging::IccProfile>& profile) {
   if (files.empty()) return;
   make_output_folder(files.front());
-  lenticular::write_sequence(files, views, PAR.value);
+  lenticular::write_sequence(files, views, PAR.value, 1000, imaging::no_progress(), profile);
 }
 
 }  // namespace cli

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every `korvane-batch sequence ...` command shares: the two positional arguments
 // (the first view of the input sequence, the first file name of the output), reading the
-// input as the import does (markers, pixel aspect, odd-sized views resized) and saving
-// the result as numbered files at (1000 / PAR, 1000) dpi, as "Save active sequence" does.
+// input as the import does (markers, pixel aspect, colour profile, odd-sized views
+// resized) and saving the result as numbered files at (1000 / PAR, 1000) dpi with the
+// input's colour profile, as "Save active sequence" does.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +26,7 @@ struct InputSequence {
   imaging::Sequence views;
   lenticular::SequenceMarkers markers;
   lenticular::PixelAspect PAR;
+  lenticular::SequenceProfile profile;
 };
 
 /// The two positional arguments FIRST_VIEW and FIRST_OUT; FIRST_OUT is checked for the
@@ -51,16 +53,18 @@ std::vector<std::filesystem::path> output_files(const std::filesystem::path& fir
 void check_output_sequence(const std::filesystem::path& first_out, std::size_t count, const InputSequence& input);
 
 /// Saves `views` as output_files(first_out, …, input), all or nothing, creating the
-/// folder. Returns the files written.
+/// folder, with the input's colour profile. Returns the files written.
 std::vector<std::filesystem::path> write_output_sequence(const std::filesystem::path& first_out,
                                                          const imaging::Sequence& views,
                                                          const lenticular::PixelAspect& PAR,
                                                          const InputSequence& input);
 
-/// Saves `views` to `files` (from output_files) at (1000 / PAR, 1000) dpi: every file to a
-/// temporary file beside it, all renamed into place once all are written, so a failure
-/// leaves every old file as it was. Creates the folder when missing.
+/// Saves `views` to `files` (from output_files) at (1000 / PAR, 1000) dpi with `profile`
+/// when given: every file to a temporary file beside it, all renamed into place once all
+/// are written, so a failure leaves every old file as it was. Creates the folder when
+/// missing.
 void write_numbered_sequence(const std::vector<std::filesystem::path>& files, const imaging::Sequence& views,
-                             const lenticular::PixelAspect& PAR);
+                             const lenticular::PixelAspect& PAR,
+                             const std::optional<imaging::IccProfile>& profile = std::nullopt);
 
 }  // namespace cli

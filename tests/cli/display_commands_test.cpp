@@ -9,11 +9,13 @@
 #include "lenticular/display/gif_frames.h"
 #include "lenticular/display/preview.h"
 #include "support/batch_run.h"
+#include "support/icc_profiles.h"
 #include "support/sequence_folders.h"
 #include "support/test_images.h"
 
 namespace fs = std::filesystem;
 using imaging::Image;
+using imaging::Mode;
 using test_support::run_batch;
 
 namespace {
@@ -114,4 +116,17 @@ TEST_F(DisplayCommand, GifWritesTheForwardAndBackAnimation) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("--loops must be one or infinite"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir / "none.gif"));
+}
+
+TEST_F(DisplayCommand, GifCarriesTheViewsColourProfile) {
+  const imaging::IccProfile profile = test_support::icc_profile("Adobe RGB (1998)");
+  for (int k = 1; k <= 3; ++k) {
+    fs::create_directories(dir / "in");
+    imaging::write_image(dir / "in" / ("view" + std::to_string(k) + ".png"),
+                         Image(40, 30, Mode::RGB, {60, 90, 120, 255}), std::nullopt, {.profile = profile});
+  }
+  const std::string out = (dir / "anim.gif").string();
+  const auto run = run_batch("gif --width 20 --period 1 " + first() + " -o " + out);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(imaging::read_animation(out).profile, profile);
 }

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "imaging/io/codec.h"
 #include "support/batch_run.h"
+#include "support/icc_profiles.h"
 #include "support/temp_dir.h"
 #include "support/test_images.h"
 
@@ -21,11 +23,13 @@ namespace fs = std::filesystem;
 class InterlaceCommand : public ::testing::Test {
  protected:
   /// Writes nim views of width × height into the folder; returns their names in order.
-  std::string write_views(int nim, int width, int height, imaging::Mode mode = imaging::Mode::RGB) {
+  std::string write_views(int nim, int width, int height, imaging::Mode mode = imaging::Mode::RGB,
+                          const std::optional<imaging::IccProfile>& profile = std::nullopt) {
     std::string names;
     for (int j = 1; j <= nim; ++j) {
       const std::string name = "view" + std::to_string(100 + j).substr(1) + ".png";
-      imaging::write_image(dir / name, test_support::smooth_image(width, height, mode));
+      imaging::write_image(dir / name, test_support::smooth_image(width, height, mode), std::nullopt,
+                           {.profile = profile});
       names += " " + (dir / name).string();
     }
     return names;
@@ -98,7 +102,7 @@ TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {
       {"--hppi 96000000 --lpi 10 --pictw 20 --picth 10" + o + two, 1,
        "interlace: --hppi / --lpi = 9600000.0 needs alignment targets"},
       {"--hppi 1e7 --lpi 40 --pictw 20 --picth 10" + o + two, 1,
-       "the largest accepted is 1000000 pixels a side and 1000 megapixels in all"},
+       "the largest accepted is 1000000 pixels a side"},
       {"--hppi 720 --lpi 40 --pictw 20" + o + two, 2, "Option --picth is required"},
       {job + " --direction up" + o + two, 2, "Option --direction must be LR or RL"},
       {job + " --tpos middle" + o + two, 2, "Option --tpos must be ext, int or ec"},
@@ -152,3 +156,90 @@ TEST_F(InterlaceCommand, RepeatsAWindowJobFromItsSettingsFileAndFirstView) {
 }
 
 }  // namespace
+
+std::string bytes_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(InterlaceCommand, StreamedPrintIsTheInMemoryPrintWithTheViewsProfile) {
+  const imaging::IccProfile adobe = test_support::icc_profile("Adobe RGB (1998)");
+  const std::string views = write_views(6, 90, 72, imaging::Mode::RGB, adobe);
+  const std::string job = "--hppi 720 --lpi 40 --pictw 10 --picth 8 ";
+  for (const char* ext : {".tif", ".png", ".jpg"}) {
+    SCOPED_TRACE(ext);
+    const fs::path whole = dir / (std::string("whole") + ext);
+    const test_support::BatchRun in_memory = run(job + "-o " + whole.string() + views);
+    ASSERT_EQ(in_memory.status, 0) << in_memory.err;
+    EXPECT_EQ(imaging::read_image(whole).profile, adobe);
+    if (std::string(ext) == ".jpg") continue;  // JPEG is written whole only
+    const fs::path banded = dir / (std::string("banded") + ext);
+    const test_support::BatchRun streamed = run(job + "--stream -o " + banded.string() + views);
+    ASSERT_EQ(streamed.status, 0) << streamed.err;
+    EXPECT_EQ(streamed.out, in_memory.out);
+    EXPECT_TRUE(bytes_of(banded) == bytes_of(whole));
+  }
+  // Views read as a sequence from the first one stream too.
+  const test_support::BatchRun sequence =
+      run(job + "--stream -o " + (dir / "seq.tif").string() + " " + (dir / "view01.png").string());
+  ASSERT_EQ(sequence.status, 0) << sequence.err;
+  EXPECT_TRUE(bytes_of(dir / "seq.tif") == bytes_of(dir / "whole.tif"));
+}
+
+TEST_F(InterlaceCommand, DryRunTellsTheJobWithoutMakingIt) {
+  const std::string views = write_views(12, 90, 72);
+  const fs::path out = dir / "print.tif";
+  const test_support::BatchRun r =
+      run("--hppi 720 --lpi 40 --pictw 10 --picth 8 --dry-run -o " + out.string() + views);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_NE(r.out.find("Print: 612 x 162 pixels, 21.59 x 18.0 mm, 720.0 x 228.6 pixels/inch\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("File: " + out.string() + ", about 0.37 MB ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Memory: about "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Path: in memory\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Figures: cpw 2, cs 24 -> 18.0"), std::string::npos) << r.out;
+  const test_support::BatchRun streamed =
+      run("--hppi 720 --lpi 40 --pictw 10 --picth 8 --dry-run --stream -o " + out.string() + views);
+  EXPECT_NE(streamed.out.find("Path: band by band into the file, "), std::string::npos) << streamed.out;
+
+  // A wall print: 1.5 m at 2400 ppi and 60 lpi from views 7,500 rows high is beyond what
+  // memory holds, so it goes band by band; as JPEG it is refused before any work.
+  const std::string tall = write_views(2, 10, 7500, imaging::Mode::L);
+  const std::string wall = "--hppi 2400 --lpi 60 --pictw 1500 --picth 1875 --dry-run -o ";
+  const test_support::BatchRun big = run(wall + (dir / "wall.tif").string() + tall);
+  ASSERT_EQ(big.status, 0) << big.err;
+  EXPECT_NE(big.out.find("Print: 143400 x 7540 pixels, 1517.65 x 1885.0 mm, 2400.0 x 101.6 pixels/inch"),
+            std::string::npos)
+      << big.out;
+  EXPECT_NE(big.out.find("Path: band by band"), std::string::npos) << big.out;
+  const test_support::BatchRun jpeg = run(wall + (dir / "wall.jpg").string() + tall);
+  EXPECT_EQ(jpeg.status, 1);
+  EXPECT_NE(jpeg.err.find("a JPEG file holds at most 65500 pixels in each direction; save it as TIFF or PNG"),
+            std::string::npos)
+      << jpeg.err;
+}
+
+TEST_F(InterlaceCommand, ViewsWithDifferentProfilesAreRefused) {
+  std::string views =
+      write_views(3, 30, 20, imaging::Mode::RGB, test_support::icc_profile("Adobe RGB (1998)"));
+  imaging::write_image(dir / "view04.png", test_support::smooth_image(30, 20, imaging::Mode::RGB),
+                       std::nullopt, {.profile = test_support::icc_profile("sRGB IEC61966-2.1")});
+  const fs::path out = dir / "print.tif";
+  for (const std::string& given :
+       {views + " " + (dir / "view04.png").string(), " " + (dir / "view01.png").string()}) {
+    const test_support::BatchRun r =
+        run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + out.string() + given);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        r.err,
+        "korvane-batch interlace: The views have different colour profiles: view01.png has Adobe RGB (1998) "
+        "and view04.png has sRGB IEC61966-2.1. Convert them to one profile before interlacing.\n");
+    EXPECT_FALSE(fs::exists(out));
+  }
+  const test_support::BatchRun jpeg_stream =
+      run("--hppi 720 --lpi 40 --pictw 10 --picth 8 --stream -o " + (dir / "print.jpg").string() + views);
+  EXPECT_EQ(jpeg_stream.status, 2);
+  EXPECT_NE(jpeg_stream.err.find("--stream writes .tif or .png files"), std::string::npos);
+}

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sequence import and numbered saving on a small fixture sequence written to a temporary folder.
+#include "lenticular/sequence/sequence_files.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "imaging/io/codec.h"
-#include "lenticular/sequence/sequence_files.h"
+#include "support/icc_profiles.h"
 
 namespace fs = std::filesystem;
 using namespace lenticular;
@@ -105,4 +106,44 @@ TEST_F(SequenceFolder, UnreadableViewIsAClearError) {
   } catch (const SequenceError& e) {
     EXPECT_NE(std::string(e.what()).find("s2.png"), std::string::npos) << e.what();
   }
+}
+
+TEST_F(SequenceFolder, ColourProfileIsReadKeptAndSaved) {
+  const imaging::IccProfile adobe = test_support::icc_profile("Adobe RGB (1998)");
+  const imaging::IccProfile srgb = test_support::icc_profile("sRGB IEC61966-2.1");
+  const auto write = [&](const std::string& name, const std::optional<imaging::IccProfile>& profile) {
+    imaging::write_image(folder / name, Image(6, 4, Mode::RGB), std::nullopt, {.profile = profile});
+  };
+  write("a1.png", adobe);
+  write("a2.png", adobe);
+  LoadedSequence loaded = read_sequence({folder / "a1.png", folder / "a2.png"}, imaging::Filter::Bicubic);
+  EXPECT_EQ(loaded.profile.profile, adobe);
+  EXPECT_EQ(loaded.profile.conflict, "");
+  EXPECT_NO_THROW(require_one_profile(loaded.profile));
+
+  // Saved views carry it; views without one stay without.
+  write_sequence({folder / "s0.tif", folder / "s1.tif"}, loaded.images, 1, 1000, imaging::no_progress(),
+                 loaded.profile.profile);
+  EXPECT_EQ(imaging::read_image(folder / "s1.tif").profile, adobe);
+  write_sequence({folder / "n0.png"}, loaded.images, 1);
+  EXPECT_FALSE(imaging::read_image(folder / "n0.png").profile.has_value());
+
+  // Views that differ share none, and the interlace is refused naming two of them.
+  write("b1.png", adobe);
+  write("b2.png", adobe);
+  write("b3.png", srgb);
+  write("c1.png", std::nullopt);
+  loaded = read_sequence({folder / "b1.png", folder / "b2.png", folder / "b3.png"}, imaging::Filter::Bicubic);
+  EXPECT_FALSE(loaded.profile.profile.has_value());
+  EXPECT_EQ(loaded.profile.conflict, "b1.png has Adobe RGB (1998) and b3.png has sRGB IEC61966-2.1");
+  try {
+    require_one_profile(loaded.profile);
+    ADD_FAILURE() << "accepted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The views have different colour profiles: b1.png has Adobe RGB (1998) and b3.png has sRGB "
+              "IEC61966-2.1. Convert them to one profile before interlacing.");
+  }
+  loaded = read_sequence({folder / "c1.png", folder / "b1.png"}, imaging::Filter::Bicubic);
+  EXPECT_EQ(loaded.profile.conflict, "c1.png has no colour profile and b1.png has Adobe RGB (1998)");
 }

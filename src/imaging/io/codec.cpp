@@ -7,6 +7,7 @@
 
 #include "imaging/errors.h"
 #include "imaging/io/codec_detail.h"
+#include "imaging/io/output_file.h"
 #include "imaging/io/temp_file.h"
 #include "imaging/ops/ops.h"
 
@@ -43,7 +44,10 @@ ImageFile read_image(const std::filesystem::path& path) {
     case Format::png: return detail::read_png(path);
     case Format::jpeg: return detail::read_jpeg(path);
     case Format::tiff: return detail::read_tiff(path);
-    case Format::gif: return {std::move(detail::read_gif(path, true).frames.front()), std::nullopt};
+    case Format::gif: {
+      Animation animation = detail::read_gif(path, true);
+      return {std::move(animation.frames.front()), std::nullopt, std::move(animation.profile)};
+    }
   }
   detail::fail_read(path, supported_types);
 }
@@ -60,10 +64,12 @@ ImageInfo read_image_info(const std::filesystem::path& path) {
 
 Animation read_animation(const std::filesystem::path& path) {
   if (read_format(path) == Format::gif) return detail::read_gif(path, false);
+  ImageFile file = read_image(path);
   Animation animation;
-  animation.frames.push_back(read_image(path).image);
+  animation.frames.push_back(std::move(file.image));
   animation.durations_ms.push_back(0);
   animation.loop = std::nullopt;
+  animation.profile = std::move(file.profile);
   return animation;
 }
 
@@ -74,6 +80,7 @@ std::unique_ptr<TempFile> staged_image(const std::filesystem::path& path, const 
   const Format format = write_format(path);
   check_writable_image(path, image);
   check_resolution(path, resolution);
+  check_file_dimensions(path, image.width(), image.height());
   if (format == Format::jpeg && image.mode() == Mode::RGBA) {
     if (!options.drop_alpha) fail_write(path, "JPEG cannot store transparency; convert the image to RGB first");
     WriteOptions opaque = options;
@@ -82,10 +89,17 @@ std::unique_ptr<TempFile> staged_image(const std::filesystem::path& path, const 
   }
   auto out = std::make_unique<TempFile>(path);
   switch (format) {
-    case Format::png: write_png(*out, image, resolution, options); break;
+    case Format::png:
+    case Format::tiff: {
+      const auto encoder = format == Format::png
+                               ? png_encoder(*out, image.width(), image.height(), image.mode(), resolution, options)
+                               : tiff_encoder(*out, image.width(), image.height(), image.mode(), resolution, options);
+      encoder->rows(image.data(), image.height());
+      encoder->finish();
+      break;
+    }
     case Format::jpeg: write_jpeg(*out, image, resolution, options); break;
-    case Format::tiff: write_tiff(*out, image, resolution); break;
-    case Format::gif: write_gif(*out, std::span<const Image>(&image, 1), 0, std::nullopt); break;
+    case Format::gif: write_gif(*out, std::span<const Image>(&image, 1), 0, std::nullopt, options.profile); break;
   }
   out->close();
   return out;
@@ -98,7 +112,8 @@ void write_image(const std::filesystem::path& path, const Image& image, std::opt
   detail::staged_image(path, image, resolution, options)->move_into_place();
 }
 
-void write_animation(const std::filesystem::path& path, const std::vector<Image>& frames, int frame_ms, int loop) {
+void write_animation(const std::filesystem::path& path, const std::vector<Image>& frames, int frame_ms,
+                     int loop, const std::optional<IccProfile>& profile) {
   if (write_format(path) != Format::gif) detail::fail_write(path, "only GIF files hold an animation");
   if (frames.empty()) detail::fail_write(path, "the animation has no frames");
   for (const Image& frame : frames) {
@@ -110,7 +125,7 @@ void write_animation(const std::filesystem::path& path, const std::vector<Image>
   if (frame_ms < 0) detail::fail_write(path, "negative frame time");
   if (loop < 0 || loop > 65535) detail::fail_write(path, "loop count must be 0 to 65535");
   detail::TempFile out(path);
-  detail::write_gif(out, frames, frame_ms, loop);
+  detail::write_gif(out, frames, frame_ms, loop, profile);
   out.commit();
 }
 

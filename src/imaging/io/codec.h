@@ -10,6 +10,10 @@
 //   (whole pixels per metre, nearest), JPEG JFIF (whole dpi), TIFF rationals (228.6 stays
 //   228.6). A file that states no resolution (or only an aspect ratio) gives none. GIF
 //   holds no resolution.
+// - An embedded ICC colour profile (PNG iCCP, JPEG APP2, the TIFF tag, GIF's ICCRGBG1
+//   extension) is read beside the image and written when the options carry one. A
+//   profile is kept only where it describes the mode delivered or written (grey for L,
+//   RGB for RGB and RGBA): a CMYK file read as RGB, for instance, loses its CMYK profile.
 // - An image whose decoded pixels would take more than half of the computer's physical
 //   memory is refused from its header, before anything is allocated.
 // - Writes go to a temporary file in the destination folder that is renamed into place,
@@ -26,6 +30,7 @@
 #include <optional>
 #include <vector>
 
+#include "imaging/icc_profile.h"
 #include "imaging/image.h"
 
 namespace imaging {
@@ -34,6 +39,7 @@ namespace imaging {
 struct ImageFile {
   Image image;
   std::optional<Resolution> resolution;
+  std::optional<IccProfile> profile;
 };
 
 /// What a file holds, read from its header only (cheap): for memory checks and listings.
@@ -42,6 +48,7 @@ struct ImageInfo {
   int height = 0;
   Mode mode = Mode::RGB;  // the mode read_image will deliver
   std::optional<Resolution> resolution;
+  std::optional<IccProfile> profile;
 };
 
 /// All frames of an animated GIF, each composed onto the full canvas.
@@ -51,12 +58,15 @@ struct Animation {
   /// The GIF loop count: 0 = endless, n = n repeats; empty when the file has no loop
   /// extension (it plays once).
   std::optional<int> loop = 0;
+  std::optional<IccProfile> profile;
 };
 
 struct WriteOptions {
   int jpeg_quality = 95;     // 1..100
   int png_compression = -1;  // zlib level 0..9; -1 = the fast default (run-length deflate)
   bool drop_alpha = false;   // an RGBA image goes to JPEG as RGB instead of being refused
+  std::optional<IccProfile> profile{};  // embedded when it suits the image's mode
+  bool big_tiff = false;                // TIFF: big TIFF even when the classic form would hold the image
 };
 
 /// True when the extension names a format this library reads and writes.
@@ -81,15 +91,17 @@ Animation read_animation(const std::filesystem::path& path);
 /// asks to write its colour bands alone.
 /// GIF is written with an adaptive palette (exact when the image has at most 256 colours;
 /// RGBA pixels with alpha below 128 become the transparent colour); GIF ignores the
-/// resolution. TIFF is written uncompressed. Throws ImageIoError for an empty image.
+/// resolution. TIFF is written uncompressed, as big TIFF when the pixels pass 4 GB (or
+/// options.big_tiff asks). Throws ImageIoError for an empty image.
 void write_image(const std::filesystem::path& path, const Image& image,
                  std::optional<Resolution> resolution = std::nullopt, const WriteOptions& options = {});
 
 /// Writes an animated GIF (the path must end in .gif): frames of one size and mode, each
 /// with its own median-cut palette of at most 256 colours, no dithering; every frame
 /// shows for frame_ms milliseconds, stored in hundredths of a second (truncated); `loop`
-/// 0 = endless, 1..65535 = that many repeats (the NETSCAPE2.0 extension).
+/// 0 = endless, 1..65535 = that many repeats (the NETSCAPE2.0 extension); `profile`, when
+/// given and suited to the frames' mode, is embedded.
 void write_animation(const std::filesystem::path& path, const std::vector<Image>& frames, int frame_ms,
-                     int loop = 0);
+                     int loop = 0, const std::optional<IccProfile>& profile = std::nullopt);
 
 }  // namespace imaging

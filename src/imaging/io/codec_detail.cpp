@@ -87,6 +87,17 @@ void check_decoded_size(const std::filesystem::path& path, long long width, long
   }
 }
 
+const IccProfile* profile_to_write(const WriteOptions& options, Mode mode) {
+  return options.profile && profile_fits(*options.profile, mode) ? &*options.profile : nullptr;
+}
+
+std::optional<IccProfile> profile_read(const std::uint8_t* bytes, std::size_t size, Mode mode) {
+  if (!bytes || size == 0) return std::nullopt;
+  IccProfile profile{std::vector<std::uint8_t>(bytes, bytes + size)};
+  if (!profile_fits(profile, mode)) return std::nullopt;
+  return profile;
+}
+
 void check_resolution(const std::filesystem::path& path, const std::optional<Resolution>& resolution) {
   if (!resolution) return;
   const auto valid = [](double dpi) { return std::isfinite(dpi) && dpi > 0; };

@@ -3,6 +3,7 @@
 // decoded-size guard, and the per-format entry points that codec.cpp dispatches to.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -52,6 +53,12 @@ unsigned long long decoded_size_limit();
 std::unique_ptr<TempFile> staged_image(const std::filesystem::path& path, const Image& image,
                                        std::optional<Resolution> resolution, const WriteOptions& options);
 
+/// The profile to embed in a file of `mode`: the options' profile when it suits the mode,
+/// otherwise none.
+const IccProfile* profile_to_write(const WriteOptions& options, Mode mode);
+/// The profile a reader delivers: `bytes` when there are any and they suit `mode`.
+std::optional<IccProfile> profile_read(const std::uint8_t* bytes, std::size_t size, Mode mode);
+
 /// Resolution is written only when both densities are finite and positive; anything else
 /// is refused with a message.
 void check_resolution(const std::filesystem::path& path, const std::optional<Resolution>& resolution);
@@ -59,8 +66,21 @@ void check_resolution(const std::filesystem::path& path, const std::optional<Res
 // Per-format entry points; `path` is what messages name.
 ImageInfo read_png_info(const std::filesystem::path& path);
 ImageFile read_png(const std::filesystem::path& path);
-void write_png(TempFile& out, const Image& image, const std::optional<Resolution>& resolution,
-               const WriteOptions& options);
+
+/// A file format written row by row into a temporary file: the whole image at once or band
+/// by band give the same bytes.
+class RowEncoder {
+ public:
+  virtual ~RowEncoder() = default;
+  /// Takes the next `count` rows, contiguous, width × bands bytes each.
+  virtual void rows(const std::uint8_t* data, int count) = 0;
+  /// Writes what follows the last row; the caller commits the file.
+  virtual void finish() = 0;
+};
+
+std::unique_ptr<RowEncoder> png_encoder(TempFile& out, int width, int height, Mode mode,
+                                        const std::optional<Resolution>& resolution,
+                                        const WriteOptions& options);
 
 ImageInfo read_jpeg_info(const std::filesystem::path& path);
 ImageFile read_jpeg(const std::filesystem::path& path);
@@ -69,10 +89,13 @@ void write_jpeg(TempFile& out, const Image& image, const std::optional<Resolutio
 
 ImageInfo read_tiff_info(const std::filesystem::path& path);
 ImageFile read_tiff(const std::filesystem::path& path);
-void write_tiff(TempFile& out, const Image& image, const std::optional<Resolution>& resolution);
+std::unique_ptr<RowEncoder> tiff_encoder(TempFile& out, int width, int height, Mode mode,
+                                         const std::optional<Resolution>& resolution,
+                                         const WriteOptions& options);
 
 ImageInfo read_gif_info(const std::filesystem::path& path);
 Animation read_gif(const std::filesystem::path& path, bool first_frame_only);
-void write_gif(TempFile& out, std::span<const Image> frames, int frame_ms, std::optional<int> loop);
+void write_gif(TempFile& out, std::span<const Image> frames, int frame_ms, std::optional<int> loop,
+               const std::optional<IccProfile>& profile);
 
 }  // namespace imaging::detail

@@ -63,12 +63,13 @@ class GifReader {
     GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     Image canvas;
     bool all_grey = true;
+    std::vector<std::uint8_t> icc;
     for (;;) {
       GifRecordType record = UNDEFINED_RECORD_TYPE;
       if (DGifGetRecordType(gif, &record) == GIF_ERROR) fail(gif->Error);
       if (record == TERMINATE_RECORD_TYPE) break;
       if (record == EXTENSION_RECORD_TYPE) {
-        read_extension(control, animation.loop);
+        read_extension(control, animation.loop, icc);
         continue;
       }
       if (record != IMAGE_DESC_RECORD_TYPE) continue;
@@ -91,6 +92,7 @@ class GifReader {
     }
     if (animation.frames.empty()) fail_read(m_path, "the GIF file holds no image");
     settle_mode(animation, all_grey);
+    animation.profile = profile_read(icc.data(), icc.size(), animation.frames.front().mode());
     return animation;
   }
 
@@ -106,7 +108,8 @@ class GifReader {
     return Image(static_cast<int>(width), static_cast<int>(height), Mode::RGBA);
   }
 
-  void read_extension(GraphicsControlBlock& control, std::optional<int>& loop) {
+  void read_extension(GraphicsControlBlock& control, std::optional<int>& loop,
+                      std::vector<std::uint8_t>& icc) {
     GifFileType* gif = m_gif.get();
     int code = 0;
     GifByteType* block = nullptr;
@@ -114,10 +117,15 @@ class GifReader {
     if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) DGifExtensionToGCB(block[0], block + 1, &control);
     const bool netscape = code == APPLICATION_EXT_FUNC_CODE && block && block[0] == 11 &&
                           (std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 || std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
+    // The colour profile extension carries the ICC bytes in its data sub-blocks.
+    const bool profile = code == APPLICATION_EXT_FUNC_CODE && block && block[0] == 11 &&
+                         std::memcmp(block + 1, "ICCRGBG1012", 11) == 0;
+    if (profile) icc.clear();
     for (;;) {
       if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) fail(gif->Error);
       if (!block) break;
       if (netscape && block[0] >= 3 && block[1] == 1) loop = block[2] | block[3] << 8;
+      if (profile) icc.insert(icc.end(), block + 1, block + 1 + block[0]);
     }
   }
 
@@ -191,7 +199,7 @@ Animation read_gif(const std::filesystem::path& path, bool first_frame_only) {
 ImageInfo read_gif_info(const std::filesystem::path& path) {
   const Animation first = read_gif(path, true);
   const Image& frame = first.frames.front();
-  return {frame.width(), frame.height(), frame.mode(), std::nullopt};
+  return {frame.width(), frame.height(), frame.mode(), std::nullopt, first.profile};
 }
 
 }  // namespace imaging::detail

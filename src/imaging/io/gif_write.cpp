@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imaging/io/codec_detail.h"
+#include "imaging/io/output_file.h"
 #include "imaging/io/temp_file.h"
 #include "imaging/ops/quantize.h"
 
@@ -93,6 +94,18 @@ class GifWriter {
     check(EGifPutExtensionTrailer(m_gif));
   }
 
+  // The ICCRGBG1 application extension: the profile's bytes in sub-blocks of up to 255.
+  void profile(const IccProfile& icc) {
+    static const GifByteType name[] = {'I', 'C', 'C', 'R', 'G', 'B', 'G', '1', '0', '1', '2'};
+    check(EGifPutExtensionLeader(m_gif, APPLICATION_EXT_FUNC_CODE));
+    check(EGifPutExtensionBlock(m_gif, sizeof name, name));
+    for (std::size_t at = 0; at < icc.bytes.size(); at += 255) {
+      const int size = static_cast<int>(std::min<std::size_t>(255, icc.bytes.size() - at));
+      check(EGifPutExtensionBlock(m_gif, size, icc.bytes.data() + at));
+    }
+    check(EGifPutExtensionTrailer(m_gif));
+  }
+
   void frame(const Image& image, int delay_hundredths, bool animated) {
     const PaletteImage indexed = palette_frame(image);
     if (animated || indexed.transparent_index >= 0) {
@@ -138,16 +151,17 @@ class GifWriter {
 
 }  // namespace
 
-void write_gif(TempFile& out, std::span<const Image> frames, int frame_ms, std::optional<int> loop) {
+void write_gif(TempFile& out, std::span<const Image> frames, int frame_ms, std::optional<int> loop,
+               const std::optional<IccProfile>& profile) {
   const Image& first = frames.front();
-  if (first.width() > 65535 || first.height() > 65535)
-    fail_write(out.destination(), "a GIF file holds at most 65535 pixels in each direction");
+  check_file_dimensions(out.destination(), first.width(), first.height());
   const bool animated = loop.has_value();
   // Hundredths of a second, truncated; the field holds at most 65535.
   const int delay = std::min(frame_ms / 10, 65535);
   GifWriter writer(out);
   writer.screen(first.width(), first.height());
   if (loop) writer.loop(*loop);
+  if (profile && profile_fits(*profile, first.mode())) writer.profile(*profile);
   for (const Image& frame : frames) writer.frame(frame, delay, animated);
   writer.close();
 }

@@ -2,6 +2,7 @@
 // JPEG reading with libjpeg-turbo: grey stays L, colour becomes RGB, CMYK and YCCK are
 // converted to RGB. libjpeg reports errors by longjmp, so each call into it sits in a
 // C-style function without C++ objects that need destructors; the C++ side throws after.
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -19,6 +20,8 @@ struct JpegReadState {
   bool created;
   bool cmyk;
   bool inverted_cmyk;  // Adobe writes CMYK with inverted samples
+  JOCTET* icc;         // the embedded profile, malloc'ed by libjpeg; null when none
+  unsigned icc_length;
 };
 
 bool jpeg_read_header_c(JpegReadState* s, std::FILE* file) {
@@ -27,7 +30,9 @@ bool jpeg_read_header_c(JpegReadState* s, std::FILE* file) {
   jpeg_create_decompress(&s->info);
   s->created = true;
   jpeg_stdio_src(&s->info, file);
+  jpeg_save_markers(&s->info, JPEG_APP0 + 2, 0xffff);
   jpeg_read_header(&s->info, TRUE);
+  if (!jpeg_read_icc_profile(&s->info, &s->icc, &s->icc_length)) s->icc = nullptr;
   switch (s->info.jpeg_color_space) {
     case JCS_GRAYSCALE: s->info.out_color_space = JCS_GRAYSCALE; break;
     case JCS_CMYK:
@@ -71,6 +76,7 @@ struct JpegDecompressor : JpegReadState {
   JpegDecompressor() { std::memset(static_cast<JpegReadState*>(this), 0, sizeof(JpegReadState)); }
   ~JpegDecompressor() {
     if (created) jpeg_destroy_decompress(&info);
+    std::free(icc);
   }
   JpegDecompressor(const JpegDecompressor&) = delete;
   JpegDecompressor& operator=(const JpegDecompressor&) = delete;
@@ -92,6 +98,7 @@ class JpegReader {
       if (d.density_unit == 1) info.resolution = Resolution{double(d.X_density), double(d.Y_density)};
       if (d.density_unit == 2) info.resolution = Resolution{d.X_density * 2.54, d.Y_density * 2.54};
     }
+    info.profile = profile_read(m_state.icc, m_state.icc_length, info.mode);
     return info;
   }
 
@@ -102,7 +109,7 @@ class JpegReader {
     Image image = Image::uninitialized(header.width, header.height, header.mode);
     std::vector<JSAMPLE> cmyk_row(m_state.cmyk ? static_cast<std::size_t>(header.width) * 4 : 0);
     if (!jpeg_read_pixels_c(&m_state, image.data(), image.stride(), cmyk_row.data())) fail();
-    return {std::move(image), header.resolution};
+    return {std::move(image), header.resolution, std::move(header.profile)};
   }
 
  private:

@@ -8,6 +8,7 @@
 
 #include "imaging/io/codec_detail.h"
 #include "imaging/io/jpeg_detail.h"
+#include "imaging/io/output_file.h"
 #include "imaging/io/temp_file.h"
 
 namespace imaging::detail {
@@ -30,6 +31,8 @@ struct JpegWriteJob {
   bool has_density;
   unsigned x_dpi;
   unsigned y_dpi;
+  const JOCTET* icc;  // profile to embed, or null
+  unsigned icc_length;
 };
 
 bool jpeg_write_c(JpegWriteState* s, std::FILE* file, const JpegWriteJob* job) {
@@ -54,6 +57,7 @@ bool jpeg_write_c(JpegWriteState* s, std::FILE* file, const JpegWriteJob* job) {
     s->info.Y_density = static_cast<UINT16>(job->y_dpi);
   }
   jpeg_start_compress(&s->info, TRUE);
+  if (job->icc) jpeg_write_icc_profile(&s->info, job->icc, job->icc_length);
   while (s->info.next_scanline < s->info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(job->pixels + job->stride * s->info.next_scanline);
     jpeg_write_scanlines(&s->info, &row, 1);
@@ -74,12 +78,23 @@ void write_jpeg(TempFile& out, const Image& image, const std::optional<Resolutio
                 const WriteOptions& options) {
   if (options.jpeg_quality < 1 || options.jpeg_quality > 100)
     fail_write(out.destination(), "JPEG quality must be 1 to 100, not " + std::to_string(options.jpeg_quality));
-  if (image.width() > JPEG_MAX_DIMENSION || image.height() > JPEG_MAX_DIMENSION)
-    fail_write(out.destination(), "a JPEG file holds at most " + std::to_string(JPEG_MAX_DIMENSION) +
-                                      " pixels in each direction");
-  JpegWriteJob job{image.data(), image.stride(), static_cast<unsigned>(image.width()),
-                   static_cast<unsigned>(image.height()), image.bands(), options.jpeg_quality,
-                   resolution.has_value(), 0, 0};
+  static_assert(JPEG_MAX_DIMENSION == 65500L, "max_file_side names libjpeg's limit");
+  check_file_dimensions(out.destination(), image.width(), image.height());
+  JpegWriteJob job{image.data(),
+                   image.stride(),
+                   static_cast<unsigned>(image.width()),
+                   static_cast<unsigned>(image.height()),
+                   image.bands(),
+                   options.jpeg_quality,
+                   resolution.has_value(),
+                   0,
+                   0,
+                   nullptr,
+                   0};
+  if (const IccProfile* profile = profile_to_write(options, image.mode())) {
+    job.icc = profile->bytes.data();
+    job.icc_length = static_cast<unsigned>(profile->bytes.size());
+  }
   if (resolution) {
     job.x_dpi = whole_dpi(out, resolution->x_dpi);
     job.y_dpi = whole_dpi(out, resolution->y_dpi);

@@ -27,6 +27,8 @@ struct PngReadState {
   bool has_resolution = false;
   png_uint_32 x_ppm = 0;
   png_uint_32 y_ppm = 0;
+  png_bytep icc = nullptr;  // owned by `info`
+  png_uint_32 icc_length = 0;
 };
 
 void on_png_error(png_structp png, png_const_charp message) {
@@ -75,6 +77,12 @@ bool png_read_header(PngReadState* s) {
     s->x_ppm = x;
     s->y_ppm = y;
   }
+  png_charp icc_name = nullptr;
+  int icc_compression = 0;
+  if (!png_get_iCCP(s->png, s->info, &icc_name, &icc_compression, &s->icc, &s->icc_length)) {
+    s->icc = nullptr;
+    s->icc_length = 0;
+  }
   return true;
 }
 
@@ -111,6 +119,7 @@ class PngReader {
     // so 9000 ppm gives exactly 228.6.
     if (m_state.has_resolution)
       info.resolution = Resolution{m_state.x_ppm * 254.0 / 10000.0, m_state.y_ppm * 254.0 / 10000.0};
+    info.profile = profile_read(m_state.icc, m_state.icc_length, info.mode);
     return info;
   }
 
@@ -121,7 +130,7 @@ class PngReader {
     check_decoded_size(m_path, header.width, header.height, m_state.channels);
     Image image = Image::uninitialized(header.width, header.height, header.mode);
     if (!png_read_pixels(&m_state, image.data(), image.stride())) fail();
-    return {std::move(image), header.resolution};
+    return {std::move(image), header.resolution, std::move(header.profile)};
   }
 
  private:

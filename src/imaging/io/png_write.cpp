@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PNG writing. The container (signature, IHDR, pHYs, IDAT, IEND) is written here rather
+// PNG writing. The container (signature, IHDR, iCCP, pHYs, IDAT, IEND) is written here rather
 // than through libpng because libpng compresses on one thread and cannot take IDAT data
 // compressed elsewhere. Rows are filtered and cut into strips that are deflated in
 // parallel as independent pieces of one zlib stream: every strip but the last ends with a
 // sync flush (byte-aligned, not final), each strip is primed with the 32 KB of filtered
 // data before it as its dictionary so matches still reach back across the seam, and the
 // stream's Adler-32 is combined from the strips' checksums. The strip layout depends only
-// on the image, never on the thread count, so the file is the same for 1 and N threads.
+// on the image, never on the thread count or on how the rows arrive (the whole image at
+// once, or band by band for a print larger than memory), so the file is the same for 1 and
+// N threads and for any banding.
 //
 // Each row gets the filter with the smallest sum of residual magnitudes. The default then
 // deflates with run-length matching only (Z_RLE); an explicit level uses zlib's full
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "imaging/errors.h"
@@ -115,12 +118,33 @@ Filter best_filter(const std::uint8_t* cur, const std::uint8_t* prev, int bpp, s
   return static_cast<Filter>(std::min_element(sums, sums + 5) - sums);
 }
 
+// Rows the encoder can read: those it kept from earlier calls, followed by the block of
+// the current call. Together they are contiguous.
+struct RowSource {
+  const std::uint8_t* kept = nullptr;
+  int kept_first = 0;
+  int kept_rows = 0;
+  const std::uint8_t* block = nullptr;
+  int block_first = 0;
+  std::size_t stride = 0;
+  const std::uint8_t* row(int y) const {
+    if (y < kept_first + kept_rows) return kept + stride * static_cast<std::size_t>(y - kept_first);
+    return block + stride * static_cast<std::size_t>(y - block_first);
+  }
+};
+
+struct Shape {
+  std::size_t stride = 0;
+  int bands = 0;
+  int height = 0;
+};
+
 // Filters row y into out (stride + 1 bytes).
-void filter_image_row(const Image& image, int y, const std::uint8_t* zeros, std::uint8_t* out) {
-  const std::uint8_t* cur = image.row(y);
-  const std::uint8_t* prev = y > 0 ? image.row(y - 1) : zeros;
-  const std::size_t n = image.stride();
-  filter_row(best_filter(cur, prev, image.bands(), n), cur, prev, image.bands(), n, out);
+void filter_image_row(const RowSource& rows, const Shape& shape, int y, const std::uint8_t* zeros,
+                      std::uint8_t* out) {
+  const std::uint8_t* cur = rows.row(y);
+  const std::uint8_t* prev = y > 0 ? rows.row(y - 1) : zeros;
+  filter_row(best_filter(cur, prev, shape.bands, shape.stride), cur, prev, shape.bands, shape.stride, out);
 }
 
 struct Strip {
@@ -168,30 +192,34 @@ class Deflater {
   std::size_t m_used = 0;
 };
 
-void deflate_strip(const Image& image, const Encoding& encoding, Strip& strip) {
-  const std::size_t row_bytes = image.stride() + 1;
-  const std::vector<std::uint8_t> zeros(image.stride(), 0);
+/// Rows of the dictionary a strip is primed with, at most (see deflate_strip).
+int dictionary_rows(std::size_t row_bytes) {
+  return static_cast<int>((deflate_window + row_bytes - 1) / row_bytes);
+}
+
+void deflate_strip(const RowSource& rows, const Shape& shape, const Encoding& encoding, Strip& strip) {
+  const std::size_t row_bytes = shape.stride + 1;
+  const std::vector<std::uint8_t> zeros(shape.stride, 0);
   Deflater deflater(encoding);
 
   // The dictionary: the last 32 KB of filtered data before this strip.
   if (strip.first_row > 0) {
-    const int rows = static_cast<int>(std::min<std::size_t>((deflate_window + row_bytes - 1) / row_bytes,
-                                                            static_cast<std::size_t>(strip.first_row)));
-    std::vector<std::uint8_t> before(row_bytes * static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; ++i)
-      filter_image_row(image, strip.first_row - rows + i, zeros.data(), before.data() + row_bytes * i);
+    const int count = std::min(dictionary_rows(row_bytes), strip.first_row);
+    std::vector<std::uint8_t> before(row_bytes * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+      filter_image_row(rows, shape, strip.first_row - count + i, zeros.data(), before.data() + row_bytes * i);
     const std::size_t size = std::min(before.size(), deflate_window);
     deflater.set_dictionary(before.data() + before.size() - size, size);
   }
 
-  const bool last = strip.end_row == image.height();
+  const bool last = strip.end_row == shape.height;
   const std::size_t rows_per_feed = std::max<std::size_t>(1, feed_bytes / row_bytes);
   std::vector<std::uint8_t> buffer(row_bytes * rows_per_feed);
   strip.deflated.resize(row_bytes * static_cast<std::size_t>(strip.end_row - strip.first_row) / 4 + 4096);
   for (int y = strip.first_row; y < strip.end_row;) {
     const int count = static_cast<int>(std::min<std::size_t>(rows_per_feed, static_cast<std::size_t>(strip.end_row - y)));
     for (int i = 0; i < count; ++i)
-      filter_image_row(image, y + i, zeros.data(), buffer.data() + row_bytes * i);
+      filter_image_row(rows, shape, y + i, zeros.data(), buffer.data() + row_bytes * i);
     const std::size_t size = row_bytes * static_cast<std::size_t>(count);
     strip.adler = adler32_z(strip.adler, buffer.data(), size);
     strip.filtered_size += size;
@@ -240,74 +268,157 @@ Encoding encoding_for(const TempFile& out, int compression) {
   return Encoding{compression, Z_DEFAULT_STRATEGY};
 }
 
+// iCCP: a keyword, its terminating zero, compression method 0 and the zlib-compressed
+// profile.
+void write_iccp(TempFile& out, const IccProfile& profile) {
+  static constexpr std::uint8_t head[] = {'I', 'C', 'C', ' ', 'p', 'r', 'o', 'f', 'i', 'l', 'e', 0, 0};
+  uLongf size = compressBound(static_cast<uLong>(profile.bytes.size()));
+  std::vector<std::uint8_t> packed(size);
+  if (compress2(packed.data(), &size, profile.bytes.data(), static_cast<uLong>(profile.bytes.size()), 9) !=
+      Z_OK)
+    throw ImageError("Not enough memory to compress a colour profile");
+  write_chunk(out, "iCCP", {{head, sizeof head}, {packed.data(), size}});
+}
+
+/// The PNG encoder. Strips are cut from the image's rows as they arrive and deflated as
+/// soon as they are complete, a batch at a time in parallel; only the rows a later strip
+/// still reads (its own, and those its first rows are filtered against and primed with)
+/// are kept between calls.
+class PngEncoder final : public RowEncoder {
+ public:
+  PngEncoder(TempFile& out, int width, int height, Mode mode, const std::optional<Resolution>& resolution,
+             const WriteOptions& options)
+      : m_out(out), m_encoding(encoding_for(out, options.png_compression)) {
+    m_shape.bands = imaging::bands(mode);
+    m_shape.stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(m_shape.bands);
+    m_shape.height = height;
+    const std::size_t row_bytes = m_shape.stride + 1;
+    m_rows_per_strip = static_cast<int>(std::max<std::size_t>(1, strip_bytes / row_bytes));
+    m_strip_count = (height + m_rows_per_strip - 1) / m_rows_per_strip;
+    m_history = dictionary_rows(row_bytes) + 1;
+
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.write(signature, 8);
+    std::uint8_t ihdr[13];
+    put32(ihdr, static_cast<std::uint32_t>(width));
+    put32(ihdr + 4, static_cast<std::uint32_t>(height));
+    ihdr[8] = 8;  // bits per sample
+    ihdr[9] = mode == Mode::L ? 0 : mode == Mode::RGB ? 2 : 6;
+    ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filtering, not interlaced
+    write_chunk(out, "IHDR", {{ihdr, 13}});
+    if (const IccProfile* profile = profile_to_write(options, mode)) write_iccp(out, *profile);
+    if (resolution) {
+      // Dots per inch to whole pixels per metre, nearest (ties to even).
+      const double x = std::nearbyint(resolution->x_dpi * 10000.0 / 254.0);
+      const double y = std::nearbyint(resolution->y_dpi * 10000.0 / 254.0);
+      if (x < 1 || y < 1 || x > 0x7fffffff || y > 0x7fffffff)
+        fail_write(out.destination(), "resolution out of the range a PNG file can hold");
+      std::uint8_t phys[9];
+      put32(phys, static_cast<std::uint32_t>(x));
+      put32(phys + 4, static_cast<std::uint32_t>(y));
+      phys[8] = 1;  // unit: metre
+      write_chunk(out, "pHYs", {{phys, 9}});
+    }
+
+    // zlib header: 32 KB window, deflate; the level hint is informational (as zlib sets it).
+    const int hint = m_encoding.strategy == Z_RLE || m_encoding.level <= 1 ? 0
+                     : m_encoding.level <= 5                               ? 1
+                     : m_encoding.level == 6                               ? 2
+                                                                           : 3;
+    m_zlib_header[0] = 0x78;
+    m_zlib_header[1] = static_cast<std::uint8_t>(hint << 6);
+    m_zlib_header[1] =
+        static_cast<std::uint8_t>(m_zlib_header[1] + 31 - (0x78 * 256 + m_zlib_header[1]) % 31);
+  }
+
+  void rows(const std::uint8_t* data, int count) override {
+    const RowSource source{m_kept.data(), m_kept_first, m_received - m_kept_first,
+                           data,          m_received,   m_shape.stride};
+    const int available = m_received + count;
+    int complete = m_next_strip;
+    while (complete < m_strip_count && strip_end(complete) <= available) ++complete;
+    deflate_strips(source, complete);
+    const int block_first = m_received;
+    m_received = available;
+    keep_rows(data, block_first);
+  }
+
+  void finish() override { write_chunk(m_out, "IEND", {}); }
+
+ private:
+  int strip_end(int strip) const { return std::min(m_shape.height, (strip + 1) * m_rows_per_strip); }
+
+  // Deflates strips m_next_strip .. end - 1 (all their rows are in `source`), a batch of
+  // a few per thread at a time, and writes each as one IDAT chunk.
+  void deflate_strips(const RowSource& source, int end) {
+    const int batch = std::max(2, 2 * thread_count());
+    std::vector<Strip> strips;
+    while (m_next_strip < end) {
+      const int count = std::min(batch, end - m_next_strip);
+      strips.assign(static_cast<std::size_t>(count), Strip{});
+      for (int i = 0; i < count; ++i) {
+        strips[i].first_row = (m_next_strip + i) * m_rows_per_strip;
+        strips[i].end_row = strip_end(m_next_strip + i);
+      }
+      parallel_for(0, count, [&](std::ptrdiff_t b, std::ptrdiff_t e) {
+        for (auto i = b; i < e; ++i)
+          deflate_strip(source, m_shape, m_encoding, strips[static_cast<std::size_t>(i)]);
+      });
+      for (const Strip& strip : strips) {
+        m_adler = adler32_combine(m_adler, strip.adler, static_cast<z_off_t>(strip.filtered_size));
+        const bool first_strip = strip.first_row == 0;
+        const bool last_strip = strip.end_row == m_shape.height;
+        std::uint8_t trailer[4];
+        put32(trailer, static_cast<std::uint32_t>(m_adler));
+        write_chunk(m_out, "IDAT",
+                    {{m_zlib_header, first_strip ? 2u : 0u},
+                     {strip.deflated.data(), strip.deflated.size()},
+                     {trailer, last_strip ? 4u : 0u}});
+      }
+      m_next_strip += count;
+    }
+  }
+
+  // Keeps the rows the next strips still read: from the history before the next strip to
+  // the last row received. Rows already kept stay where they are; the ones no strip reads
+  // any more are dropped from the front.
+  void keep_rows(const std::uint8_t* block, int block_first) {
+    const int from = m_next_strip < m_strip_count
+                         ? std::max(0, std::min(m_next_strip * m_rows_per_strip - m_history, m_received))
+                         : m_received;
+    const int kept_end = m_kept_first + static_cast<int>(m_kept.size() / m_shape.stride);
+    if (from >= kept_end) {
+      m_kept.clear();
+    } else if (from > m_kept_first) {
+      m_kept.erase(m_kept.begin(),
+                   m_kept.begin() + static_cast<std::ptrdiff_t>(m_shape.stride) * (from - m_kept_first));
+    }
+    const int append_from = std::max(from, block_first);
+    m_kept.insert(m_kept.end(), block + m_shape.stride * static_cast<std::size_t>(append_from - block_first),
+                  block + m_shape.stride * static_cast<std::size_t>(m_received - block_first));
+    m_kept_first = from;
+  }
+
+  TempFile& m_out;
+  Encoding m_encoding;
+  Shape m_shape;
+  int m_rows_per_strip = 1;
+  int m_strip_count = 0;
+  int m_history = 1;                 // rows before a strip that it reads
+  int m_next_strip = 0;              // first strip not yet written
+  int m_received = 0;                // rows handed over so far
+  std::vector<std::uint8_t> m_kept;  // rows m_kept_first .. m_received - 1
+  int m_kept_first = 0;
+  std::uint8_t m_zlib_header[2] = {};
+  uLong m_adler = 1;
+};
+
 }  // namespace
 
-void write_png(TempFile& out, const Image& image, const std::optional<Resolution>& resolution,
-               const WriteOptions& options) {
-  const Encoding encoding = encoding_for(out, options.png_compression);
-  static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  out.write(signature, 8);
-
-  std::uint8_t ihdr[13];
-  put32(ihdr, static_cast<std::uint32_t>(image.width()));
-  put32(ihdr + 4, static_cast<std::uint32_t>(image.height()));
-  ihdr[8] = 8;  // bits per sample
-  ihdr[9] = image.mode() == Mode::L ? 0 : image.mode() == Mode::RGB ? 2 : 6;
-  ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filtering, not interlaced
-  write_chunk(out, "IHDR", {{ihdr, 13}});
-
-  if (resolution) {
-    // Dots per inch to whole pixels per metre, nearest (ties to even).
-    const double x = std::nearbyint(resolution->x_dpi * 10000.0 / 254.0);
-    const double y = std::nearbyint(resolution->y_dpi * 10000.0 / 254.0);
-    if (x < 1 || y < 1 || x > 0x7fffffff || y > 0x7fffffff)
-      fail_write(out.destination(), "resolution out of the range a PNG file can hold");
-    std::uint8_t phys[9];
-    put32(phys, static_cast<std::uint32_t>(x));
-    put32(phys + 4, static_cast<std::uint32_t>(y));
-    phys[8] = 1;  // unit: metre
-    write_chunk(out, "pHYs", {{phys, 9}});
-  }
-
-  const std::size_t row_bytes = image.stride() + 1;
-  const int rows_per_strip = static_cast<int>(std::max<std::size_t>(1, strip_bytes / row_bytes));
-  const int strip_count = (image.height() + rows_per_strip - 1) / rows_per_strip;
-  const int batch = std::max(2, 2 * thread_count());
-
-  // zlib header: 32 KB window, deflate; the level hint is informational (as zlib sets it).
-  const int hint = encoding.strategy == Z_RLE || encoding.level <= 1 ? 0
-                   : encoding.level <= 5                             ? 1
-                   : encoding.level == 6                             ? 2
-                                                                     : 3;
-  std::uint8_t zlib_header[2] = {0x78, static_cast<std::uint8_t>(hint << 6)};
-  zlib_header[1] = static_cast<std::uint8_t>(zlib_header[1] + 31 - (0x78 * 256 + zlib_header[1]) % 31);
-  uLong adler = 1;
-
-  std::vector<Strip> strips;
-  for (int first = 0; first < strip_count; first += batch) {
-    const int count = std::min(batch, strip_count - first);
-    strips.assign(static_cast<std::size_t>(count), Strip{});
-    for (int i = 0; i < count; ++i) {
-      strips[i].first_row = (first + i) * rows_per_strip;
-      strips[i].end_row = std::min(image.height(), strips[i].first_row + rows_per_strip);
-    }
-    parallel_for(0, count, [&](std::ptrdiff_t b, std::ptrdiff_t e) {
-      for (auto i = b; i < e; ++i) deflate_strip(image, encoding, strips[static_cast<std::size_t>(i)]);
-    });
-    for (int i = 0; i < count; ++i) {
-      const Strip& strip = strips[i];
-      adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.filtered_size));
-      const bool first_strip = first + i == 0;
-      const bool last_strip = strip.end_row == image.height();
-      std::uint8_t trailer[4];
-      put32(trailer, static_cast<std::uint32_t>(adler));
-      write_chunk(out, "IDAT",
-                  {{zlib_header, first_strip ? 2u : 0u},
-                   {strip.deflated.data(), strip.deflated.size()},
-                   {trailer, last_strip ? 4u : 0u}});
-    }
-  }
-  write_chunk(out, "IEND", {});
+std::unique_ptr<RowEncoder> png_encoder(TempFile& out, int width, int height, Mode mode,
+                                        const std::optional<Resolution>& resolution,
+                                        const WriteOptions& options) {
+  return std::make_unique<PngEncoder>(out, width, height, mode, resolution, options);
 }
 
 }  // namespace imaging::detail

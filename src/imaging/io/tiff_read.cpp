@@ -29,6 +29,7 @@ struct TiffLayout {
   std::uint16_t samples = 1;  // per pixel, extra samples included
   Alpha alpha = Alpha::none;
   std::optional<Resolution> resolution;
+  std::optional<IccProfile> profile;
 };
 
 Alpha alpha_of(TIFF* tiff) {
@@ -82,6 +83,10 @@ TiffLayout layout_of(TIFF* tiff) {
                   (planar == PLANARCONFIG_CONTIG || layout.samples == 1) && !TIFFIsTiled(tiff) &&
                   (layout.photometric != PHOTOMETRIC_SEPARATED || inks == INKSET_CMYK);
   if (!has_alpha) layout.alpha = Alpha::none;
+  std::uint32_t icc_length = 0;
+  void* icc = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &icc_length, &icc))
+    layout.profile = profile_read(static_cast<const std::uint8_t*>(icc), icc_length, layout.mode);
   return layout;
 }
 
@@ -164,7 +169,8 @@ class TiffReader {
   }
 
   ImageInfo info() const {
-    return {static_cast<int>(m_layout.width), static_cast<int>(m_layout.height), m_layout.mode, m_layout.resolution};
+    return {static_cast<int>(m_layout.width), static_cast<int>(m_layout.height), m_layout.mode,
+            m_layout.resolution, m_layout.profile};
   }
 
   ImageFile read() {
@@ -174,7 +180,7 @@ class TiffReader {
       read_strips(image);
     else
       read_rgba(image);
-    return {std::move(image), m_layout.resolution};
+    return {std::move(image), m_layout.resolution, m_layout.profile};
   }
 
  private:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TIFF writing with libtiff: uncompressed strips (the most widely readable form, and the
-// fastest to write), the resolution in dots per inch.
+// fastest to write), big TIFF past 4 GB, the resolution in dots per inch, the colour
+// profile when there is one.
 //
 // libtiff keeps XResolution and YResolution as floats and writes the float's exact value
 // (228.6 becomes 7490765/32768). So that a density stays the decimal the user entered,
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "imaging/io/codec_detail.h"
 #include "imaging/io/temp_file.h"
@@ -95,50 +98,117 @@ bool patch_resolution(int fd, Rational x, Rational y) {
   return true;
 }
 
+/// The TIFF encoder: rows are gathered into strips, each written as soon as it is full.
+/// The layout (strips of about 256 KB, classic or big TIFF) follows from the image size
+/// alone, so however the rows arrive the file is the same.
+class TiffEncoder final : public RowEncoder {
+ public:
+  TiffEncoder(TempFile& out, int width, int height, Mode mode, const std::optional<Resolution>& resolution,
+              const WriteOptions& options)
+      : m_out(out),
+        m_stride(static_cast<std::size_t>(width) * static_cast<std::size_t>(bands(mode))),
+        m_height(static_cast<std::uint32_t>(height)),
+        m_resolution(resolution),
+        m_handle(::dup(out.fd()), out.destination(),
+                 options.big_tiff || needs_big_tiff(m_stride, height) ? "w8" : "w") {
+    TIFF* tiff = m_handle.get();
+    if (!tiff) fail();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, m_height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, bands(mode));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, mode == Mode::L ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    if (mode == Mode::RGBA) {
+      const std::uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+      TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    // Strips of about 256 KB.
+    m_rows_per_strip = static_cast<std::uint32_t>(
+        std::clamp<std::size_t>((std::size_t{1} << 18) / m_stride, 1, static_cast<std::size_t>(height)));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, m_rows_per_strip);
+    if (resolution) {
+      if (resolution->x_dpi > 4e9 || resolution->y_dpi > 4e9 || resolution->x_dpi < 1e-6 ||
+          resolution->y_dpi < 1e-6)
+        fail_write(out.destination(), "resolution out of the range a TIFF file can hold");
+      TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolution->x_dpi);
+      TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolution->y_dpi);
+      TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
+    if (const IccProfile* profile = profile_to_write(options, mode))
+      TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(profile->bytes.size()),
+                   profile->bytes.data());
+  }
+
+  void rows(const std::uint8_t* data, int count) override {
+    auto left = static_cast<std::uint32_t>(count);
+    while (left > 0) {
+      const std::uint32_t strip_rows = std::min(m_rows_per_strip, m_height - m_next_row);
+      // Whole strips are written straight from the caller's rows; the rest is gathered.
+      if (m_gathered == 0 && left >= strip_rows) {
+        write_strip(data, strip_rows);
+        data += m_stride * strip_rows;
+        left -= strip_rows;
+        continue;
+      }
+      const std::uint32_t take = std::min(left, strip_rows - m_gathered);
+      m_strip.resize(m_stride * strip_rows);
+      std::memcpy(m_strip.data() + m_stride * m_gathered, data, m_stride * take);
+      m_gathered += take;
+      data += m_stride * take;
+      left -= take;
+      if (m_gathered == strip_rows) {
+        write_strip(m_strip.data(), strip_rows);
+        m_gathered = 0;
+      }
+    }
+  }
+
+  void finish() override {
+    if (!m_handle.close()) fail();
+    if (m_resolution && !patch_resolution(m_out.fd(), simplest_rational(m_resolution->x_dpi),
+                                          simplest_rational(m_resolution->y_dpi)))
+      m_out.fail_errno(errno ? errno : EIO);
+  }
+
+ private:
+  // Classic TIFF addresses 4 GB; bigger images need big TIFF.
+  static bool needs_big_tiff(std::size_t stride, int height) {
+    return stride * static_cast<std::uint64_t>(height) > (std::uint64_t{1} << 32) - (std::uint64_t{1} << 24);
+  }
+
+  void write_strip(const std::uint8_t* rows, std::uint32_t count) {
+    const auto size = static_cast<tmsize_t>(m_stride * count);
+    if (TIFFWriteEncodedStrip(m_handle.get(), m_next_row / m_rows_per_strip, const_cast<std::uint8_t*>(rows),
+                              size) != size)
+      fail();
+    m_next_row += count;
+  }
+
+  [[noreturn]] void fail() const {
+    if (m_handle.error_number() != 0) m_out.fail_errno(m_handle.error_number());
+    fail_write(m_out.destination(), m_handle.message().empty() ? "libtiff failed" : m_handle.message());
+  }
+
+  TempFile& m_out;
+  std::size_t m_stride;
+  std::uint32_t m_height;
+  std::optional<Resolution> m_resolution;
+  TiffHandle m_handle;
+  std::uint32_t m_rows_per_strip = 1;
+  std::uint32_t m_next_row = 0;  // first row not yet written
+  std::uint32_t m_gathered = 0;  // rows waiting in m_strip
+  std::vector<std::uint8_t> m_strip;
+};
+
 }  // namespace
 
-void write_tiff(TempFile& out, const Image& image, const std::optional<Resolution>& resolution) {
-  // Classic TIFF addresses 4 GB; bigger prints need big TIFF.
-  const bool big = image.byte_size() > (std::uint64_t{1} << 32) - (std::uint64_t{1} << 24);
-  TiffHandle handle(::dup(out.fd()), out.destination(), big ? "w8" : "w");
-  TIFF* tiff = handle.get();
-  const auto fail = [&] {
-    if (handle.error_number() != 0) out.fail_errno(handle.error_number());
-    fail_write(out.destination(), handle.message().empty() ? "libtiff failed" : handle.message());
-  };
-  if (!tiff) fail();
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width()));
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height()));
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.bands());
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.mode() == Mode::L ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-  if (image.mode() == Mode::RGBA) {
-    const std::uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
-  }
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-  TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-  // Strips of about 256 KB.
-  const auto rows_per_strip = static_cast<std::uint32_t>(
-      std::clamp<std::size_t>((std::size_t{1} << 18) / image.stride(), 1, static_cast<std::size_t>(image.height())));
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
-  if (resolution) {
-    if (resolution->x_dpi > 4e9 || resolution->y_dpi > 4e9 || resolution->x_dpi < 1e-6 || resolution->y_dpi < 1e-6)
-      fail_write(out.destination(), "resolution out of the range a TIFF file can hold");
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolution->x_dpi);
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolution->y_dpi);
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  }
-  for (std::uint32_t y = 0, strip = 0; y < static_cast<std::uint32_t>(image.height()); y += rows_per_strip, ++strip) {
-    const std::uint32_t rows = std::min(rows_per_strip, static_cast<std::uint32_t>(image.height()) - y);
-    const auto size = static_cast<tmsize_t>(image.stride() * rows);
-    if (TIFFWriteEncodedStrip(tiff, strip, const_cast<std::uint8_t*>(image.row(static_cast<int>(y))), size) != size)
-      fail();
-  }
-  if (!handle.close()) fail();
-  if (resolution && !patch_resolution(out.fd(), simplest_rational(resolution->x_dpi), simplest_rational(resolution->y_dpi)))
-    out.fail_errno(errno ? errno : EIO);
+std::unique_ptr<RowEncoder> tiff_encoder(TempFile& out, int width, int height, Mode mode,
+                                         const std::optional<Resolution>& resolution,
+                                         const WriteOptions& options) {
+  return std::make_unique<TiffEncoder>(out, width, height, mode, resolution, options);
 }
 
 }  // namespace imaging::detail

@@ -103,11 +103,12 @@ GifAnimation make_gif_animation(std::span<const imaging::Image> views, const Gif
   return animation;
 }
 
-void write_gif_animation(const std::filesystem::path& path, const GifAnimation& animation, int loops) {
+void write_gif_animation(const std::filesystem::path& path, const GifAnimation& animation, int loops,
+                         const std::optional<imaging::IccProfile>& profile) {
   std::vector<imaging::Image> frames;
   frames.reserve(animation.order.size());
   for (std::size_t index : animation.order) frames.push_back(animation.views[index].copy());
-  imaging::write_animation(path, frames, gif_whole_ms(animation.frame_ms), loops);
+  imaging::write_animation(path, frames, gif_whole_ms(animation.frame_ms), loops, profile);
 }
 
 }  // namespace lenticular

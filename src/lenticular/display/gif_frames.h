@@ -12,11 +12,13 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "imaging/icc_profile.h"
 #include "imaging/image.h"
 #include "imaging/progress.h"
 #include "lenticular/settings/form_table.h"
@@ -85,8 +87,9 @@ GifAnimation make_gif_animation(std::span<const imaging::Image> views, const Gif
 
 /// Writes the animation as an animated GIF, first frame first, every frame for
 /// gif_whole_ms(frame_ms) (the file keeps hundredths of a second, truncated), with
-/// `loops` (0 endless, 1 once). Throws imaging::ImageIoError naming the file on failure;
-/// the destination is then untouched.
-void write_gif_animation(const std::filesystem::path& path, const GifAnimation& animation, int loops);
+/// `loops` (0 endless, 1 once) and the views' colour profile when they have one. Throws
+/// imaging::ImageIoError naming the file on failure; the destination is then untouched.
+void write_gif_animation(const std::filesystem::path& path, const GifAnimation& animation, int loops,
+                         const std::optional<imaging::IccProfile>& profile = std::nullopt);
 
 }  // namespace lenticular

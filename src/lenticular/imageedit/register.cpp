@@ -69,10 +69,11 @@ void check_writable_folder(const std::filesystem::path& folder) {
   }
 }
 
-void write_registered_view(const std::filesystem::path& file, const imaging::Image& view, double PAR) {
+void write_registered_view(const std::filesystem::path& file, const imaging::Image& view, double PAR,
+                           const std::optional<imaging::IccProfile>& profile) {
   imaging::Sequence one;
   one.push_back(view.copy());
-  write_sequence({file}, one, PAR);
+  write_sequence({file}, one, PAR, 1000, imaging::no_progress(), profile);
 }
 
 std::filesystem::path registered_path(const std::filesystem::path& results, const std::filesystem::path& source) {

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "imaging/icc_profile.h"
 #include "imaging/image.h"
 #include "lenticular/imageedit/register_points.h"
 
@@ -36,9 +38,10 @@ void check_results_folder(const std::filesystem::path& results, const std::files
 void check_writable_folder(const std::filesystem::path& folder);
 
 /// Writes a registered view (or the reference view, unchanged) to `file` with the
-/// sequence's resolution (1000 / PAR, 1000) dpi; an RGBA view saved as JPEG becomes RGB.
-/// Throws SequenceError on a failed write.
-void write_registered_view(const std::filesystem::path& file, const imaging::Image& view, double PAR);
+/// sequence's resolution (1000 / PAR, 1000) dpi and its colour profile, when it has one;
+/// an RGBA view saved as JPEG becomes RGB. Throws SequenceError on a failed write.
+void write_registered_view(const std::filesystem::path& file, const imaging::Image& view, double PAR,
+                           const std::optional<imaging::IccProfile>& profile = std::nullopt);
 
 /// The registered file of a view: results folder + the source file's name.
 std::filesystem::path registered_path(const std::filesystem::path& results, const std::filesystem::path& source);

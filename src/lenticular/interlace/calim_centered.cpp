@@ -62,24 +62,32 @@ Calibrated calim_centered(const Image& inter, double interden, double printden) 
   return detail::calim_centered_in_strips(inter, interden, printden, static_cast<int>(strip));
 }
 
-Calibrated detail::calim_centered_in_strips(const Image& inter, double interden, double printden, int strip) {
+CalibrationSize calibration_size(int width, double interden, double printden) {
   if (!(std::isfinite(interden) && interden > 0) || !(std::isfinite(printden) && printden > 0))
     throw std::invalid_argument("Cannot calibrate from density " + format_decimal(interden) + " to " +
                                 format_decimal(printden) + ": densities must be positive");
   const double r = printden / interden;
   // An odd width loses its last column, so both halves are equally wide.
-  const int n = inter.width() / 2;
+  const int n = width / 2;
   if (n < 1)
-    throw std::invalid_argument("Cannot calibrate an image " + std::to_string(inter.width()) +
+    throw std::invalid_argument("Cannot calibrate an image " + std::to_string(width) +
                                 " pixel wide: it needs at least 2 columns");
   const double p1 = 2.0 * n;
   const double p2 = round_half_even(p1 * r);
   const double m = round_half_even(n * r);
   if (p2 < 1 || m < 1 || 2 * m > std::numeric_limits<int>::max())
-    throw std::invalid_argument("Cannot calibrate an image " + std::to_string(inter.width()) +
-                                " pixels wide by " + format_decimal(r));
-  const int kept = static_cast<int>(m);
-  Calibrated result{Image::uninitialized(2 * kept, inter.height(), inter.mode()), p2 / p1};
+    throw std::invalid_argument("Cannot calibrate an image " + std::to_string(width) + " pixels wide by " +
+                                format_decimal(r));
+  return {n, static_cast<int>(m), p2 / p1, p1, p2};
+}
+
+Calibrated detail::calim_centered_in_strips(const Image& inter, double interden, double printden, int strip) {
+  const CalibrationSize size = calibration_size(inter.width(), interden, printden);
+  const int n = size.half;
+  const int kept = size.kept;
+  const double p1 = size.p1;
+  const double p2 = size.p2;
+  Calibrated result{Image::uninitialized(2 * kept, inter.height(), inter.mode()), size.factor};
 
   strip = std::max(strip, 1);
   for (int y = 0; y < inter.height(); y += strip) {

@@ -14,6 +14,19 @@ struct Calibrated {
   double factor = 1;  ///< p2 / p1 of the one-sided resampling (the same for both halves)
 };
 
+/// The sizes of a calibration, known before any pixel is resampled.
+struct CalibrationSize {
+  int half = 0;       ///< n: columns of each half (an odd width loses its last column)
+  int kept = 0;       ///< m = round(n × r): columns of each half after calibration
+  double factor = 1;  ///< p2 / p1, p1 = 2n, p2 = round(p1 × r)
+  double p1 = 0;
+  double p2 = 0;
+  int width() const { return 2 * kept; }
+};
+
+/// The sizes calim_centered gives an image `width` pixels wide. Throws as calim_centered.
+CalibrationSize calibration_size(int width, double interden, double printden);
+
 /// Resamples `inter` by r = printden / interden (any pair of densities or cell sizes in
 /// that ratio). An odd width first loses its last column; the left half is mirrored so its
 /// centre edge comes first, each half of n columns is resampled with the bicubic filter

@@ -26,12 +26,21 @@ std::string size_text(const Image& image) {
          imaging::mode_name(image.mode());
 }
 
-void check_views(const Sequence& seq, int cpw) {
+using Views = std::span<const Image* const>;
+
+std::vector<const Image*> addresses(const Sequence& seq) {
+  std::vector<const Image*> views;
+  views.reserve(seq.size());
+  for (const Image& view : seq) views.push_back(&view);
+  return views;
+}
+
+void check_views(Views seq, int cpw) {
   if (seq.empty()) throw ImageError("No views to interlace");
   if (cpw < 1) throw ImageError("The view column width must be at least 1 pixel, not " + std::to_string(cpw));
-  const Image& first = seq.front();
+  const Image& first = *seq.front();
   for (std::size_t j = 1; j < seq.size(); ++j) {
-    const Image& view = seq[j];
+    const Image& view = *seq[j];
     if (view.width() != first.width() || view.height() != first.height() || view.mode() != first.mode())
       throw ImageError("View " + std::to_string(j + 1) + " is " + size_text(view) + " but view 1 is " +
                        size_text(first) + ": all views must have one size and mode");
@@ -55,8 +64,12 @@ void interlace_row(std::uint8_t* out, const std::vector<const std::uint8_t*>& sr
 }  // namespace
 
 void interlace(Image& canvas, const Sequence& seq, int cpw, int hor_offset, int ver_offset) {
+  interlace(canvas, addresses(seq), cpw, hor_offset, ver_offset);
+}
+
+void interlace(Image& canvas, Views seq, int cpw, int hor_offset, int ver_offset) {
   check_views(seq, cpw);
-  const Image& first = seq.front();
+  const Image& first = *seq.front();
   if (first.mode() != canvas.mode())
     throw ImageError("Cannot interlace " + imaging::mode_name(first.mode()) + " views onto an " +
                      imaging::mode_name(canvas.mode()) + " canvas");
@@ -74,7 +87,8 @@ void interlace(Image& canvas, const Sequence& seq, int cpw, int hor_offset, int 
   imaging::parallel_for(y_begin, y_end, [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
     std::vector<const std::uint8_t*> src(static_cast<std::size_t>(nim));
     for (std::ptrdiff_t y = begin; y < end; ++y) {
-      for (int j = 0; j < nim; ++j) src[static_cast<std::size_t>(j)] = seq[static_cast<std::size_t>(j)].row(static_cast<int>(y));
+      for (int j = 0; j < nim; ++j)
+        src[static_cast<std::size_t>(j)] = seq[static_cast<std::size_t>(j)]->row(static_cast<int>(y));
       std::uint8_t* out = canvas.row(static_cast<int>(y) + ver_offset);
       switch (canvas.mode()) {
         case imaging::Mode::L: interlace_row<1>(out, src, nim, cpw, hor, c_begin, c_end, 0, width); break;
@@ -86,7 +100,7 @@ void interlace(Image& canvas, const Sequence& seq, int cpw, int hor_offset, int 
 }
 
 Image interlace(const Sequence& seq, int cpw) {
-  check_views(seq, cpw);
+  check_views(addresses(seq), cpw);
   const Image& first = seq.front();
   const long long width = static_cast<long long>(first.width()) * cpw * static_cast<long long>(seq.size());
   if (width > std::numeric_limits<int>::max())

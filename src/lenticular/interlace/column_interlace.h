@@ -5,6 +5,8 @@
 // parallel; a 57,000-pixel-wide print is one pass over its rows.
 #pragma once
 
+#include <span>
+
 #include "imaging/image.h"
 
 namespace lenticular {
@@ -16,6 +18,9 @@ namespace lenticular {
 /// `seq` is empty, cpw < 1, or a view differs from the first in size or from the canvas in
 /// mode.
 void interlace(imaging::Image& canvas, const imaging::Sequence& seq, int cpw, int hor_offset,
+               int ver_offset);
+/// The same for views given by address (a reordered or borrowed list).
+void interlace(imaging::Image& canvas, std::span<const imaging::Image* const> seq, int cpw, int hor_offset,
                int ver_offset);
 
 /// The plain form: a canvas of (view width × cpw × nim) × view height in the first view's

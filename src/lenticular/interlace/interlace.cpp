@@ -30,12 +30,15 @@ std::string count_text(double count) {
   return count < 1e15 ? std::to_string(static_cast<long long>(count)) : format_decimal(count);
 }
 
-void check_canvas(const char* what, double width, double height) {
-  if (width <= max_canvas_side && height <= max_canvas_side && width * height <= max_canvas_pixels) return;
+void check_canvas(const char* what, double width, double height, long long max_pixels) {
+  if (width <= max_canvas_side && height <= max_canvas_side &&
+      width * height <= static_cast<double>(max_pixels))
+    return;
+  std::string limit = "the largest accepted is " + std::to_string(max_canvas_side) + " pixels a side";
+  if (max_pixels < max_banded_pixels)
+    limit += " and " + std::to_string(max_pixels / 1'000'000) + " megapixels in all";
   throw std::invalid_argument("The " + std::string(what) + " would be " + count_text(width) + " x " +
-                              count_text(height) + " pixels; the largest accepted is " +
-                              std::to_string(max_canvas_side) + " pixels a side and " +
-                              std::to_string(max_canvas_pixels / 1'000'000) + " megapixels in all");
+                              count_text(height) + " pixels; " + limit);
 }
 
 }  // namespace
@@ -71,7 +74,7 @@ TargetPosition target_position_from_text(std::string_view text) {
   return TargetPosition::Ext;
 }
 
-CanvasGeometry canvas_geometry(const InterlaceSettings& settings, int nim, int nsteps) {
+CanvasGeometry canvas_geometry(const InterlaceSettings& settings, int nim, int nsteps, long long max_pixels) {
   detail::require_positive(settings.hppi, "hppi");
   detail::require_positive(settings.vppi, "vppi");
   const double frame_ncells = detail::frame_cells(settings.pictw, settings.lpi);
@@ -94,12 +97,12 @@ CanvasGeometry canvas_geometry(const InterlaceSettings& settings, int nim, int n
   const double cs_exact = cpw_exact * nim;
   const double width = canvas_ncells * cs_exact;
   const double height = fhp + 2 * marginhp;
-  check_canvas("print canvas", width, height);
-  check_canvas("alignment target", nsteps * cs_exact, height);
+  check_canvas("print canvas", width, height, max_pixels);
+  check_canvas("alignment target", nsteps * cs_exact, height, max_pixels);
   // The calibration resamples by hppi / (lpi × cs); the print must fit the limit too.
   const double half = std::floor(width / 2);
   const double print_width = 2 * round_half_even(half * settings.hppi / (settings.lpi * cs_exact));
-  check_canvas("calibrated print", print_width, height);
+  check_canvas("calibrated print", print_width, height, max_pixels);
 
   CanvasGeometry g;
   g.cpw = static_cast<int>(cpw_exact);
@@ -112,33 +115,56 @@ CanvasGeometry canvas_geometry(const InterlaceSettings& settings, int nim, int n
   return g;
 }
 
-Interlace::Interlace(const InterlaceSettings& user_pars, int nim_in, imaging::Mode mode_in, int nsteps_in) {
-  const CanvasGeometry g = canvas_geometry(user_pars, nim_in, nsteps_in);
-  nim = nim_in;
-  cpw = g.cpw;
-  cs = g.cs;
-  print_den = user_pars.hppi;
-  lpic = user_pars.lpi;
-  mode = mode_in;
-  marginh = user_pars.marginh;
-  tpos = user_pars.tpos;
-  nsteps = nsteps_in;
-  tpatw = nsteps * g.cs;
-  frame_ncells = g.frame_ncells;
-  int_ncells = 0;
-  fhp = g.fhp;
-  marginhp = g.marginhp;
-  canvas_heightp = g.canvas_heightp;
-  canvas_ncells = g.canvas_ncells;
+Interlace Interlace::layout(const InterlaceSettings& user_pars, int nim_in, imaging::Mode mode_in,
+                            int nsteps_in, long long max_pixels) {
+  const CanvasGeometry g = canvas_geometry(user_pars, nim_in, nsteps_in, max_pixels);
+  Interlace inter;
+  inter.nim = nim_in;
+  inter.cpw = g.cpw;
+  inter.cs = g.cs;
+  inter.print_den = user_pars.hppi;
+  inter.lpic = user_pars.lpi;
+  inter.mode = mode_in;
+  inter.marginh = user_pars.marginh;
+  inter.tpos = user_pars.tpos;
+  inter.nsteps = nsteps_in;
+  inter.tpatw = nsteps_in * g.cs;
+  inter.frame_ncells = g.frame_ncells;
+  inter.int_ncells = 0;
+  inter.fhp = g.fhp;
+  inter.marginhp = g.marginhp;
+  inter.canvas_heightp = g.canvas_heightp;
+  inter.canvas_ncells = g.canvas_ncells;
+  return inter;
+}
 
-  // The background views are uniform, so every canvas row is the same: interlace them one
-  // row high and repeat that row, instead of holding nim full-height views.
-  const Seqp background = seqp(mode, nim == 2 ? SeqpGeometry::Edge : SeqpGeometry::Center, nim, canvas_ncells, 1);
-  const imaging::Image row = lenticular::interlace(background.im, cpw);
-  im = imaging::Image::uninitialized(g.canvas_width(), canvas_heightp, mode);
+Interlace::Interlace(const InterlaceSettings& user_pars, int nim_in, imaging::Mode mode_in, int nsteps_in)
+    : Interlace(layout(user_pars, nim_in, mode_in, nsteps_in, max_canvas_pixels)) {
+  const imaging::Image row = background_row();
+  im = imaging::Image::uninitialized(row.width(), canvas_heightp, mode);
   imaging::parallel_for(0, canvas_heightp, [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
     for (std::ptrdiff_t y = begin; y < end; ++y) std::memcpy(im.row(static_cast<int>(y)), row.row(0), row.stride());
   }, 64);
+}
+
+imaging::Image Interlace::background_row() const {
+  // The background views are uniform, so every canvas row is the same: interlace them one
+  // row high, instead of holding nim full-height views.
+  const Seqp background =
+      seqp(mode, nim == 2 ? SeqpGeometry::Edge : SeqpGeometry::Center, nim, canvas_ncells, 1);
+  return lenticular::interlace(background.im, cpw);
+}
+
+TargetGrid Interlace::target_grid() const { return {mode, cpw, cs, marginhp, canvas_heightp}; }
+
+ViewPlacement Interlace::view_placement(int view_width, int view_height) const {
+  const int cell = whole_cs();
+  const long long frame_offset = floor_div(frame_ncells - view_width, 2) * cell;
+  long long margin_offset = 0;
+  if (tpos == TargetPosition::Ext) margin_offset = tpatw;
+  if (tpos == TargetPosition::Ec) margin_offset = floor_div(nsteps, 2) * cell;
+  const long long ver_offset = marginhp + round_to_int((fhp - view_height) / 2.0);
+  return {static_cast<int>(margin_offset + frame_offset), static_cast<int>(ver_offset)};
 }
 
 int Interlace::whole_cs() const {
@@ -158,15 +184,10 @@ void Interlace::paste_targets(int nsteps_in, double a, double d) {
 }
 
 void Interlace::interlace(const imaging::Sequence& views) {
-  const int cell = whole_cs();
   if (views.empty()) throw imaging::ImageError("No views to interlace");
   int_ncells = views.front().width();
-  const long long frame_offset = floor_div(frame_ncells - int_ncells, 2) * cell;
-  long long margin_offset = 0;
-  if (tpos == TargetPosition::Ext) margin_offset = tpatw;
-  if (tpos == TargetPosition::Ec) margin_offset = floor_div(nsteps, 2) * cell;
-  const long long ver_offset = marginhp + round_to_int((fhp - views.front().height()) / 2.0);
-  lenticular::interlace(im, views, cpw, static_cast<int>(margin_offset + frame_offset), static_cast<int>(ver_offset));
+  const ViewPlacement at = view_placement(views.front().width(), views.front().height());
+  lenticular::interlace(im, views, cpw, at.hor, at.ver);
 }
 
 void Interlace::calibrate(double lpic_in, double print_den_in) {

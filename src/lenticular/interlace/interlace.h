@@ -34,11 +34,13 @@ std::string target_position_text(TargetPosition tpos);
 /// The position named by "int" or "ec"; any other text counts as `ext`.
 TargetPosition target_position_from_text(std::string_view text);
 
-/// Largest canvas (and calibrated print) the engine builds: no side over 1,000,000 pixels
-/// and at most 1,000 megapixels in all (3 GB in RGB). Larger requests are refused before
-/// anything is allocated.
+/// Largest canvas (and calibrated print) the engine builds in memory: no side over
+/// 1,000,000 pixels and at most 1,000 megapixels in all (3 GB in RGB). Larger requests are
+/// refused before anything is allocated. A print made band by band (print_bands.h) holds
+/// only a band, so only the side limit applies to it.
 inline constexpr long long max_canvas_side = 1'000'000;
 inline constexpr long long max_canvas_pixels = 1'000'000'000;
+inline constexpr long long max_banded_pixels = max_canvas_side * max_canvas_side;
 
 /// The engine's settings. hppi, vppi, lpi, pictw and picth have no sensible default and
 /// must be set (0 means "not given" and is refused); marginh and tpos default as in the
@@ -68,9 +70,19 @@ struct CanvasGeometry {
 
 /// Computes and checks the canvas of `nim` views with targets of `nsteps` steps. Throws
 /// std::invalid_argument when a setting is not a positive finite number (marginh may be
-/// 0), when the frame would be less than one cell or one row, or when the canvas or the
-/// calibrated print would exceed max_canvas_side or max_canvas_pixels.
-CanvasGeometry canvas_geometry(const InterlaceSettings& settings, int nim, int nsteps);
+/// 0), when the frame would be less than one cell or one row, or when the canvas, a target
+/// or the calibrated print would exceed max_canvas_side or `max_pixels`.
+CanvasGeometry canvas_geometry(const InterlaceSettings& settings, int nim, int nsteps,
+                               long long max_pixels = max_canvas_pixels);
+
+/// Where interlaced views land on the canvas: the left edge of the first view column and
+/// the first view row (either may be negative: the views are then clipped).
+struct ViewPlacement {
+  int hor = 0;
+  int ver = 0;
+};
+
+struct TargetGrid;
 
 /// One print under construction. Order of use: construct, paste_targets, interlace,
 /// calibrate. The fields are public because callers adjust the layout (a pattern replaces
@@ -82,6 +94,23 @@ class Interlace {
   /// whole canvas, so every margin shows a fixed view pattern through the lens.
   /// Throws as canvas_geometry does.
   Interlace(const InterlaceSettings& user_pars, int nim, imaging::Mode mode, int nsteps);
+
+  /// The same layout without the canvas (`im` stays empty), for a print made band by band.
+  /// `max_pixels` is the size limit checked (max_banded_pixels there).
+  static Interlace layout(const InterlaceSettings& user_pars, int nim, imaging::Mode mode, int nsteps,
+                          long long max_pixels);
+
+  /// One canvas row of the background: the black and white views interlaced over every
+  /// cell. Every canvas row starts as this row.
+  imaging::Image background_row() const;
+
+  /// The cell grid the alignment targets are drawn on.
+  TargetGrid target_grid() const;
+
+  /// Where views of view_width × view_height are placed: centred in whole cells (an odd
+  /// excess puts the extra cell on the right) after the margin's target cells, and centred
+  /// vertically in the frame below the top margin.
+  ViewPlacement view_placement(int view_width, int view_height) const;
 
   /// Builds one alignment target (see target()) and pastes it at the left edge, at the
   /// right edge and in the middle moved left to a cell boundary. a is the hairline width,
@@ -119,6 +148,7 @@ class Interlace {
  private:
   /// cs as the whole number it is before calibration; throws std::logic_error after.
   int whole_cs() const;
+  Interlace() = default;
   bool m_calibrated = false;
 };
 

@@ -2,6 +2,8 @@
 // Helpers shared by the engine's sources; not part of its interface.
 #pragma once
 
+#include <span>
+
 #include "lenticular/interlace/calim_centered.h"
 
 namespace lenticular::detail {
@@ -14,6 +16,13 @@ void require_positive(double value, const char* key, bool zero_allowed = false);
 /// before the conversion to an integer (so an absurd size can be reported, not overflow).
 /// Throws std::invalid_argument unless pictw and lpi are positive and the count is ≥ 1.
 double frame_cells(double pictw, double lpi);
+
+/// Throws imaging::ImageError "View 3 is 10 x 11 L but view 1 is 10 x 10 L: all views must
+/// have one size and mode" unless every view has the first one's size and mode.
+void check_views_alike(std::span<const imaging::Image> views);
+
+/// Throws std::invalid_argument unless a print has at least two views.
+void require_views(int nim);
 
 /// calim_centered with an explicit strip height, so tests can check that strips of any
 /// height give the whole-image result.

@@ -39,14 +39,10 @@ void check_same_shape(const std::vector<ViewShape>& shapes) {
                                 shape_text(shapes[0]) + ": all views must have one size and mode");
 }
 
-void require_views(int nim) {
-  if (nim < 2) throw std::invalid_argument("A print needs at least two views, not " + std::to_string(nim));
-}
-
 /// Reduces every view as soon as view_at(i) delivers it, one view per thread.
 template <class ViewAt>
 Sequence reduce_views(int nim, const InterlacePrintSettings& settings, imaging::Progress& progress, ViewAt&& view_at) {
-  require_views(nim);
+  detail::require_views(nim);
   lens_columns(settings);  // refuses a bad picture width before anything is read
   progress.stage("Reading images...");
   Sequence lens(static_cast<std::size_t>(nim));
@@ -65,6 +61,16 @@ Sequence reduce_views(int nim, const InterlacePrintSettings& settings, imaging::
 }
 
 }  // namespace
+
+void detail::require_views(int nim) {
+  if (nim < 2) throw std::invalid_argument("A print needs at least two views, not " + std::to_string(nim));
+}
+
+void detail::check_views_alike(std::span<const Image> views) {
+  std::vector<ViewShape> shapes;
+  for (const Image& view : views) shapes.push_back({view.width(), view.height(), view.mode()});
+  check_same_shape(shapes);
+}
 
 int target_nsteps(double hppi, double lpi) {
   detail::require_positive(hppi, "hppi");
@@ -89,15 +95,32 @@ int lens_columns(const InterlacePrintSettings& settings) {
   return static_cast<int>(cells);
 }
 
-PrintPlan plan_print(const InterlacePrintSettings& settings, int nim, int view_height) {
-  require_views(nim);
+PrintPlan plan_print(const InterlacePrintSettings& settings, int nim, int view_height, PrintPath path) {
+  detail::require_views(nim);
   detail::require_positive(settings.picth, "picth");
   if (view_height < 1) throw imaging::ImageError("The views have no pixel rows");
   PrintPlan plan;
   plan.engine = {settings.hppi, print_vppi(view_height, settings.picth), settings.lpi, settings.pictw,
                  settings.picth, settings.marginh, settings.tpos};
   plan.nsteps = target_nsteps(settings.hppi, settings.lpi);
-  plan.geometry = canvas_geometry(plan.engine, nim, plan.nsteps);
+  plan.geometry = canvas_geometry(plan.engine, nim, plan.nsteps,
+                                  path == PrintPath::InMemory ? max_canvas_pixels : max_banded_pixels);
+  const CanvasGeometry& g = plan.geometry;
+  PrintFigures& f = plan.figures;
+  f.cpw = g.cpw;
+  f.cell_pixels = g.cs;
+  f.frame_ncells = g.frame_ncells;
+  f.nsteps = plan.nsteps;
+  f.canvas_width = g.canvas_width();
+  f.canvas_height = g.canvas_heightp;
+  // The calibration that Interlace::calibrate will make, sized without resampling.
+  const CalibrationSize calibration = calibration_size(f.canvas_width, settings.lpi * g.cs, settings.hppi);
+  f.width = calibration.width();
+  f.height = g.canvas_heightp;
+  f.cs = g.cs * calibration.factor;
+  f.lpi = settings.hppi / f.cs;
+  f.vppi = plan.engine.vppi;
+  f.resolution = {settings.hppi, plan.engine.vppi};
   return plan;
 }
 
@@ -111,16 +134,14 @@ Sequence lens_views(int nim, const ViewReader& read_view, const InterlacePrintSe
 }
 
 Sequence lens_views(const Sequence& views, const InterlacePrintSettings& settings, imaging::Progress& progress) {
-  std::vector<ViewShape> shapes;
-  for (const Image& view : views) shapes.push_back({view.width(), view.height(), view.mode()});
-  check_same_shape(shapes);
+  detail::check_views_alike(views);
   return reduce_views(static_cast<int>(views.size()), settings, progress,
                       [&](int i) -> const Image& { return views[static_cast<std::size_t>(i)]; });
 }
 
 InterlacedPrint interlace_lens_views(Sequence views, const InterlacePrintSettings& settings,
                                      imaging::Progress& progress) {
-  require_views(static_cast<int>(views.size()));
+  detail::require_views(static_cast<int>(views.size()));
   const PrintPlan plan = plan_print(settings, static_cast<int>(views.size()), views.front().height());
   // Taken left to right, the last view is the leftmost column of every cell.
   if (settings.direction == Direction::LR) std::reverse(views.begin(), views.end());
@@ -134,27 +155,17 @@ InterlacedPrint interlace_lens_views(Sequence views, const InterlacePrintSetting
   views = Sequence();
   progress.check();
 
-  InterlacedPrint print;
-  print.cpw = inter.cpw;
-  print.cell_pixels = static_cast<int>(inter.cs);
-  print.frame_ncells = inter.frame_ncells;
-  print.nsteps = inter.nsteps;
-  print.canvas_width = inter.im.width();
-  print.canvas_height = inter.im.height();
-
   progress.stage("Calibrating...");
   inter.calibrate(settings.lpi, settings.hppi);
+  InterlacedPrint print;
+  static_cast<PrintFigures&>(print) = plan.figures;
   print.image = std::move(inter.im);
-  print.cs = inter.cs;
-  print.lpi = inter.lpic;
-  print.vppi = plan.engine.vppi;
-  print.resolution = {settings.hppi, plan.engine.vppi};
   return print;
 }
 
 InterlacedPrint interlace_print(const Sequence& views, const InterlacePrintSettings& settings,
                                 imaging::Progress& progress) {
-  require_views(static_cast<int>(views.size()));
+  detail::require_views(static_cast<int>(views.size()));
   // Refuse an impossible job before the views are reduced.
   plan_print(settings, static_cast<int>(views.size()), views.front().height());
   return interlace_lens_views(lens_views(views, settings, progress), settings, progress);

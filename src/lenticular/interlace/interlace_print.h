@@ -36,9 +36,12 @@ struct InterlacePrintSettings {
   bool operator==(const InterlacePrintSettings&) const = default;
 };
 
-/// The print and the figures a user checks it by.
-struct InterlacedPrint {
-  imaging::Image image;
+/// How a print is made: whole in memory (then shown and saved from the viewer), or band by
+/// band straight into its file (print_bands.h), for prints larger than memory.
+enum class PrintPath { InMemory, Banded };
+
+/// The figures a user checks a print by; all known before any pixel is computed.
+struct PrintFigures {
   imaging::Resolution resolution;  ///< (hppi, vppi): the densities to save it with
   int cpw = 0;                     ///< view column width, pixels
   int cell_pixels = 0;             ///< cell size before calibration, pixels
@@ -47,8 +50,15 @@ struct InterlacedPrint {
   int nsteps = 0;                  ///< steps of each alignment target
   int canvas_width = 0;            ///< canvas before calibration, pixels
   int canvas_height = 0;
+  int width = 0;  ///< the calibrated print, pixels
+  int height = 0;
   double lpi = 0;                  ///< pitch the calibrated print realises
   double vppi = 0;                 ///< vertical printing density
+};
+
+/// The print and its figures.
+struct InterlacedPrint : PrintFigures {
+  imaging::Image image;
 };
 
 /// Steps of the alignment targets: int(max(hppi / 2 / lpi, 7)), plus 1 when even (720 ppi
@@ -65,17 +75,21 @@ double print_vppi(int view_height, double picth);
 /// or beyond the canvas limit.
 int lens_columns(const InterlacePrintSettings& settings);
 
-/// What the engine will be given for `nim` views `view_height` rows high.
+/// What the engine will be given for `nim` views `view_height` rows high, and the print
+/// that will come out.
 struct PrintPlan {
   InterlaceSettings engine;  ///< with vppi from print_vppi
   int nsteps = 0;
   CanvasGeometry geometry;
+  PrintFigures figures;
 };
 
 /// Checks every setting and the canvas size without allocating anything, so a caller can
 /// refuse a job before reading its views. Throws std::invalid_argument (fewer than two
-/// views, a setting that is not a positive number, a canvas beyond the limit).
-PrintPlan plan_print(const InterlacePrintSettings& settings, int nim, int view_height);
+/// views, a setting that is not a positive number, a canvas beyond the limit of the path:
+/// max_canvas_pixels in memory, only the side limit band by band).
+PrintPlan plan_print(const InterlacePrintSettings& settings, int nim, int view_height,
+                     PrintPath path = PrintPath::InMemory);
 
 /// One view resized to lens_columns(settings) × its own height with settings.filter.
 imaging::Image lens_view(const imaging::Image& view, const InterlacePrintSettings& settings);

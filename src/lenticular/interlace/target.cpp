@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Alignment target. Every row of a target is the same until the centre marks go on, and the
-// reduction and calibration are horizontal only, so the target is built as one row and
-// then repeated down the canvas height: the same pixels as drawing it full height.
+// reduction and calibration are horizontal only, so the target is built as one row (and
+// that row with the mark) and then repeated down the canvas height: the same pixels as
+// drawing it full height.
 #include "lenticular/interlace/target.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -46,15 +48,6 @@ Fraction decimal_fraction(double x) {
   return {f.num / common, f.den / common};
 }
 
-/// Image of `row` repeated `height` times.
-Image repeat_row(const Image& row, int height) {
-  Image out = Image::uninitialized(row.width(), height, row.mode());
-  imaging::parallel_for(0, height, [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
-    for (std::ptrdiff_t y = begin; y < end; ++y) std::memcpy(out.row(static_cast<int>(y)), row.row(0), row.stride());
-  }, 64);
-  return out;
-}
-
 }  // namespace
 
 Fraction nearest_fraction(double x, long long max_den) {
@@ -86,7 +79,7 @@ Fraction nearest_fraction(double x, long long max_den) {
   return {p0 + k * p1, q0 + k * q1};
 }
 
-Target target(const Interlace& inter, int nsteps, double a, double d) {
+TargetRows target_rows(const TargetGrid& grid, int nsteps, double a, double d) {
   if (nsteps < 1) throw std::invalid_argument("A target needs at least one step, not " + std::to_string(nsteps));
   if (!(std::isfinite(a) && a > 0))
     throw std::invalid_argument("The hairline width of a target must be positive, not " + format_decimal(a));
@@ -97,31 +90,45 @@ Target target(const Interlace& inter, int nsteps, double a, double d) {
   const long long drawn_width = truncate_to_int(fac * width);
   const long long cells = truncate_to_int(width);
   const long long bar = truncate_to_int(fac * a);
-  if (cells < 1 || drawn_width > max_canvas_side || cells * inter.cpw * nsteps > max_canvas_side)
+  if (cells < 1 || drawn_width > max_canvas_side || cells * grid.cpw * nsteps > max_canvas_side)
     throw std::invalid_argument("Cannot draw a target " + format_decimal(width) + " cells wide");
 
   // One row of each step view: white, a black hairline at i × sd, reduced to `cells` columns.
   imaging::Sequence views;
   views.reserve(static_cast<std::size_t>(nsteps));
   for (int i = 0; i < nsteps; ++i) {
-    Image view(static_cast<int>(drawn_width), 1, inter.mode, imaging::white);
+    Image view(static_cast<int>(drawn_width), 1, grid.mode, imaging::white);
     imaging::fill_box(view, {static_cast<int>(i * sd), 0, static_cast<int>(i * sd + bar), 1}, imaging::black);
     if (drawn_width != cells) view = imaging::resize(view, static_cast<int>(cells), 1, imaging::Filter::Bicubic);
     views.push_back(std::move(view));
   }
-  Image row(static_cast<int>(cells) * inter.cpw * nsteps, 1, inter.mode, imaging::white);
-  interlace(row, views, inter.cpw, 0, 0);
-  Calibrated calibrated = calim_centered(row, static_cast<double>(inter.cpw) * nsteps, inter.cs);
+  Image row(static_cast<int>(cells) * grid.cpw * nsteps, 1, grid.mode, imaging::white);
+  interlace(row, views, grid.cpw, 0, 0);
+  Calibrated calibrated = calim_centered(row, static_cast<double>(grid.cpw) * nsteps, grid.cs);
 
-  Target result{repeat_row(calibrated.image, inter.im.height()), calibrated.factor};
-  const int w = result.image.width();
-  const int cs = static_cast<int>(truncate_to_int(inter.cs));
+  TargetRows result{std::move(calibrated.image), Image(), 0, grid.height, calibrated.factor};
+  const int w = result.row.width();
+  const int cs = static_cast<int>(truncate_to_int(grid.cs));
   const int mark_width = cs + ((w - cs) % 2 != 0 ? 1 : 0);
-  const int mark_height = static_cast<int>(truncate_to_int(inter.marginhp / 3.0));
   const int mark_x = static_cast<int>(truncate_to_int((w - mark_width) / 2.0));
-  const int h = result.image.height();
-  imaging::fill_box(result.image, {mark_x, 0, mark_x + mark_width, mark_height}, imaging::black);
-  imaging::fill_box(result.image, {mark_x, h - mark_height, mark_x + mark_width, h}, imaging::black);
+  result.mark_height = std::min(static_cast<int>(truncate_to_int(grid.marginhp / 3.0)), grid.height);
+  result.marked_row = result.row.copy();
+  imaging::fill_box(result.marked_row, {mark_x, 0, mark_x + mark_width, 1}, imaging::black);
+  return result;
+}
+
+Target target(const Interlace& inter, int nsteps, double a, double d) {
+  const TargetRows rows =
+      target_rows({inter.mode, inter.cpw, inter.cs, inter.marginhp, inter.im.height()}, nsteps, a, d);
+  Target result{Image::uninitialized(rows.row.width(), rows.height, inter.mode), rows.factor};
+  imaging::parallel_for(
+      0, rows.height,
+      [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
+        for (std::ptrdiff_t y = begin; y < end; ++y)
+          std::memcpy(result.image.row(static_cast<int>(y)), rows.at(static_cast<int>(y)).row(0),
+                      rows.row.stride());
+      },
+      64);
   return result;
 }
 

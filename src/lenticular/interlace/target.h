@@ -31,6 +31,31 @@ struct Target {
   double factor = 1;
 };
 
+/// The cell grid a target is drawn on: the canvas's mode, view column width, cell size,
+/// margin height and height.
+struct TargetGrid {
+  imaging::Mode mode = imaging::Mode::RGB;
+  int cpw = 1;
+  double cs = 1;
+  int marginhp = 0;
+  int height = 0;
+};
+
+/// A target as rows: every row is `row`, except the top and bottom `mark_height` rows,
+/// which are `marked_row` (the centre marks drawn in). A print made band by band pastes
+/// these rows instead of holding the whole target.
+struct TargetRows {
+  imaging::Image row;         ///< one row, the calibrated target width
+  imaging::Image marked_row;  ///< the same with the centre mark
+  int mark_height = 0;
+  int height = 0;
+  double factor = 1;
+  /// Row y of the target (0 ≤ y < height).
+  const imaging::Image& at(int y) const {
+    return y < mark_height || y >= height - mark_height ? marked_row : row;
+  }
+};
+
 /// Builds the target for canvas `inter`: nsteps views of int(a + (nsteps − 1) × d) columns,
 /// view i white with a black bar a wide at column i × d (drawn at fac times the width,
 /// fac being the denominator of d as a fraction up to tenths, then reduced bicubically),
@@ -40,5 +65,8 @@ struct Target {
 /// Throws std::invalid_argument unless a and d are positive, nsteps ≥ 1 and the target
 /// is at least one column wide.
 Target target(const Interlace& inter, int nsteps, double a, double d);
+
+/// The rows of that target on `grid`, as target() builds them. Throws as target() does.
+TargetRows target_rows(const TargetGrid& grid, int nsteps, double a, double d);
 
 }  // namespace lenticular

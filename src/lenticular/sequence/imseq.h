@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/image.h"
+#include "lenticular/sequence/sequence_profile.h"
 
 namespace lenticular {
 
@@ -28,6 +29,8 @@ struct Imseq {
   /// "LR" or "RL" when a direction marker file was found.
   std::optional<std::string> dir;
   std::optional<bool> dir_specified;
+  /// The views' colour profile, which every file made from them carries.
+  SequenceProfile profile;
 };
 
 }  // namespace lenticular

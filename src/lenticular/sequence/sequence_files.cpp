@@ -109,6 +109,8 @@ LoadedSequence read_sequence(const std::vector<fs::path>& paths, imaging::Filter
   const int width = first.image.width(), height = first.image.height();
   const imaging::Mode mode = first.image.mode();
   loaded.first_resolution = first.resolution;
+  std::vector<std::optional<imaging::IccProfile>> profiles(paths.size());
+  profiles[0] = std::move(first.profile);
   loaded.images.resize(paths.size());
   loaded.images[0] = std::move(first.image);
   loaded.paths = paths;
@@ -120,7 +122,9 @@ LoadedSequence read_sequence(const std::vector<fs::path>& paths, imaging::Filter
     imaging::parallel_for(static_cast<std::ptrdiff_t>(start), static_cast<std::ptrdiff_t>(end),
                           [&](std::ptrdiff_t b, std::ptrdiff_t e) {
                             for (auto i = b; i < e; ++i) {
-                              imaging::Image image = read(paths[static_cast<std::size_t>(i)]).image;
+                              imaging::ImageFile file = read(paths[static_cast<std::size_t>(i)]);
+                              profiles[static_cast<std::size_t>(i)] = std::move(file.profile);
+                              imaging::Image image = std::move(file.image);
                               if (image.mode() != mode) image = imaging::convert(image, mode);
                               if (image.width() != width || image.height() != height)
                                 image = imaging::resize(image, width, height, filter);
@@ -129,6 +133,7 @@ LoadedSequence read_sequence(const std::vector<fs::path>& paths, imaging::Filter
                           });
     progress.fraction(static_cast<double>(end) / static_cast<double>(paths.size()));
   }
+  loaded.profile = sequence_profile(profiles, paths);
   return loaded;
 }
 
@@ -158,15 +163,16 @@ std::vector<fs::path> numbered_save_paths(const fs::path& chosen, std::size_t co
   return files;
 }
 
-void write_sequence(const std::vector<fs::path>& files, const imaging::Sequence& images, double par, int nom_dpi,
-                    imaging::Progress& progress) {
+void write_sequence(const std::vector<fs::path>& files, const imaging::Sequence& images, double par,
+                    int nom_dpi, imaging::Progress& progress,
+                    const std::optional<imaging::IccProfile>& profile) {
   const imaging::Resolution resolution{nom_dpi / par, static_cast<double>(nom_dpi)};
   const std::size_t count = std::min(files.size(), images.size());
   imaging::StagedFiles staged;
   try {
     for (std::size_t i = 0; i < count; ++i) {
       progress.check();
-      staged.add_image(files[i], images[i], resolution, {.drop_alpha = true});
+      staged.add_image(files[i], images[i], resolution, {.drop_alpha = true, .profile = profile});
       progress.fraction(static_cast<double>(i + 1) / static_cast<double>(count));
     }
     staged.commit();

@@ -20,6 +20,7 @@
 #include "imaging/progress.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/picture/picture.h"
+#include "lenticular/sequence/sequence_profile.h"
 
 namespace lenticular {
 
@@ -91,10 +92,12 @@ struct LoadedSequence {
   imaging::Sequence images;
   std::vector<std::filesystem::path> paths;
   std::optional<imaging::Resolution> first_resolution;
+  SequenceProfile profile;  ///< the colour profile the files embed
 };
 
-/// Reads the views. Later files of another pixel size are resized to the first file's
-/// size with `filter`; later files of another colour mode are converted to the first's.
+/// Reads the views with their colour profiles. Later files of another pixel size are
+/// resized to the first file's size with `filter`; later files of another colour mode are
+/// converted to the first's.
 /// Files are decoded in parallel. Throws SequenceError("Error", "Cannot read …") for an
 /// unreadable file.
 LoadedSequence read_sequence(const std::vector<std::filesystem::path>& paths, imaging::Filter filter,
@@ -107,13 +110,15 @@ LoadedSequence read_sequence(const std::vector<std::filesystem::path>& paths, im
 std::vector<std::filesystem::path> numbered_save_paths(const std::filesystem::path& chosen, std::size_t count,
                                                        const std::string& default_extension);
 
-/// Writes image i to files[i] with the resolution (nom_dpi / PAR, nom_dpi). An image the
-/// format cannot hold in its mode (RGBA as JPEG) is written as RGB. Every file goes to a
-/// temporary file beside it, and all are renamed into place only once all are written
-/// (the window's "Save active sequence", the interpolate tool's saves and the batch
-/// commands save through here). Throws SequenceError("Error", …) on the first failed
-/// write, after removing the temporary files: no file of the sequence is replaced.
+/// Writes image i to files[i] with the resolution (nom_dpi / PAR, nom_dpi) and the
+/// sequence's colour profile, when it has one. An image the format cannot hold in its mode
+/// (RGBA as JPEG) is written as RGB. Every file goes to a temporary file beside it, and all
+/// are renamed into place only once all are written (the window's "Save active sequence",
+/// the interpolate tool's saves and the batch commands save through here). Throws
+/// SequenceError("Error", …) on the first failed write, after removing the temporary
+/// files: no file of the sequence is replaced.
 void write_sequence(const std::vector<std::filesystem::path>& files, const imaging::Sequence& images,
-                    double par, int nom_dpi = 1000, imaging::Progress& progress = imaging::no_progress());
+                    double par, int nom_dpi = 1000, imaging::Progress& progress = imaging::no_progress(),
+                    const std::optional<imaging::IccProfile>& profile = std::nullopt);
 
 }  // namespace lenticular

@@ -99,9 +99,11 @@ bool save_gif(app::Data& data, const lenticular::GifAnimation& animation, int lo
   const QString chosen = data.dialogs->save_file(request);
   if (chosen.isEmpty()) return true;
   const std::filesystem::path file = chosen.toStdString();
+  const std::optional<imaging::IccProfile> profile = data.imseq.profile.profile;
   try {
-    app::run_long_work(data, {},
-                       [&](imaging::Progress&) { lenticular::write_gif_animation(file, animation, loops); });
+    app::run_long_work(data, {}, [&](imaging::Progress&) {
+      lenticular::write_gif_animation(file, animation, loops, profile);
+    });
   } catch (const std::exception& error) {
     data.dialogs->error("Error", QString::fromUtf8(error.what()));
     return false;

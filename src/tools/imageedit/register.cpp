@@ -185,6 +185,7 @@ std::optional<imaging::Image> register_and_store(app::Data& data, const imaging:
       QString("Registering %1 (%2 of %3)...").arg(qt_path(target.filename())).arg(index + 1).arg(count);
   std::optional<app::ProgressFrame> progress(std::in_place, data, stage);
   const double PAR = data.picture.PAR.value;
+  const std::optional<imaging::IccProfile> profile = data.imseq.profile.profile;
   std::optional<imaging::Image> registered;
   std::string write_error;
   try {
@@ -193,7 +194,7 @@ std::optional<imaging::Image> register_and_store(app::Data& data, const imaging:
       sink.fraction(static_cast<double>(index) / static_cast<double>(count));
       registered = lenticular::register_view(view, reference, measured);
       try {
-        lenticular::write_registered_view(target, *registered, PAR);
+        lenticular::write_registered_view(target, *registered, PAR, profile);
       } catch (const std::exception& e) {
         write_error = e.what();
       }
@@ -265,6 +266,7 @@ void register_tool(app::Data& data) {
                          data.dialogs->ask_yes_no("Measure", "Remeasure existing images?");
   const auto steps = lenticular::register_steps(sources, run.results, run.reference_image, remeasure);
   const double PAR = data.picture.PAR.value;
+  const std::optional<imaging::IccProfile> profile = data.imseq.profile.profile;
   imaging::Sequence taken;
   bool stored = true;
   for (std::size_t i = 0; i < views.size(); ++i) {
@@ -272,8 +274,9 @@ void register_tool(app::Data& data) {
     lenticular::RegisterStep step = steps[i];
     if (step == lenticular::RegisterStep::keep_reference) {
       try {
-        app::run_long_work(
-            data, {}, [&](imaging::Progress&) { lenticular::write_registered_view(target, views[i], PAR); });
+        app::run_long_work(data, {}, [&](imaging::Progress&) {
+          lenticular::write_registered_view(target, views[i], PAR, profile);
+        });
       } catch (const std::exception& e) {
         stored = false;
         data.dialogs->error("Error", QString::fromUtf8(e.what()));

@@ -1,22 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The computation runs off the GUI thread; the status label names the stage meanwhile, so
-// the window keeps painting while a large print is made.
+// the window keeps painting while a large print is made. A print too large to hold in
+// memory comfortably is made band by band straight into the file the user names first,
+// with the rows done, the time left and "Cancel"; a display-size picture made on the way
+// shows it afterwards.
 #include "tools/interlace/korvane.h"
 
+#include <QElapsedTimer>
+#include <QFont>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/background_canvas.h"
 #include "app/data.h"
 #include "app/lifecycle.h"
 #include "app/long_work.h"
+#include "app/show_graphics.h"
 #include "app/showsave_pattern.h"
 #include "app/workflow_panel.h"
 #include "forms/job.h"
 #include "imaging/errors.h"
+#include "imaging/io/output_file.h"
+#include "imaging/io/row_sink.h"
+#include "lenticular/display/print_preview.h"
 #include "lenticular/interlace/interlace_form.h"
 #include "lenticular/interlace/interlace_print.h"
+#include "lenticular/interlace/print_bands.h"
+#include "lenticular/interlace/print_job.h"
 #include "lenticular/setting_error.h"
 #include "lenticular/settings/paths_file.h"
 #include "lenticular/settings/preferences.h"
@@ -50,6 +68,166 @@ std::optional<lenticular::Settings> ask_settings(app::Data& data) {
   return converted;
 }
 
+/// The message of a refused or failed job, the settings named as the form labels them.
+QString refusal_text(const app::Data& data, const std::exception& error) {
+  const auto* setting = dynamic_cast<const lenticular::SettingError*>(&error);
+  if (!setting) return QString::fromUtf8(error.what());
+  const lenticular::FormTable table = lenticular::interlace_table(data.OS.toStdString(), false);
+  return QString::fromStdString(setting->named([&](const std::string& key) {
+    return lenticular::field_name(table, key, lenticular::engine_setting_name(key));
+  }));
+}
+
+/// The file a print made band by band goes to, asked before the work: a TIFF or PNG
+/// name on a disk with room for it. Empty when the user cancels.
+std::optional<std::filesystem::path> ask_print_file(app::Data& data, const std::string& name,
+                                                    const lenticular::PrintFigures& figures,
+                                                    imaging::Mode mode) {
+  for (;;) {
+    app::FileRequest request;
+    request.title = "Save " + QString::fromStdString(name);
+    request.initialdir = QString::fromStdString(data.paths["out"]);
+    request.filetypes = {{"images", {"*.tif", "*.tiff", "*.png"}}};
+    request.defaultextension = ".tif";
+    const QString chosen = data.dialogs->save_file(request);
+    if (chosen.isEmpty()) return std::nullopt;
+    const std::filesystem::path file = chosen.toStdString();
+    if (!imaging::is_streamable(file)) {
+      data.dialogs->error(
+          "Error",
+          QString::fromStdString(
+              "The print (" + std::to_string(figures.width) + " x " + std::to_string(figures.height) +
+              " pixels) is too large to hold in memory and is written into its file as it "
+              "is made, which TIFF and PNG files allow. Choose a .tif or .png file name."));
+      continue;
+    }
+    const auto free = app::disk_space_free(data, file);
+    const std::string problem =
+        free ? imaging::disk_room_problem(
+                   file, imaging::file_size_estimate(file, figures.width, figures.height, mode), *free)
+             : std::string();
+    if (!problem.empty()) {
+      data.dialogs->error("Error", QString::fromStdString(problem));
+      continue;
+    }
+    data.paths["out"] = file.parent_path().string();
+    lenticular::savepaths(data.paths, data.paths_file);
+    return file;
+  }
+}
+
+/// Passes progress on and keeps the fraction done where the window's timer reads it.
+class RowsProgress : public imaging::Progress {
+ public:
+  RowsProgress(imaging::Progress& inner, std::atomic<double>& done) : m_inner(inner), m_done(done) {}
+  void stage(const std::string& text) override { m_inner.stage(text); }
+  void fraction(double done) override {
+    m_done.store(done);
+    m_inner.fraction(done);
+  }
+  bool cancelled() const override { return m_inner.cancelled(); }
+
+ private:
+  imaging::Progress& m_inner;
+  std::atomic<double>& m_done;
+};
+
+/// The progress panel of a print made band by band: the stage, a bar, the rows done with
+/// the time left, and "Cancel".
+struct BandPanel {
+  QLabel* stage = nullptr;
+  QProgressBar* bar = nullptr;
+  QLabel* rows = nullptr;
+  QPushButton* cancel = nullptr;
+};
+
+BandPanel band_panel(app::Data& data) {
+  app::clear_desktop(data);
+  QFrame* frame = data.bc->get_frame();
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(5, 5, 5, 5);
+  BandPanel panel;
+  panel.stage = new QLabel("Interlacing...", frame);
+  panel.stage->setFont(QFont("Arial", 16));
+  panel.bar = new QProgressBar(frame);
+  panel.bar->setRange(0, 100);
+  panel.bar->setMinimumWidth(400);
+  panel.rows = new QLabel(frame);
+  panel.rows->setObjectName("rows");
+  panel.cancel = new QPushButton("Cancel", frame);
+  layout->addWidget(panel.stage);
+  layout->addWidget(panel.bar);
+  layout->addWidget(panel.rows);
+  layout->addWidget(panel.cancel, 0, Qt::AlignRight);
+  app::redraw(data);
+  return panel;
+}
+
+/// A print too large for memory: asked for its file first, then made band by band into
+/// it while the panel shows the rows done and the time left, with a display-size picture
+/// made on the way. Empty when the user cancelled or the work failed (after its message);
+/// no file is then left under the chosen name.
+std::optional<lenticular::PrintPreview> interlace_into_file(
+    app::Data& data, const imaging::Sequence& sequence, const lenticular::InterlacePrintSettings& settings,
+    const lenticular::PrintFigures& figures, const std::optional<imaging::IccProfile>& profile,
+    const std::string& name, std::filesystem::path& file) {
+  const imaging::Mode mode = sequence.front().mode();
+  const auto chosen = ask_print_file(data, name, figures, mode);
+  if (!chosen) return std::nullopt;
+  file = *chosen;
+
+  const lenticular::ViewerRoom room =
+      lenticular::viewer_room(data.bc->canvas_width(), data.bc->canvas_height());
+  const lenticular::ThumbnailGeometry shown =
+      lenticular::preview_size(figures.width, figures.height, figures.resolution.x_dpi,
+                               figures.resolution.y_dpi, room.width, room.height);
+  lenticular::PrintPreview preview(figures.width, figures.height, mode, shown.width, shown.height);
+
+  const BandPanel panel = band_panel(data);
+  std::atomic<double> done{0};
+  QElapsedTimer clock;
+  clock.start();
+  QTimer rows_timer;
+  const QPointer<QLabel> rows_label(panel.rows);
+  const auto show_rows = [&] {
+    if (!rows_label) return;
+    const auto rows = static_cast<long long>(std::llround(done.load() * figures.height));
+    rows_label->setText(QString::fromStdString(
+        lenticular::band_progress_text(rows, figures.height, static_cast<double>(clock.elapsed()) / 1000)));
+  };
+  QObject::connect(&rows_timer, &QTimer::timeout, show_rows);
+  show_rows();
+  rows_timer.start(250);
+  try {
+    app::run_long_work(data, {panel.stage, panel.bar, panel.cancel}, [&](imaging::Progress& progress) {
+      RowsProgress counted(progress, done);
+      const auto sink = imaging::open_row_sink(file, figures.width, figures.height, mode, figures.resolution,
+                                               {.profile = profile});
+      lenticular::interlace_in_bands(
+          sequence, settings, *sink, counted, 0,
+          [&](const imaging::Image& rows, int first) { preview.add(rows, first); });
+    });
+  } catch (const imaging::Cancelled&) {
+    app::clear_desktop(data);
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    app::clear_desktop(data);
+    data.dialogs->error("Error", refusal_text(data, e));
+    return std::nullopt;
+  }
+  rows_timer.stop();
+  app::clear_desktop(data);
+  return preview;
+}
+
+/// Ends the tool after a print has been made: the densities, the workflow step.
+void record_print(app::Data& data, const lenticular::PrintFigures& figures, bool prefilled) {
+  data.hppi = figures.resolution.x_dpi;
+  data.vppi = figures.resolution.y_dpi;
+  data.workflow.append(prefilled ? "Pattern generated" : "Interlaced");
+  app::display_workflow(data);
+}
+
 }  // namespace
 
 void korvane(app::Data& data, const imaging::Sequence& sequence) {
@@ -59,12 +237,25 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
   const std::optional<lenticular::Settings> converted = ask_settings(data);
   if (!converted) return;
 
+  // The views' colour profile goes into the print; views made by a tool have none.
+  const lenticular::SequenceProfile profile = prefilled ? lenticular::SequenceProfile{} : data.imseq.profile;
   lenticular::InterlacePrintSettings settings;
+  lenticular::PrintPlan plan;
+  lenticular::PrintPath path = lenticular::PrintPath::InMemory;
   try {
     const auto filter = lenticular::resize_filter(data.preferences);
     settings = lenticular::interlace_print_settings(*converted, filter);
+    // Everything that can be refused is refused before any work: the views' profiles, the
+    // settings, a print no file can hold. A print too large for memory goes band by band.
+    lenticular::require_one_profile(profile);
+    plan = lenticular::plan_print(settings, static_cast<int>(sequence.size()),
+                                  sequence.empty() ? 0 : sequence.front().height(),
+                                  lenticular::PrintPath::Banded);
+    path = lenticular::choose_print_path(plan.figures, static_cast<int>(sequence.size()),
+                                         sequence.front().height(), sequence.front().mode(),
+                                         app::memory_available(data));
   } catch (const std::exception& e) {
-    data.dialogs->error("Error", QString::fromUtf8(e.what()));
+    data.dialogs->error("Error", refusal_text(data, e));
     data.Korvane.reset();
     return;
   }
@@ -74,7 +265,24 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
     const QString dir = chkdir(data, *data.imseq.seqpath, QString::fromStdString(lenticular::direction_text(settings.direction)));
     settings.direction = dir == "RL" ? lenticular::Direction::RL : lenticular::Direction::LR;
   }
-  label->setText("Reading images...");
+  const std::string name = converted->contains("title") ? converted->text("title") : "interlace";
+
+  if (path == lenticular::PrintPath::Banded) {
+    std::filesystem::path file;
+    const auto preview =
+        interlace_into_file(data, sequence, settings, plan.figures, profile.profile, name, file);
+    if (preview) {
+      record_print(data, plan.figures, prefilled);
+      app::show_written_pattern(
+          data, *preview, "Saved as " + file.string() + ": " + lenticular::print_size_text(plan.figures));
+    } else {
+      app::cancel_actions(data);
+    }
+    data.Korvane.reset();
+    return;
+  }
+
+  if (label) label->setText("Reading images...");
   app::redraw(data);
   lenticular::savepaths(data.paths, data.paths_file);
 
@@ -87,32 +295,19 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
     app::clear_desktop(data);
     data.Korvane.reset();
     return;
-  } catch (const lenticular::SettingError& e) {
-    // The settings are named as the form labels them.
-    app::clear_desktop(data);
-    const lenticular::FormTable table = lenticular::interlace_table(data.OS.toStdString(), false);
-    data.dialogs->error("Error", QString::fromStdString(e.named([&](const std::string& key) {
-      return lenticular::field_name(table, key, lenticular::engine_setting_name(key));
-    })));
-    data.Korvane.reset();
-    return;
   } catch (const std::exception& e) {
-    // Settings the engine refuses (a canvas beyond the limit, views that do not fit) end
-    // here with the reason; nothing else changes.
+    // Settings the engine refuses (views that do not fit together) end here with the
+    // reason; nothing else changes.
     app::clear_desktop(data);
-    data.dialogs->error("Error", QString::fromUtf8(e.what()));
+    data.dialogs->error("Error", refusal_text(data, e));
     data.Korvane.reset();
     return;
   }
 
-  data.hppi = print.resolution.x_dpi;
-  data.vppi = print.resolution.y_dpi;
-  data.workflow.append(prefilled ? "Pattern generated" : "Interlaced");
-  app::display_workflow(data);
-  const std::string name = converted->contains("title") ? converted->text("title") : "interlace";
+  record_print(data, print, prefilled);
   // The status has done its work; it would show beside a narrow print.
   if (label) delete label->parentWidget();
-  app::showsave_pattern(data, print.image, name);
+  app::showsave_pattern(data, print.image, name, lenticular::print_size_text(print), profile.profile);
   data.Korvane.reset();
 }
 

@@ -81,7 +81,7 @@ void get_sequence(app::Data& data) {
   };
 
   const long long first_missing = location.first_serial + static_cast<long long>(paths.size());
-  const auto free = data.available_memory ? data.available_memory() : lenticular::available_memory_bytes();
+  const auto free = app::memory_available(data);
   if (free && lenticular::import_memory_required(first_missing, info.width, info.height, info.mode) > *free &&
       !data.dialogs->ask_yes_no("Memory", "This sequence may cause memory overflow. Proceed anyway?")) {
     apply_location();
@@ -107,6 +107,7 @@ void get_sequence(app::Data& data) {
   apply_location();
   data.imseq.mode = imaging::mode_name(loaded.images.front().mode());
   data.imseq.impaths = loaded.paths;
+  data.imseq.profile = std::move(loaded.profile);
   data.active_seq = imaging::copy_sequence(loaded.images);
   data.imseq.im = std::move(loaded.images);
   app::seqmenu_switch_state(data);
