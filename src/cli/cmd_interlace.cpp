@@ -65,7 +65,8 @@ InterlacePrintSettings settings_from_args(const cli::Args& args, InterlacePrintS
   s.marginh = args.number("marginh").value_or(s.marginh);
   if (args.has("direction")) {
     const auto direction = lenticular::direction_from_text(args.text("direction"));
-    if (!direction) throw cli::UsageError("Option --direction must be LR or RL, not \"" + args.text("direction") + "\"");
+    if (!direction)
+      throw cli::UsageError("Option --direction must be LR or RL, not \"" + args.text("direction") + "\"");
     s.direction = *direction;
   }
   if (args.has("tpos")) {
@@ -105,7 +106,8 @@ fs::path output_path(const cli::Args& args) {
 }
 
 std::string shape_text(const imaging::ImageInfo& info) {
-  return std::to_string(info.width) + " x " + std::to_string(info.height) + " " + imaging::mode_name(info.mode);
+  return std::to_string(info.width) + " x " + std::to_string(info.height) + " " +
+         imaging::mode_name(info.mode);
 }
 
 /// Reads every header. An explicit list must agree in size and mode (a sequence named by
@@ -230,7 +232,8 @@ int run_interlace(const cli::Args& args) {
   std::vector<fs::path> inputs = views;
   if (args.has("settings")) inputs.push_back(args.text("settings"));
   cli::refuse_inputs_as_outputs({out}, inputs);
-  if (views.size() < 2) throw std::runtime_error("A print needs at least two views, not " + std::to_string(views.size()));
+  if (views.size() < 2)
+    throw std::runtime_error("A print needs at least two views, not " + std::to_string(views.size()));
   const bool force_bands = args.has("stream");
   if (force_bands && !imaging::is_streamable(out))
     throw cli::UsageError("--stream writes .tif or .png files, not " + out.filename().string());
@@ -331,13 +334,16 @@ std::string help() {
              "  --picth  Picture height (mm); the vertical density follows from it [required]\n"
              "  --marginh  Margin height (mm) [5]\n"
              "  --direction  Sequence direction: LR (left to right: the views are reversed), RL [LR]\n"
-             "  --tpos  Alignment pattern position: ext (external), int (internal), ec (edge-centered) [ext]\n"
+             "  --tpos  Alignment pattern position: ext (external), int (internal), ec (edge-centered) "
+             "[ext]\n"
              "  --settings FILE  a settings file saved by the Interlace form (lengths in mm or inches); the "
              "picture is then fitted to the views, and options given with it win\n") +
          cli::filter_option_help + cli::output_option_help +
-         "  --stream  make the print band by band straight into its .tif or .png file, whatever its size (prints "
+         "  --stream  make the print band by band straight into its .tif or .png file, whatever its size "
+         "(prints "
          "too large for memory always are)\n"
-         "  --dry-run  state the print's size, its densities, the file size, the memory the job takes and the way "
+         "  --dry-run  state the print's size, its densities, the file size, the memory the job takes and "
+         "the way "
          "it is made, without making it\n"
          "  VIEW...  the views in stored order, of one size and mode; or FIRST_VIEW, the first view of a "
          "numbered sequence\n";
@@ -349,4 +355,6 @@ KORVANE_BATCH_COMMAND({"interlace",
                        "interlace --hppi H --lpi L --pictw MM --picth MM [--marginh 5] [--direction LR|RL] "
                        "[--tpos ext|int|ec] [--filter 0..5] [--settings FILE] [--stream] [--dry-run] "
                        "-o OUT (VIEW... | FIRST_VIEW)",
-                       run_interlace, help, {"stream", "dry-run"}});
+                       run_interlace,
+                       help,
+                       {"stream", "dry-run"}});

@@ -10,8 +10,8 @@
 #include "cli/command.h"
 #include "cli/form_options.h"
 #include "cli/output_files.h"
-#include "cli/terminal_progress.h"
 #include "cli/sequence_io.h"
+#include "cli/terminal_progress.h"
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
 #include "lenticular/seqedit/interpolate_job.h"
@@ -23,11 +23,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* usage =
-    "sequence interpolate (--n_int N [--interpolation-algorithm bi_directional|unidirectional] [--settings FILE] "
+    "sequence interpolate (--n_int N [--interpolation-algorithm bi_directional|unidirectional] [--settings "
+    "FILE] "
     "FIRST_VIEW FIRST_OUT | --resume FILE [FIRST_OUT]) [--frames K] [--filter N]";
 
 /// The intro window's information without its closing request to choose.
-std::string intro(const std::string& text) { return text.substr(0, text.rfind(" Choose one of the options below:")); }
+std::string intro(const std::string& text) {
+  return text.substr(0, text.rfind(" Choose one of the options below:"));
+}
 
 std::optional<int> frames_option(const cli::Args& args) {
   if (!args.has("frames")) return std::nullopt;
@@ -74,7 +77,8 @@ PlannedRun fresh_run(const cli::Args& args, const lenticular::FormTable& table, 
   const auto [in, out] = cli::in_and_out(args);
   PlannedRun run;
   run.first_out = out;
-  const lenticular::InterpolateSettings settings = lenticular::interpolate_settings(cli::form_settings(table, args));
+  const lenticular::InterpolateSettings settings =
+      lenticular::interpolate_settings(cli::form_settings(table, args));
   cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
   run.profile = input.profile.profile;
   run.job = lenticular::fresh_job(std::move(input.views), settings, input.PAR);
@@ -106,7 +110,8 @@ void save_frames(PlannedRun& run) {
   if (run.n_comp < static_cast<std::size_t>(job.n_int)) {
     const fs::path resume = lenticular::save_resume_file(job, files.front());
     std::cout << "Partial interpolated sequence saved: " << files.size() << " of " << job.n_int
-              << " frames; go on with: korvane-batch sequence interpolate --resume " << resume.string() << "\n";
+              << " frames; go on with: korvane-batch sequence interpolate --resume " << resume.string()
+              << "\n";
   } else {
     std::cout << "Interpolated " << job.views.size() << " views to " << files.size() << " frames\n";
   }
@@ -129,7 +134,8 @@ std::string help() {
   return cli::form_options_help(lenticular::interpolate_table("")) +
          "  --frames  stop once this many frames exist (more than 1), save them and write the resume file "
          "beside the first [all frames]\n"
-         "  --resume FILE  go on from a resume file (partial_interpolation_data.kvr); FIRST_OUT then defaults to "
+         "  --resume FILE  go on from a resume file (partial_interpolation_data.kvr); FIRST_OUT then "
+         "defaults to "
          "the stored name\n" +
          cli::sequence_io_help("JPEG");
 }

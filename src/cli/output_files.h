@@ -38,6 +38,7 @@ void make_output_folder(const std::filesystem::path& file);
 /// One image written where a command was told to: the folder made when missing, the
 /// file replaced only once complete (imaging::write_image).
 void write_output_image(const std::filesystem::path& file, const imaging::Image& image,
-                        std::optional<imaging::Resolution> resolution, const imaging::WriteOptions& options = {});
+                        std::optional<imaging::Resolution> resolution,
+                        const imaging::WriteOptions& options = {});
 
 }  // namespace cli

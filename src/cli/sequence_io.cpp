@@ -15,12 +15,14 @@ InputSequence read_input_sequence(const fs::path& first, imaging::Filter filter)
     throw lenticular::SequenceError("Error", "Cannot read " + first.string() + ": " + cause);
   input.location = lenticular::locate_sequence(first);
   input.paths = lenticular::sequence_paths(input.location);
-  if (input.paths.size() < 2) throw lenticular::SequenceError("Error", "We need at least two images in the sequence");
+  if (input.paths.size() < 2)
+    throw lenticular::SequenceError("Error", "We need at least two images in the sequence");
   input.markers = lenticular::read_markers(input.location.folder);
   lenticular::LoadedSequence loaded = lenticular::read_sequence(input.paths, filter);
   input.views = std::move(loaded.images);
   input.profile = std::move(loaded.profile);
-  input.PAR = lenticular::import_pixel_aspect(input.markers, loaded.first_resolution, lenticular::PixelAspect{});
+  input.PAR =
+      lenticular::import_pixel_aspect(input.markers, loaded.first_resolution, lenticular::PixelAspect{});
   return input;
 }
 
@@ -37,7 +39,8 @@ std::vector<fs::path> job_inputs(const InputSequence& input, const Args& args) {
   return inputs;
 }
 
-std::vector<fs::path> output_files(const fs::path& first_out, std::size_t count, const std::string& default_extension,
+std::vector<fs::path> output_files(const fs::path& first_out, std::size_t count,
+                                   const std::string& default_extension,
                                    const std::vector<fs::path>& inputs) {
   auto files = lenticular::numbered_save_paths(first_out, count, default_extension);
   refuse_inputs_as_outputs(files, inputs);
@@ -56,7 +59,8 @@ std::vector<fs::path> write_output_sequence(const fs::path& first_out, const ima
 }
 
 void write_numbered_sequence(const std::vector<fs::path>& files, const imaging::Sequence& views,
-                             const lenticular::PixelAspect& PAR, const std::optional<imaging::IccProfile>& profile) {
+                             const lenticular::PixelAspect& PAR,
+                             const std::optional<imaging::IccProfile>& profile) {
   if (files.empty()) return;
   make_output_folder(files.front());
   lenticular::write_sequence(files, views, PAR.value, 1000, imaging::no_progress(), profile);

@@ -98,7 +98,8 @@ TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {
        "grey.png is 30 x 20 L but view01.png is 30 x 20 RGB"},
       {job + o + two + " " + (dir / "view03.png").string(), 1, "view03.png"},
       {"--hppi 0 --lpi 40 --pictw 20 --picth 10" + o + two, 1, "interlace: --hppi must be positive, not 0.0"},
-      {"--hppi 720 --lpi -4 --pictw 20 --picth 10" + o + two, 1, "interlace: --lpi must be positive, not -4.0"},
+      {"--hppi 720 --lpi -4 --pictw 20 --picth 10" + o + two, 1,
+       "interlace: --lpi must be positive, not -4.0"},
       {"--hppi 96000000 --lpi 10 --pictw 20 --picth 10" + o + two, 1,
        "interlace: --hppi / --lpi = 9600000.0 needs alignment targets"},
       {"--hppi 1e7 --lpi 40 --pictw 20 --picth 10" + o + two, 1,
@@ -110,7 +111,8 @@ TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {
       {job + " --dpi 3" + o + two, 2, "Unknown option --dpi"},
       {job + two, 2, "Option -o (the output file) is required"},
       {job + " -o " + (dir / "print.bmp").string() + two, 2, "use a .png, .jpg, .tif or .gif file name"},
-      {job + " -o " + (dir / "view01.png" / "print.png").string() + two, 1, "view01.png is a file, not a folder"},
+      {job + " -o " + (dir / "view01.png" / "print.png").string() + two, 1,
+       "view01.png is a file, not a folder"},
   };
   for (const Case& c : cases) {
     const test_support::BatchRun r = run(c.args);

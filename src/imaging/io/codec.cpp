@@ -41,9 +41,12 @@ bool is_supported_extension(const std::filesystem::path& path) { return detail::
 
 ImageFile read_image(const std::filesystem::path& path) {
   switch (read_format(path)) {
-    case Format::png: return detail::read_png(path);
-    case Format::jpeg: return detail::read_jpeg(path);
-    case Format::tiff: return detail::read_tiff(path);
+    case Format::png:
+      return detail::read_png(path);
+    case Format::jpeg:
+      return detail::read_jpeg(path);
+    case Format::tiff:
+      return detail::read_tiff(path);
     case Format::gif: {
       Animation animation = detail::read_gif(path, true);
       return {std::move(animation.frames.front()), std::nullopt, std::move(animation.profile)};
@@ -54,10 +57,14 @@ ImageFile read_image(const std::filesystem::path& path) {
 
 ImageInfo read_image_info(const std::filesystem::path& path) {
   switch (read_format(path)) {
-    case Format::png: return detail::read_png_info(path);
-    case Format::jpeg: return detail::read_jpeg_info(path);
-    case Format::tiff: return detail::read_tiff_info(path);
-    case Format::gif: return detail::read_gif_info(path);
+    case Format::png:
+      return detail::read_png_info(path);
+    case Format::jpeg:
+      return detail::read_jpeg_info(path);
+    case Format::tiff:
+      return detail::read_tiff_info(path);
+    case Format::gif:
+      return detail::read_gif_info(path);
   }
   detail::fail_read(path, supported_types);
 }
@@ -82,7 +89,8 @@ std::unique_ptr<TempFile> staged_image(const std::filesystem::path& path, const 
   check_resolution(path, resolution);
   check_file_dimensions(path, image.width(), image.height());
   if (format == Format::jpeg && image.mode() == Mode::RGBA) {
-    if (!options.drop_alpha) fail_write(path, "JPEG cannot store transparency; convert the image to RGB first");
+    if (!options.drop_alpha)
+      fail_write(path, "JPEG cannot store transparency; convert the image to RGB first");
     WriteOptions opaque = options;
     opaque.drop_alpha = false;
     return staged_image(path, convert(image, Mode::RGB), resolution, opaque);
@@ -91,15 +99,20 @@ std::unique_ptr<TempFile> staged_image(const std::filesystem::path& path, const 
   switch (format) {
     case Format::png:
     case Format::tiff: {
-      const auto encoder = format == Format::png
-                               ? png_encoder(*out, image.width(), image.height(), image.mode(), resolution, options)
-                               : tiff_encoder(*out, image.width(), image.height(), image.mode(), resolution, options);
+      const auto encoder =
+          format == Format::png
+              ? png_encoder(*out, image.width(), image.height(), image.mode(), resolution, options)
+              : tiff_encoder(*out, image.width(), image.height(), image.mode(), resolution, options);
       encoder->rows(image.data(), image.height());
       encoder->finish();
       break;
     }
-    case Format::jpeg: write_jpeg(*out, image, resolution, options); break;
-    case Format::gif: write_gif(*out, std::span<const Image>(&image, 1), 0, std::nullopt, options.profile); break;
+    case Format::jpeg:
+      write_jpeg(*out, image, resolution, options);
+      break;
+    case Format::gif:
+      write_gif(*out, std::span<const Image>(&image, 1), 0, std::nullopt, options.profile);
+      break;
   }
   out->close();
   return out;
