@@ -14,6 +14,11 @@ if(KORVANE_WERROR)
   list(APPEND KORVANE_WARNINGS -Werror)
 endif()
 if(KORVANE_SANITIZE)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The instrumentation makes GCC 12 report false -Wmaybe-uninitialized inside std::regex
+    # and std::function; the normal build keeps the warning.
+    list(APPEND KORVANE_WARNINGS -Wno-maybe-uninitialized)
+  endif()
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
