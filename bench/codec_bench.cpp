@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Codecs on full-size pictures: saving a 7416 × 2120 RGB interlaced print as PNG (the
 // default fast writer, and zlib level 6 with adaptive filters for comparison), reading it
-// back, and reading and writing one 3000 × 2000 view.
+// back, and reading and writing one 3000 × 2000 view (about 6 MB as PNG).
+//
+// zlib against libdeflate, on the view's PNG data:
+// - reading: the whole-buffer path (libdeflate, our unfilter) against libpng row by row
+//   (zlib), and the two inflaters alone on the view's compressed data;
+// - writing: the writer's 512 KB strips deflated by zlib (run-length, level 1, each primed
+//   with the 32 KB before it and ended by a sync flush, so they join into one stream) and by
+//   libdeflate at level 1 (whole buffers only: its strips cannot be joined, as it can
+//   neither flush without ending the stream nor take a preset dictionary).
 //
 // The print is made here as an interlacer would make it: twelve smooth views of one scene
 // (a lit background, soft discs at different depths that shift from view to view, and a
@@ -9,80 +17,35 @@
 // KORVANE_BENCH_PRINT=<file.png> to also write the print there, for
 // bench/compare_png_save.sh.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
+#include "camera_views.h"
 #include "imaging/io/codec.h"
-#include "imaging/parallel.h"
+#include "imaging/io/codec_detail.h"
 
 namespace {
 
 using imaging::Image;
+using imaging::ImageFile;
 using imaging::Mode;
-
-struct Disc {
-  double x, y, radius, depth;  // depth: parallax in pixels per view step
-  double r, g, b;
-};
-
-// Smooth random values on a lattice of `scale` pixels, bilinearly interpolated: -1..1.
-double lattice(std::int64_t i, std::int64_t j) {
-  std::uint64_t h = static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full;
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 29;
-  return static_cast<double>(h >> 11) / static_cast<double>(1ull << 53) * 2.0 - 1.0;
-}
-
-double value_noise(double x, double y, double scale) {
-  const double u = x / scale, v = y / scale;
-  const double fu = std::floor(u), fv = std::floor(v);
-  const double a = u - fu, b = v - fv;
-  const auto i = static_cast<std::int64_t>(fu), j = static_cast<std::int64_t>(fv);
-  return (1 - b) * ((1 - a) * lattice(i, j) + a * lattice(i + 1, j)) + b * ((1 - a) * lattice(i, j + 1) + a * lattice(i + 1, j + 1));
-}
-
-// One view of the scene, `step` views away from the centre.
-void render_view(Image& view, double step) {
-  static constexpr Disc discs[] = {
-      {150, 600, 120, -2.0, 220, 60, 40}, {330, 1100, 200, 0.0, 40, 150, 210},
-      {460, 1600, 90, 1.5, 250, 220, 90}, {250, 1800, 150, 3.0, 90, 200, 120},
-  };
-  imaging::parallel_for(0, view.height(), [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
-    for (auto y = y0; y < y1; ++y) {
-      std::uint8_t* p = view.row(static_cast<int>(y));
-      for (int x = 0; x < view.width(); ++x, p += 3) {
-        const double fy = static_cast<double>(y);
-        double rgb[3] = {70 + 0.06 * x + 0.03 * fy, 90 + 0.05 * fy, 140 - 0.04 * x + 0.01 * fy};
-        for (const Disc& d : discs) {
-          const double dx = x - (d.x + d.depth * step), dy = fy - d.y;
-          const double edge = std::clamp((d.radius - std::sqrt(dx * dx + dy * dy)) / 6.0, 0.0, 1.0);
-          const double shade = 0.75 + 0.25 * (dy / d.radius);
-          rgb[0] += edge * (d.r * shade - rgb[0]);
-          rgb[1] += edge * (d.g * shade - rgb[1]);
-          rgb[2] += edge * (d.b * shade - rgb[2]);
-        }
-        // Texture of a photographed surface at two scales, shifting with the background,
-        // and a little sensor grain.
-        const double u = x + 0.5 * step;
-        const double texture = 5.0 * value_noise(u, fy, 3.0) + 4.0 * value_noise(u, fy, 11.0) +
-                               1.5 * lattice(x * 7919 + static_cast<std::int64_t>(step * 2), static_cast<std::int64_t>(y));
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::clamp(rgb[c] + texture, 0.0, 255.0));
-      }
-    }
-  });
-}
 
 Image make_print(int width, int height, int views) {
   const int lenses = width / views;
   Image print(width, height, Mode::RGB);
   Image view(lenses, height, Mode::RGB);
   for (int v = 0; v < views; ++v) {
-    render_view(view, v - (views - 1) / 2.0);
+    bench::render_view(view, v - (views - 1) / 2.0);
     // Under each lens the views run right to left.
     const int column = views - 1 - v;
     for (int y = 0; y < height; ++y)
@@ -122,33 +85,138 @@ BENCHMARK(BM_PngEncodePrint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 void BM_PngEncodePrintLevel6(benchmark::State& state) { encode(state, print_image(), 6); }
 BENCHMARK(BM_PngEncodePrintLevel6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 
-void decode(benchmark::State& state, const Image& image, const std::string& name) {
+template <class Read>
+void decode(benchmark::State& state, const Image& image, const std::string& name, Read&& read) {
   const auto path = scratch(name);
   imaging::write_image(path, image);
-  for (auto _ : state) benchmark::DoNotOptimize(imaging::read_image(path));
+  for (auto _ : state) benchmark::DoNotOptimize(read(path));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(image.byte_size()));
   std::filesystem::remove(path);
 }
 
-void BM_PngDecodePrint(benchmark::State& state) { decode(state, print_image(), "print.png"); }
+ImageFile read_any(const std::filesystem::path& path) { return imaging::read_image(path); }
+
+void BM_PngDecodePrint(benchmark::State& state) { decode(state, print_image(), "print.png", read_any); }
 BENCHMARK(BM_PngDecodePrint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 const Image& view_image() {
-  static const Image view = [] {
-    Image image(3000, 2000, Mode::RGB);
-    render_view(image, 0);
-    return image;
-  }();
+  static const Image view = bench::camera_view(0);
   return view;
 }
 
-void BM_PngDecodeView(benchmark::State& state) { decode(state, view_image(), "view.png"); }
+void BM_PngDecodeView(benchmark::State& state) { decode(state, view_image(), "view.png", read_any); }
 BENCHMARK(BM_PngDecodeView)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_PngDecodeViewLibpng(benchmark::State& state) {
+  decode(state, view_image(), "view.png", [](const std::filesystem::path& path) {
+    return imaging::detail::read_png(path, imaging::detail::PngDecoding::row_by_row);
+  });
+}
+BENCHMARK(BM_PngDecodeViewLibpng)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+/// The view as our writer stores it: its zlib stream (IDAT data) and the filtered rows.
+struct ViewStream {
+  std::vector<std::uint8_t> compressed, filtered;
+};
+
+const ViewStream& view_stream() {
+  static const ViewStream stream = [] {
+    const auto path = scratch("stream.png");
+    imaging::write_image(path, view_image());
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+    std::filesystem::remove(path);
+    ViewStream s;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+      const std::size_t length = std::size_t{file[at]} << 24 | std::size_t{file[at + 1]} << 16 |
+                                 std::size_t{file[at + 2]} << 8 | file[at + 3];
+      if (std::memcmp(&file[at + 4], "IDAT", 4) == 0)
+        s.compressed.insert(s.compressed.end(), file.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                            file.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+      at += length + 12;
+    }
+    s.filtered.resize(view_image().byte_size() + static_cast<std::size_t>(view_image().height()));
+    uLongf size = s.filtered.size();
+    if (uncompress(s.filtered.data(), &size, s.compressed.data(), s.compressed.size()) != Z_OK) std::abort();
+    return s;
+  }();
+  return stream;
+}
+
+void BM_InflateViewZlib(benchmark::State& state) {
+  const ViewStream& s = view_stream();
+  std::vector<std::uint8_t> out(s.filtered.size());
+  for (auto _ : state) {
+    uLongf size = out.size();
+    benchmark::DoNotOptimize(uncompress(out.data(), &size, s.compressed.data(), s.compressed.size()));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+}
+BENCHMARK(BM_InflateViewZlib)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_InflateViewLibdeflate(benchmark::State& state) {
+  const ViewStream& s = view_stream();
+  std::vector<std::uint8_t> out(s.filtered.size());
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(libdeflate_zlib_decompress(inflater, s.compressed.data(), s.compressed.size(),
+                                                        out.data(), out.size(), nullptr));
+  libdeflate_free_decompressor(inflater);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+}
+BENCHMARK(BM_InflateViewLibdeflate)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+constexpr std::size_t strip_bytes = std::size_t{1} << 19;
+
+/// Deflates the view's filtered rows strip by strip on one thread with `deflate_strip`,
+/// which returns the compressed size; reports the total in MB.
+template <class DeflateStrip>
+void deflate_strips(benchmark::State& state, DeflateStrip&& deflate_strip) {
+  const std::vector<std::uint8_t>& data = view_stream().filtered;
+  std::vector<std::uint8_t> out(2 * strip_bytes);
+  std::size_t total = 0;
+  for (auto _ : state) {
+    total = 0;
+    for (std::size_t at = 0; at < data.size(); at += strip_bytes)
+      total += deflate_strip(data.data(), at, std::min(strip_bytes, data.size() - at), out);
+  }
+  state.counters["MB"] = static_cast<double>(total) / 1e6;
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+
+void BM_DeflateStripsZlib(benchmark::State& state) {
+  deflate_strips(
+      state, [](const std::uint8_t* data, std::size_t at, std::size_t size, std::vector<std::uint8_t>& out) {
+        z_stream z{};
+        deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE);
+        if (at > 0) deflateSetDictionary(&z, data + at - 32768, 32768);
+        z.next_in = const_cast<Bytef*>(data + at);
+        z.avail_in = static_cast<uInt>(size);
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_SYNC_FLUSH);
+        const std::size_t written = out.size() - z.avail_out;
+        deflateEnd(&z);
+        return written;
+      });
+}
+BENCHMARK(BM_DeflateStripsZlib)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_DeflateStripsLibdeflate(benchmark::State& state) {
+  libdeflate_compressor* deflater = libdeflate_alloc_compressor(1);
+  deflate_strips(
+      state, [&](const std::uint8_t* data, std::size_t at, std::size_t size, std::vector<std::uint8_t>& out) {
+        return libdeflate_deflate_compress(deflater, data + at, size, out.data(), out.size());
+      });
+  libdeflate_free_compressor(deflater);
+}
+BENCHMARK(BM_DeflateStripsLibdeflate)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void BM_PngEncodeView(benchmark::State& state) { encode(state, view_image(), -1); }
 BENCHMARK(BM_PngEncodeView)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
-void BM_JpegDecodeView(benchmark::State& state) { decode(state, view_image(), "view.jpg"); }
+void BM_JpegDecodeView(benchmark::State& state) { decode(state, view_image(), "view.jpg", read_any); }
 BENCHMARK(BM_JpegDecodeView)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 }  // namespace

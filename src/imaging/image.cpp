@@ -61,7 +61,7 @@ void advise_huge_pages(std::uint8_t* data, std::size_t bytes) {
 #endif
 }
 
-std::unique_ptr<std::uint8_t[]> allocate(int width, int height, Mode mode, bool zero) {
+std::unique_ptr<std::uint8_t[]> allocate(int width, int height, Mode mode, bool zero, std::size_t slack = 0) {
   if (width < 0 || height < 0)
     throw ImageError("Invalid image size " + std::to_string(width) + " x " +
                      std::to_string(height));
@@ -70,12 +70,12 @@ std::unique_ptr<std::uint8_t[]> allocate(int width, int height, Mode mode, bool 
   if (bytes == 0) return nullptr;
   // More than the computer's memory could never be held; the system would grant it
   // lazily and stop the program half way through filling it.
-  if (bytes > std::numeric_limits<std::size_t>::max() / 2 || bytes > physical_memory_bytes())
+  if (bytes > std::numeric_limits<std::size_t>::max() / 2 - slack || bytes > physical_memory_bytes())
     throw ImageError("An image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels needs " +
                      gigabytes_text(static_cast<double>(bytes)) + " of memory, more than this computer has");
   try {
-    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
-    advise_huge_pages(data.get(), bytes);
+    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes + slack);
+    advise_huge_pages(data.get(), bytes + slack);
     if (zero) std::memset(data.get(), 0, bytes);
     return data;
   } catch (const std::bad_alloc&) {
@@ -94,9 +94,11 @@ Image::Image(int width, int height, Mode mode, Colour colour)
   fill(colour);
 }
 
-Image Image::uninitialized(int width, int height, Mode mode) {
+Image Image::uninitialized(int width, int height, Mode mode) { return uninitialized(width, height, mode, 0); }
+
+Image Image::uninitialized(int width, int height, Mode mode, std::size_t slack) {
   Image image;
-  image.m_data = allocate(width, height, mode, false);
+  image.m_data = allocate(width, height, mode, false, slack);
   image.m_width = width;
   image.m_height = height;
   image.m_mode = mode;
@@ -146,6 +148,16 @@ Sequence copy_sequence(const Sequence& sequence) {
   out.reserve(sequence.size());
   for (const Image& image : sequence) out.push_back(image.copy());
   return out;
+}
+
+std::unique_ptr<std::uint8_t[]> large_buffer(std::size_t bytes) {
+  try {
+    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    advise_huge_pages(data.get(), bytes);
+    return data;
+  } catch (const std::bad_alloc&) {
+    throw ImageError("Not enough memory for " + std::to_string(bytes / 1000000) + " MB of image data");
+  }
 }
 
 }  // namespace imaging

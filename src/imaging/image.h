@@ -65,6 +65,9 @@ class Image {
   /// Like the constructor but leaves the samples uninitialised: for kernels that write
   /// every sample anyway.
   static Image uninitialized(int width, int height, Mode mode);
+  /// The same with `slack` more writable bytes after the last row: room for a decoder that
+  /// builds the pixels in place from rows stored a little longer (PNG's filter bytes).
+  static Image uninitialized(int width, int height, Mode mode, std::size_t slack);
 
   Image(Image&& other) noexcept;
   Image& operator=(Image&& other) noexcept;
@@ -116,5 +119,10 @@ using Sequence = std::vector<Image>;
 
 /// An independent copy of every image of a sequence.
 Sequence copy_sequence(const Sequence& sequence);
+
+/// `bytes` uninitialised bytes for large working data (a file's compressed pixels), backed
+/// by huge pages where the system offers them, as image buffers are. Throws ImageError
+/// when the memory cannot be had.
+std::unique_ptr<std::uint8_t[]> large_buffer(std::size_t bytes);
 
 }  // namespace imaging

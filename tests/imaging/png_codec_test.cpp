@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PNG specifics: every stored layout reads into L, RGB or RGBA; the parallel writer makes
 // files that an independent decoder reads back exactly, the same bytes for any thread count.
-#include <png.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <variant>
 #include <vector>
 
+#include "imaging/errors.h"
 #include "imaging/io/codec.h"
+#include "imaging/io/codec_detail.h"
 #include "imaging/parallel.h"
 #include "support/golden_png.h"
 #include "support/temp_dir.h"
@@ -33,6 +37,7 @@ struct RawPng {
   std::vector<png_byte> palette_alpha;
   bool grey_transparent = false;
   png_color_16 transparent_grey{};
+  int filter = 0;  // one PNG_FILTER_… flag forces that filter on every row; 0 lets libpng choose
   std::vector<std::vector<png_byte>> rows;
 };
 
@@ -62,6 +67,7 @@ bool write_raw_png_c(std::FILE* file, const RawPng* raw, png_bytepp rows) {
   if (!raw->palette_alpha.empty())
     png_set_tRNS(png, info, raw->palette_alpha.data(), static_cast<int>(raw->palette_alpha.size()), nullptr);
   if (raw->grey_transparent) png_set_tRNS(png, info, nullptr, 0, &raw->transparent_grey);
+  if (raw->filter) png_set_filter(png, PNG_FILTER_TYPE_BASE, raw->filter);
   png_write_info(png, info);
   png_write_image(png, rows);
   png_write_end(png, info);
@@ -82,6 +88,27 @@ void write_raw_png(const std::filesystem::path& path, RawPng raw) {
 std::vector<char> file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put_bytes(const std::filesystem::path& path, const std::vector<char>& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+RawPng raw_of(const Image& image, int filter) {
+  const int types[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
+  RawPng raw = layout(image.width(), image.height(), 8, types[static_cast<int>(image.mode())]);
+  raw.filter = filter;
+  for (int y = 0; y < image.height(); ++y) raw.rows.emplace_back(image.row(y), image.row(y) + image.stride());
+  return raw;
+}
+
+/// What reading gives: the image, or the error's message.
+std::variant<Image, std::string> outcome(const std::function<ImageFile()>& read) {
+  try {
+    return read().image;
+  } catch (const ImageIoError& e) {
+    return std::string(e.what());
+  }
 }
 
 }  // namespace
@@ -147,6 +174,56 @@ TEST(Png, EveryStoredLayoutReadsAsLRgbOrRgba) {
     EXPECT_EQ(read.image.mode(), c.expected.mode());
     EXPECT_EQ(read.image, c.expected);
     EXPECT_EQ(read_image_info(dir / "layout.png").mode, c.expected.mode());
+  }
+}
+
+// Plain 8-bit files are inflated in one piece and unfiltered by vector kernels: every filter
+// on every mode, rows whose length is not a multiple of the vector width, many IDAT chunks.
+TEST(Png, WholeBufferDecodingGivesLibpngsPixelsForEveryFilter) {
+  const std::pair<const char*, int> filters[] = {{"none", PNG_FILTER_NONE},   {"sub", PNG_FILTER_SUB},
+                                                 {"up", PNG_FILTER_UP},       {"average", PNG_FILTER_AVG},
+                                                 {"Paeth", PNG_FILTER_PAETH}, {"adaptive", 0}};
+  TempDir dir;
+  for (const Mode mode : {Mode::L, Mode::RGB, Mode::RGBA})
+    for (const auto& [name, filter] : filters) {
+      SCOPED_TRACE(mode_name(mode) + " " + name);
+      const Image image = test_support::busy_image(203, 97, mode);
+      write_raw_png(dir / "f.png", raw_of(image, filter));
+      EXPECT_EQ(read_image(dir / "f.png").image, image);
+    }
+}
+
+// A damaged file reads as libpng reads it: the same pixels or the same message.
+TEST(Png, DamagedDataFailsAsWithLibpng) {
+  TempDir dir;
+  Image image(300, 200, Mode::RGB);  // noise, so the data spans many chunks
+  std::uint32_t state = 1;
+  for (std::size_t i = 0; i < image.byte_size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    image.data()[i] = static_cast<std::uint8_t>(state >> 24);
+  }
+  write_raw_png(dir / "good.png", raw_of(image, 0));
+  const std::vector<char> good = file_bytes(dir / "good.png");
+  ASSERT_GT(good.size(), 100000u);  // libpng writes 8 KB IDAT chunks: many of them
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<char>&)> damage;
+  };
+  const Case cases[] = {
+      {"a flipped byte in the middle", [](std::vector<char>& b) { b[b.size() / 2] ^= 0x10; }},
+      {"cut in the middle", [](std::vector<char>& b) { b.resize(b.size() / 2); }},
+      {"without IEND", [](std::vector<char>& b) { b.resize(b.size() - 12); }},
+      {"bytes after IEND", [](std::vector<char>& b) { b.insert(b.end(), 100, 'x'); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char> bytes = good;
+    c.damage(bytes);
+    put_bytes(dir / "bad.png", bytes);
+    const auto fast = outcome([&] { return read_image(dir / "bad.png"); });
+    const auto libpng =
+        outcome([&] { return detail::read_png(dir / "bad.png", detail::PngDecoding::row_by_row); });
+    EXPECT_EQ(fast, libpng);
   }
 }
 

@@ -65,7 +65,10 @@ void check_resolution(const std::filesystem::path& path, const std::optional<Res
 
 // Per-format entry points; `path` is what messages name.
 ImageInfo read_png_info(const std::filesystem::path& path);
-ImageFile read_png(const std::filesystem::path& path);
+/// How PNG image data is decoded: plain 8-bit files from one inflated buffer (the fast
+/// default), or every file row by row through libpng (for comparison in benchmarks and tests).
+enum class PngDecoding { whole_buffer, row_by_row };
+ImageFile read_png(const std::filesystem::path& path, PngDecoding decoding = PngDecoding::whole_buffer);
 
 /// A file format written row by row into a temporary file: the whole image at once or band
 /// by band give the same bytes.

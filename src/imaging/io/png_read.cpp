@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PNG reading with libpng. libpng reports errors by longjmp, so every call into it happens
 // inside a C-style function that holds no C++ object with a destructor and returns false on
-// failure; the C++ side throws afterwards.
+// failure; the C++ side throws afterwards. The image data of plain 8-bit files is inflated
+// in one call instead (png_inflate.cpp); libpng reads their header and decodes the rest.
 #include <png.h>
 
 #include <csetjmp>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "imaging/io/codec_detail.h"
+#include "imaging/io/png_detail.h"
 
 namespace imaging::detail {
 
@@ -24,6 +26,7 @@ struct PngReadState {
   png_uint_32 height = 0;
   int channels = 0;
   int passes = 1;
+  bool plain = false;  // 8-bit grey, RGB or RGBA, not interlaced: nothing to convert
   bool has_resolution = false;
   png_uint_32 x_ppm = 0;
   png_uint_32 y_ppm = 0;
@@ -57,6 +60,10 @@ bool png_read_header(PngReadState* s) {
 
   const int colour = png_get_color_type(s->png, s->info);
   const bool transparent = png_get_valid(s->png, s->info, PNG_INFO_tRNS) != 0;
+  s->plain =
+      png_get_bit_depth(s->png, s->info) == 8 && !transparent &&
+      png_get_interlace_type(s->png, s->info) == PNG_INTERLACE_NONE &&
+      (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_RGB || colour == PNG_COLOR_TYPE_RGB_ALPHA);
   if (png_get_bit_depth(s->png, s->info) == 16) png_set_strip_16(s->png);
   if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s->png);
   if (colour == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(s->png);
@@ -105,7 +112,8 @@ struct PngStructs : PngReadState {
 
 class PngReader {
  public:
-  explicit PngReader(const std::filesystem::path& path) : m_path(path), m_file(open_input(path)) {
+  PngReader(const std::filesystem::path& path, PngDecoding decoding)
+      : m_path(path), m_file(open_input(path)), m_decoding(decoding) {
     m_state.file = m_file.get();
     if (!png_read_header(&m_state)) fail();
   }
@@ -128,6 +136,12 @@ class PngReader {
     if (m_state.channels != 1 && m_state.channels != 3 && m_state.channels != 4)
       fail_read(m_path, "unexpected PNG layout");
     check_decoded_size(m_path, header.width, header.height, m_state.channels);
+    if (m_decoding == PngDecoding::whole_buffer && m_state.plain) {
+      Image image = inflate_png_pixels(m_file.get(), header.width, header.height, header.mode);
+      if (!image.empty()) return {std::move(image), header.resolution};
+      // Something unusual: libpng decodes the file again and names the fault, if any.
+      return PngReader(m_path, PngDecoding::row_by_row).read();
+    }
     Image image = Image::uninitialized(header.width, header.height, header.mode);
     if (!png_read_pixels(&m_state, image.data(), image.stride())) fail();
     return {std::move(image), header.resolution, std::move(header.profile)};
@@ -144,13 +158,18 @@ class PngReader {
 
   std::filesystem::path m_path;
   FilePtr m_file;
+  PngDecoding m_decoding;
   PngStructs m_state;
 };
 
 }  // namespace
 
-ImageInfo read_png_info(const std::filesystem::path& path) { return PngReader(path).info(); }
+ImageInfo read_png_info(const std::filesystem::path& path) {
+  return PngReader(path, PngDecoding::row_by_row).info();
+}
 
-ImageFile read_png(const std::filesystem::path& path) { return PngReader(path).read(); }
+ImageFile read_png(const std::filesystem::path& path, PngDecoding decoding) {
+  return PngReader(path, decoding).read();
+}
 
 }  // namespace imaging::detail
