@@ -29,9 +29,28 @@ QImage to_qimage(const imaging::Image& image) {
 }
 
 QImage to_display_qimage(const imaging::Image& image) {
-  const QImage converted = to_qimage(image);
-  return converted.convertToFormat(image.mode() == imaging::Mode::RGBA ? QImage::Format_ARGB32_Premultiplied
-                                                                       : QImage::Format_RGB32);
+  if (image.empty()) return {};
+  const imaging::Mode mode = image.mode();
+  QImage out(image.width(), image.height(),
+             mode == imaging::Mode::RGBA ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    const std::uint8_t* in = image.row(y);
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      switch (mode) {
+        case imaging::Mode::L:
+          line[x] = qRgb(in[x], in[x], in[x]);
+          break;
+        case imaging::Mode::RGB:
+          line[x] = qRgb(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+          break;
+        case imaging::Mode::RGBA:
+          line[x] = qPremultiply(qRgba(in[4 * x], in[4 * x + 1], in[4 * x + 2], in[4 * x + 3]));
+          break;
+      }
+    }
+  }
+  return out;
 }
 
 imaging::Image from_qimage(const QImage& image) {

@@ -12,9 +12,9 @@ namespace app {
 /// An L image becomes Grayscale8, RGB becomes RGB888, RGBA becomes RGBA8888.
 QImage to_qimage(const imaging::Image& image);
 
-/// The same pixels in the format the screen draws (RGB32, or premultiplied ARGB32 with
-/// alpha), so that making a pixmap of it is a plain copy. Safe off the GUI thread: panels
-/// prepare their images with it while the window keeps painting.
+/// The image in the pixel format the screen draws from (RGB32, or premultiplied ARGB32
+/// with alpha), so that a QPixmap made from it needs no conversion on the GUI thread. May
+/// be called on any thread.
 QImage to_display_qimage(const imaging::Image& image);
 
 /// Grey images become L, images with alpha RGBA, all others RGB.

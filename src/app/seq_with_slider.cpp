@@ -44,8 +44,15 @@ void SeqWithSlider::build(const ThumbnailMaker& make, int xmargin, int ymargin) 
       lenticular::viewer_room(data.bc->canvas_width(), data.bc->canvas_height(), xmargin, ymargin);
   canvas_window_width = room.width;
   canvas_window_height = room.height;
-  lenticular::Thumbnails made = run_long_work(
-      data, {}, [&](imaging::Progress& progress) { return make(room.width, room.height, progress); });
+  // The screen images are made on the worker too: converting them is the costly part of
+  // making pixmaps, which the GUI thread then only wraps.
+  std::vector<QImage> screen_images;
+  lenticular::Thumbnails made = run_long_work(data, {}, [&](imaging::Progress& progress) {
+    lenticular::Thumbnails thumbnails = make(room.width, room.height, progress);
+    for (const imaging::Image& thumbnail : thumbnails.images)
+      screen_images.push_back(to_display_qimage(thumbnail));
+    return thumbnails;
+  });
   thumbnails = std::move(made.images);
   thumbnails_scale = made.geometry.scale;
   thumbnails_scalex = made.geometry.scale_x;
@@ -82,8 +89,7 @@ void SeqWithSlider::build(const ThumbnailMaker& make, int xmargin, int ymargin) 
   m_grid->addWidget(slider, 1, 0, Qt::AlignLeft);
   connect(slider, &QSlider::valueChanged, this, [this](int s) { update_slider(s); });
 
-  for (const imaging::Image& thumbnail : thumbnails)
-    tk_seq.push_back(QPixmap::fromImage(to_qimage(thumbnail)));
+  for (QImage& screen_image : screen_images) tk_seq.push_back(QPixmap::fromImage(std::move(screen_image)));
   update_slider(1);
 }
 
@@ -111,8 +117,9 @@ void SeqWithSlider::add_image(const imaging::Image& new_im) {
   add_thumbnail(std::move(made.images.front()));
 }
 
-void SeqWithSlider::add_thumbnail(imaging::Image thumbnail) {
-  tk_seq.push_back(QPixmap::fromImage(to_qimage(thumbnail)));
+void SeqWithSlider::add_thumbnail(imaging::Image thumbnail, QImage screen_image) {
+  if (screen_image.isNull()) screen_image = to_display_qimage(thumbnail);
+  tk_seq.push_back(QPixmap::fromImage(std::move(screen_image)));
   thumbnails.push_back(std::move(thumbnail));
   const int count = static_cast<int>(tk_seq.size());
   {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QImage>
 #include <QPixmap>
 #include <functional>
 #include <span>
@@ -50,8 +51,9 @@ class SeqWithSlider : public QFrame {
   void update_slider(int s);
   /// Appends one image (its thumbnail is made for this viewer's room) and shows it.
   void add_image(const imaging::Image& new_im);
-  /// Appends a thumbnail already made for this viewer's room and shows it.
-  void add_thumbnail(imaging::Image thumbnail);
+  /// Appends a thumbnail already made for this viewer's room and shows it; `screen_image`
+  /// is its to_display_qimage() when made beforehand (off the GUI thread).
+  void add_thumbnail(imaging::Image thumbnail, QImage screen_image = {});
   /// Hides the slider.
   void remove_slider();
   /// The viewer's grid: canvas in row 0, slider in row 1; tools use the rows below.

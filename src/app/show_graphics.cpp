@@ -9,6 +9,7 @@
 
 #include "app/background_canvas.h"
 #include "app/data.h"
+#include "app/image_qt.h"
 #include "app/long_work.h"
 #include "app/seq_with_slider.h"
 #include "imaging/resample/resample.h"
@@ -77,11 +78,12 @@ SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq) {
       progress.check();
       auto made = std::make_shared<lenticular::Thumbnails>(lenticular::get_thumbnails_window(
           seq.subspan(static_cast<std::size_t>(i - 1), 1), room_width, room_height, par));
+      auto screen_image = std::make_shared<QImage>(to_display_qimage(made->images.front()));
       QMetaObject::invokeMethod(
           viewer,
-          [guard, made, i, n] {
+          [guard, made, screen_image, i, n] {
             if (!guard) return;
-            guard->add_thumbnail(std::move(made->images.front()));
+            guard->add_thumbnail(std::move(made->images.front()), std::move(*screen_image));
             guard->slider->setFixedWidth(guard->canvas_width * i / n);
             guard->update_slider(i);
           },
@@ -93,6 +95,20 @@ SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq) {
   QCoreApplication::sendPostedEvents(viewer, QEvent::MetaCall);
   if (guard) redraw(viewer);
   return guard;
+}
+
+SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq, PreparedThumbnails prepared) {
+  const double par = data.picture.PAR.value;
+  const lenticular::ViewerRoom room =
+      lenticular::viewer_room(data.bc->canvas_width(), data.bc->canvas_height());
+  if (seq.size() < 2 || prepared.room != room || prepared.PAR != par ||
+      prepared.thumbnails.images.size() != seq.size())
+    return show_graphics(data, seq);
+  auto* viewer = new SeqWithSlider(
+      data, [&](double, double, imaging::Progress&) { return std::move(prepared.thumbnails); }, 0, 0, par);
+  viewer->update_slider(static_cast<int>(seq.size()));
+  redraw(viewer);
+  return viewer;
 }
 
 void show_sequence(Data& data) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "imaging/image.h"
+#include "lenticular/display/thumbnails.h"
 
 namespace app {
 
@@ -22,6 +23,19 @@ class SeqWithSlider;
 ///   off the GUI thread) while the slider grows to the full width; image n is shown last.
 /// Returns the viewer.
 SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq);
+
+/// Thumbnails made ahead of the display (the import makes each as its view is read) for
+/// the viewer room and pixel aspect they were made for.
+struct PreparedThumbnails {
+  lenticular::ViewerRoom room;
+  double PAR = 1;
+  lenticular::Thumbnails thumbnails;
+};
+
+/// The same for two or more images with their thumbnails at hand: the viewer shows image n
+/// at once, the slider at n. When the work area or the picture's PAR has changed since the
+/// thumbnails were made (or they do not match `seq`), they are made again as above.
+SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq, PreparedThumbnails prepared);
 
 /// File > "View original sequence": the imported views.
 void show_sequence(Data& data);

@@ -9,7 +9,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <exception>
+#include <mutex>
 #include <type_traits>
 
 namespace imaging {
@@ -44,6 +47,39 @@ void parallel_for(std::ptrdiff_t begin, std::ptrdiff_t end, Body&& body, std::pt
       begin, end, tasks,
       [](void* b, std::ptrdiff_t part_begin, std::ptrdiff_t part_end) { (*static_cast<BodyType*>(b))(part_begin, part_end); },
       const_cast<void*>(static_cast<const void*>(&body)));
+}
+
+/// Calls body(i) once for every i in [begin, end), handing the items out in order, one at a
+/// time, to whichever thread is free: for items of uneven cost, such as files to decode.
+/// When bodies throw, the items after the first that failed are not started, and once the
+/// running ones have finished the exception of the lowest failing item is rethrown: the
+/// failure a loop in order would meet first, for any thread count.
+template <class Body>
+void parallel_for_each(std::ptrdiff_t begin, std::ptrdiff_t end, Body&& body) {
+  if (end <= begin) return;
+  std::atomic<std::ptrdiff_t> next{begin};
+  std::atomic<std::ptrdiff_t> stop{end};  // items from here on are not started
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
+  const std::ptrdiff_t threads = std::min<std::ptrdiff_t>(thread_count(), end - begin);
+  parallel_for(0, threads, [&](std::ptrdiff_t, std::ptrdiff_t) {
+    for (;;) {
+      const std::ptrdiff_t i = next.fetch_add(1);
+      if (i >= stop.load()) return;
+      try {
+        body(i);
+      } catch (...) {
+        // Items are handed out in order, so every item before i has started: the lowest
+        // failure is among those that run.
+        const std::lock_guard<std::mutex> lock(failure_mutex);
+        if (i < stop.load()) {
+          stop.store(i);
+          failure = std::current_exception();
+        }
+      }
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace imaging

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QSlider>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "app/background_canvas.h"
 #include "app/data.h"
 #include "app/lifecycle.h"
+#include "app/seq_with_slider.h"
 #include "app/tool_registry.h"
 #include "forms/job.h"
 #include "gui/support/form_driving.h"
@@ -90,6 +93,19 @@ TEST_F(MainPath, ImportReadsTheNumberedSequenceWithItsMarkers) {
   EXPECT_NE(testing_support::read_file(data.logfile).find(" - Sequence imported\n"), std::string::npos);
   ASSERT_EQ(s.dialogs().shown.size(), 1u);  // the file dialog only
   EXPECT_EQ(s.dialogs().shown[0].title, "Choose first sequence image");
+
+  // The active sequence is a copy of the original; the viewer shows the last view with the
+  // thumbnails the viewer makes of the active sequence, made while the views were read.
+  EXPECT_EQ(data.active_seq, *data.imseq.im);
+  EXPECT_NE(data.active_seq.front().data(), data.imseq.im->front().data());
+  auto* viewer = data.root->findChild<app::SeqWithSlider*>();
+  ASSERT_NE(viewer, nullptr);
+  const lenticular::ViewerRoom room =
+      lenticular::viewer_room(data.bc->canvas_width(), data.bc->canvas_height());
+  EXPECT_EQ(viewer->thumbnails,
+            lenticular::get_thumbnails_window(data.active_seq, room.width, room.height, 0.5).images);
+  EXPECT_EQ(viewer->slider->value(), 12);
+  EXPECT_EQ(viewer->slider->maximum(), 12);
 }
 
 TEST_F(MainPath, ImportFailuresLeaveTheSessionAsItWas) {
@@ -99,6 +115,9 @@ TEST_F(MainPath, ImportFailuresLeaveTheSessionAsItWas) {
   write_views("solo", 1, 1, 1);
   write_views("bad", 1, 1, 1);
   testing_support::write_file(folder / "bad2.png", "not a png");
+  write_views("mid", 1, 7, 1, 300, 200);
+  testing_support::write_file(folder / "mid4.png", "not a png");
+  fs::resize_file(folder / "mid6.png", 300);
   fs::create_directories(folder / "par");
   const fs::path keep = folder;
 
@@ -107,6 +126,7 @@ TEST_F(MainPath, ImportFailuresLeaveTheSessionAsItWas) {
       {keep / "final.png", "", "Image names error", "No serial number in first image"},
       {keep / "solo1.png", "", "Error", "We need at least two images in the sequence"},
       {keep / "bad1.png", "", "Error", "bad2.png"},
+      {keep / "mid1.png", "", "Error", "Cannot read mid4.png: not a PNG file"},  // the first damaged view
       {keep / "view001.png", "abc", "Error", "PAR.txt"},
   };
   for (const Case& c : cases) {
@@ -120,6 +140,11 @@ TEST_F(MainPath, ImportFailuresLeaveTheSessionAsItWas) {
     EXPECT_EQ(s.data().active_seq.size(), 3u) << c.file;
     EXPECT_EQ(s.data().imseq.alpha, "view") << c.file;
   }
+  // A failed reading leaves no progress frame and no half-shown sequence behind.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(s.data().root->findChild<app::SeqWithSlider*>(), nullptr);
+  EXPECT_EQ(s.data().root->findChild<QProgressBar*>(), nullptr);
+
   // Cancelling the dialog changes nothing either.
   s.dialogs().answer_path("");
   app::run_tool(s.data(), "Import sequence");

@@ -10,6 +10,7 @@
 
 #include "app/background_canvas.h"
 #include "app/data.h"
+#include "app/image_qt.h"
 #include "app/seq_with_slider.h"
 #include "app/show_graphics.h"
 #include "app/showsave_pattern.h"
@@ -80,6 +81,19 @@ TEST(Viewer, NewDisplayReplacesEarlierOnesButNotAWaitingPanel) {
   });
   app::showsave_pattern(data, views.front(), "pattern");
   EXPECT_TRUE(panel_kept);
+}
+
+// The viewer's pixmaps are made from screen-format images prepared off the GUI thread:
+// they must show what the images hold, alpha premultiplied.
+TEST(Viewer, ScreenImagesShowTheSamePixels) {
+  for (const imaging::Mode mode : {imaging::Mode::L, imaging::Mode::RGB, imaging::Mode::RGBA}) {
+    imaging::Image image(3, 2, mode);
+    for (std::size_t i = 0; i < image.byte_size(); ++i)
+      image.data()[i] = static_cast<std::uint8_t>(40 * i + 7);
+    const QImage screen = app::to_display_qimage(image);
+    const QImage reference = app::to_qimage(image).convertToFormat(screen.format());
+    EXPECT_EQ(screen, reference) << imaging::mode_name(mode);
+  }
 }
 
 TEST(Viewer, PixelAspectOfThePicture) {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "imaging/io/codec.h"
+#include "imaging/parallel.h"
 #include "support/icc_profiles.h"
 
 namespace fs = std::filesystem;
@@ -97,14 +98,64 @@ TEST_F(SequenceFolder, SavesNumberedFilesAtTheNominalDensityAndRgbaAsRgbJpeg) {
   for (const auto& entry : fs::directory_iterator(folder)) EXPECT_NE(entry.path().extension(), ".tmp");
 }
 
-TEST_F(SequenceFolder, UnreadableViewIsAClearError) {
-  view("s1.png");
-  std::ofstream(folder / "s2.png") << "not an image";
-  try {
-    read_sequence(sequence_paths(locate_sequence(folder / "s1.png")), imaging::Filter::Bicubic);
-    FAIL();
-  } catch (const SequenceError& e) {
-    EXPECT_NE(std::string(e.what()).find("s2.png"), std::string::npos) << e.what();
+namespace {
+
+/// Records every fraction reported.
+struct RecordingProgress : imaging::Progress {
+  void fraction(double done) override { fractions.push_back(done); }
+  std::vector<double> fractions;
+};
+
+}  // namespace
+
+// The views are read in parallel: any thread count gives the same views, each handed to the
+// visitor once, and the progress steps once per view.
+TEST_F(SequenceFolder, ParallelReadingGivesTheSameViewsAndStepsOncePerView) {
+  constexpr int n = 9;
+  for (int k = 1; k <= n; ++k)
+    view("p" + std::to_string(k) + ".png", 40 + k % 2, 30, static_cast<std::uint8_t>(20 * k));
+  const auto paths = sequence_paths(locate_sequence(folder / "p1.png"));
+  imaging::Sequence first_read;
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    imaging::set_thread_count(threads);
+    RecordingProgress progress;
+    std::vector<int> visits(n, 0);
+    const LoadedSequence seq =
+        read_sequence(paths, imaging::Filter::Bicubic, progress, [&](std::size_t i, const Image& v) {
+          EXPECT_EQ(v.width(), 41);
+          ++visits[i];
+        });
+    imaging::set_thread_count(0);
+    EXPECT_EQ(visits, std::vector<int>(n, 1));
+    ASSERT_EQ(progress.fractions.size(), std::size_t{n});
+    for (int k = 1; k <= n; ++k) EXPECT_DOUBLE_EQ(progress.fractions[k - 1], static_cast<double>(k) / n);
+    ASSERT_EQ(seq.images.size(), std::size_t{n});
+    if (first_read.empty())
+      first_read = imaging::copy_sequence(seq.images);
+    else
+      EXPECT_EQ(seq.images, first_read);
+  }
+  EXPECT_EQ(first_read[4].at(10, 10, 0), 100);  // each file in its place
+}
+
+// With damaged views in the middle, the message names the first of them in order, whichever
+// thread meets its damage first.
+TEST_F(SequenceFolder, UnreadableViewIsAClearErrorNamingTheFirstDamagedFile) {
+  for (int k = 1; k <= 9; ++k) view("s" + std::to_string(k) + ".png", 300, 200);
+  std::ofstream(folder / "s5.png") << "not an image";
+  fs::resize_file(folder / "s7.png", 200);  // cut short
+  const auto paths = sequence_paths(locate_sequence(folder / "s1.png"));
+  for (const int threads : {1, 2}) {
+    imaging::set_thread_count(threads);
+    try {
+      read_sequence(paths, imaging::Filter::Bicubic);
+      ADD_FAILURE() << "no error";
+    } catch (const SequenceError& e) {
+      EXPECT_EQ(e.title(), "Error");
+      EXPECT_EQ(std::string(e.what()), "Cannot read s5.png: not a PNG file") << threads;
+    }
+    imaging::set_thread_count(0);
   }
 }
 

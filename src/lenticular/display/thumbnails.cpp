@@ -39,6 +39,10 @@ ThumbnailGeometry thumbnail_geometry(int image_width, int image_height, double r
   return geometry;
 }
 
+imaging::Image thumbnail(const imaging::Image& image, const ThumbnailGeometry& geometry) {
+  return imaging::resize(image, geometry.width, geometry.height, imaging::Filter::Bicubic);
+}
+
 Thumbnails get_thumbnails_window(std::span<const imaging::Image> images, double room_width,
                                  double room_height, double PAR, imaging::Progress& progress) {
   Thumbnails thumbnails;
@@ -48,8 +52,7 @@ Thumbnails get_thumbnails_window(std::span<const imaging::Image> images, double 
   thumbnails.images.reserve(images.size());
   for (std::size_t i = 0; i < images.size(); ++i) {
     progress.check();
-    thumbnails.images.push_back(imaging::resize(images[i], thumbnails.geometry.width,
-                                                thumbnails.geometry.height, imaging::Filter::Bicubic));
+    thumbnails.images.push_back(thumbnail(images[i], thumbnails.geometry));
     progress.fraction(static_cast<double>(i + 1) / images.size());
   }
   return thumbnails;

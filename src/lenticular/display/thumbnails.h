@@ -43,6 +43,9 @@ struct ThumbnailGeometry {
 ThumbnailGeometry thumbnail_geometry(int image_width, int image_height, double room_width, double room_height,
                                      double PAR = 1);
 
+/// One image resized with the bicubic filter to the thumbnail size of `geometry`.
+imaging::Image thumbnail(const imaging::Image& image, const ThumbnailGeometry& geometry);
+
 /// The thumbnails of a sequence: every image resized with the bicubic filter to the size
 /// that thumbnail_geometry gives the first image (all get that size).
 struct Thumbnails {

@@ -95,44 +95,42 @@ std::optional<std::uint64_t> available_memory_bytes() {
   return std::nullopt;
 }
 
-LoadedSequence read_sequence(const std::vector<fs::path>& paths, imaging::Filter filter, imaging::Progress& progress) {
+LoadedSequence read_sequence(const std::vector<fs::path>& paths, imaging::Filter filter,
+                             imaging::Progress& progress, const ViewVisitor& visit) {
   LoadedSequence loaded;
   if (paths.empty()) return loaded;
-  auto read = [](const fs::path& path) {
-    try {
-      return imaging::read_image(path);
-    } catch (const imaging::ImageError& e) {
-      throw SequenceError("Error", e.what());
-    }
-  };
-  imaging::ImageFile first = read(paths.front());
-  const int width = first.image.width(), height = first.image.height();
-  const imaging::Mode mode = first.image.mode();
-  loaded.first_resolution = first.resolution;
-  std::vector<std::optional<imaging::IccProfile>> profiles(paths.size());
-  profiles[0] = std::move(first.profile);
-  loaded.images.resize(paths.size());
-  loaded.images[0] = std::move(first.image);
-  loaded.paths = paths;
-  // Decode a few files at a time in parallel; report between batches.
-  const std::size_t batch = static_cast<std::size_t>(std::max(imaging::thread_count(), 1));
-  for (std::size_t start = 1; start < paths.size(); start += batch) {
-    progress.check();
-    const std::size_t end = std::min(paths.size(), start + batch);
-    imaging::parallel_for(static_cast<std::ptrdiff_t>(start), static_cast<std::ptrdiff_t>(end),
-                          [&](std::ptrdiff_t b, std::ptrdiff_t e) {
-                            for (auto i = b; i < e; ++i) {
-                              imaging::ImageFile file = read(paths[static_cast<std::size_t>(i)]);
-                              profiles[static_cast<std::size_t>(i)] = std::move(file.profile);
-                              imaging::Image image = std::move(file.image);
-                              if (image.mode() != mode) image = imaging::convert(image, mode);
-                              if (image.width() != width || image.height() != height)
-                                image = imaging::resize(image, width, height, filter);
-                              loaded.images[static_cast<std::size_t>(i)] = std::move(image);
-                            }
-                          });
-    progress.fraction(static_cast<double>(end) / static_cast<double>(paths.size()));
+  const auto unreadable = [](const imaging::ImageError& e) { return SequenceError("Error", e.what()); };
+  // The first file's header sets the size and mode of all, so every file, the first
+  // included, can be read at once.
+  imaging::ImageInfo first;
+  try {
+    first = imaging::read_image_info(paths.front());
+  } catch (const imaging::ImageError& e) {
+    throw unreadable(e);
   }
+  std::vector<std::optional<imaging::IccProfile>> profiles(paths.size());
+  loaded.images.resize(paths.size());
+  loaded.paths = paths;
+  imaging::ItemProgress views_done(progress, paths.size());
+  imaging::parallel_for_each(0, static_cast<std::ptrdiff_t>(paths.size()), [&](std::ptrdiff_t i) {
+    progress.check();
+    const auto k = static_cast<std::size_t>(i);
+    imaging::ImageFile file;
+    try {
+      file = imaging::read_image(paths[k]);
+    } catch (const imaging::ImageError& e) {
+      throw unreadable(e);
+    }
+    imaging::Image& image = file.image;
+    if (image.mode() != first.mode) image = imaging::convert(image, first.mode);
+    if (image.width() != first.width || image.height() != first.height)
+      image = imaging::resize(image, first.width, first.height, filter);
+    if (k == 0) loaded.first_resolution = file.resolution;
+    profiles[k] = std::move(file.profile);
+    if (visit) visit(k, image);
+    loaded.images[k] = std::move(image);
+    views_done.item_done();
+  });
   loaded.profile = sequence_profile(profiles, paths);
   return loaded;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -95,13 +96,19 @@ struct LoadedSequence {
   SequenceProfile profile;  ///< the colour profile the files embed
 };
 
-/// Reads the views with their colour profiles. Later files of another pixel size are
-/// resized to the first file's size with `filter`; later files of another colour mode are
-/// converted to the first's.
-/// Files are decoded in parallel. Throws SequenceError("Error", "Cannot read …") for an
-/// unreadable file.
+/// Called once for every view as soon as it is read, with its index, on the thread that
+/// read it while other views are read on other threads: for work each view needs once
+/// (its thumbnail), done while the view is fresh in the cache.
+using ViewVisitor = std::function<void(std::size_t index, const imaging::Image& view)>;
+
+/// Reads the views with their colour profiles. Later files of another pixel size are resized to the first file's
+/// size with `filter`; later files of another colour mode are converted to the first's.
+/// Files are decoded in parallel, each handed to `visit` when it is ready; progress
+/// advances once per view. Throws SequenceError("Error", "Cannot read …") for an
+/// unreadable file: the first one in order when several are, whatever the thread count.
 LoadedSequence read_sequence(const std::vector<std::filesystem::path>& paths, imaging::Filter filter,
-                             imaging::Progress& progress = imaging::no_progress());
+                             imaging::Progress& progress = imaging::no_progress(),
+                             const ViewVisitor& visit = {});
 
 /// The files a sequence of `count` images is saved to when the user chose `chosen`: the
 /// chosen stem split into prefix and start number (0 without trailing digits), numbered

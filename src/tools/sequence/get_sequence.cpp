@@ -14,6 +14,7 @@
 #include "app/show_graphics.h"
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
+#include "lenticular/display/thumbnails.h"
 #include "lenticular/sequence/sequence_files.h"
 #include "lenticular/settings/paths_file.h"
 #include "lenticular/settings/preferences.h"
@@ -28,14 +29,37 @@ void show_error(app::Data& data, const QString& title, const std::string& text) 
   data.dialogs->error(title, QString::fromStdString(text));
 }
 
-/// Reads the views off the GUI thread while a small frame shows the progress.
-lenticular::LoadedSequence read_views(app::Data& data, const std::vector<fs::path>& paths) {
+/// What the import reads: the views, their copies for the active sequence and their
+/// thumbnails for the viewer.
+struct ImportedViews {
+  lenticular::LoadedSequence loaded;
+  imaging::Sequence active;
+  app::PreparedThumbnails prepared;
+};
+
+/// Reads the views off the GUI thread, on every core, while a small frame shows the
+/// progress view by view. Each view gets its copy and its thumbnail as soon as it is read,
+/// so the viewer shows them the moment reading ends.
+ImportedViews read_views(app::Data& data, const std::vector<fs::path>& paths, const imaging::ImageInfo& first,
+                         double PAR) {
+  ImportedViews views;
+  views.prepared.room = lenticular::viewer_room(data.bc->canvas_width(), data.bc->canvas_height());
+  views.prepared.PAR = PAR;
+  lenticular::Thumbnails& thumbnails = views.prepared.thumbnails;
+  thumbnails.geometry = lenticular::thumbnail_geometry(first.width, first.height, views.prepared.room.width,
+                                                       views.prepared.room.height, PAR);
+  thumbnails.images.resize(paths.size());
+  views.active.resize(paths.size());
+
   const app::ProgressFrame progress_frame(data, "Reading images...");
   const auto filter = lenticular::resize_filter(data.preferences);
-  return app::run_long_work(data, progress_frame.view(),
-                            [&paths, filter](imaging::Progress& progress) {
-                              return lenticular::read_sequence(paths, filter, progress);
-                            });
+  views.loaded = app::run_long_work(data, progress_frame.view(), [&](imaging::Progress& progress) {
+    return lenticular::read_sequence(paths, filter, progress, [&](std::size_t i, const imaging::Image& view) {
+      thumbnails.images[i] = lenticular::thumbnail(view, thumbnails.geometry);
+      views.active[i] = view.copy();
+    });
+  });
+  return views;
 }
 
 }  // namespace
@@ -92,9 +116,10 @@ void get_sequence(app::Data& data) {
     return;
   }
 
-  lenticular::LoadedSequence loaded;
+  ImportedViews views;
   try {
-    loaded = read_views(data, paths);
+    views = read_views(data, paths, info,
+                       lenticular::import_pixel_aspect(markers, info.resolution, data.picture.PAR).value);
   } catch (const lenticular::SequenceError& e) {
     app::clear_desktop(data);
     show_error(data, QString::fromStdString(e.title()), e.what());
@@ -105,11 +130,11 @@ void get_sequence(app::Data& data) {
   }
 
   apply_location();
-  data.imseq.mode = imaging::mode_name(loaded.images.front().mode());
-  data.imseq.impaths = loaded.paths;
-  data.imseq.profile = std::move(loaded.profile);
-  data.active_seq = imaging::copy_sequence(loaded.images);
-  data.imseq.im = std::move(loaded.images);
+  data.imseq.mode = imaging::mode_name(views.loaded.images.front().mode());
+  data.imseq.impaths = views.loaded.paths;
+  data.imseq.profile = std::move(views.loaded.profile);
+  data.active_seq = std::move(views.active);
+  data.imseq.im = std::move(views.loaded.images);
   app::seqmenu_switch_state(data);
   data.menu_state.view_original = true;
   data.menu_state.reset = true;
@@ -117,7 +142,7 @@ void get_sequence(app::Data& data) {
   if (data.picture.width && data.picture.height) app::fit_picture(data);
   data.logging.info("Sequence imported");
   app::clear_desktop(data);
-  app::show_graphics(data, data.active_seq);
+  app::show_graphics(data, data.active_seq, std::move(views.prepared));
   data.root_title_with_path = data.root_title + "    [" + QString::fromStdString(location.folder.string()) + "]";
   if (data.root) data.root->setWindowTitle(data.root_title_with_path);
   data.menu_state.save_active = true;
