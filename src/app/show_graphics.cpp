@@ -104,8 +104,9 @@ SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq, Pr
   if (seq.size() < 2 || prepared.room != room || prepared.PAR != par ||
       prepared.thumbnails.images.size() != seq.size())
     return show_graphics(data, seq);
-  auto* viewer = new SeqWithSlider(
-      data, [&](double, double, imaging::Progress&) { return std::move(prepared.thumbnails); }, 0, 0, par);
+  remove_displays(data);
+  auto* viewer = displayed(new SeqWithSlider(
+      data, [&](double, double, imaging::Progress&) { return std::move(prepared.thumbnails); }, 0, 0, par));
   viewer->update_slider(static_cast<int>(seq.size()));
   redraw(viewer);
   return viewer;
