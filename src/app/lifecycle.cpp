@@ -10,6 +10,7 @@
 #include "app/long_work.h"
 #include "app/main_window.h"
 #include "app/menus.h"
+#include "app/progress_frame.h"
 #include "app/show_graphics.h"
 #include "app/workflow_panel.h"
 #include "imaging/errors.h"
@@ -182,11 +183,13 @@ std::pair<bool, QString> save_sequence(Data& data, const imaging::Sequence& sequ
   remember_out(data, folder_of(chosen));
   const auto files = lenticular::numbered_save_paths(chosen.toStdString(), sequence.size(),
                                                      data.imseq.imformat.value_or(".png"));
-  // All or nothing, off the GUI thread: a failed file leaves every old one as it was.
+  // All or nothing, off the GUI thread, the bar stepping once per view: a failed file
+  // leaves every old one as it was.
   const double PAR = data.picture.PAR.value;
   const int nom_dpi = data.picture.nom_dpi;
   const std::optional<imaging::IccProfile> profile = data.imseq.profile.profile;
-  run_long_work(data, {}, [&](imaging::Progress& progress) {
+  const ProgressFrame progress_frame(data, "Saving images...");
+  run_long_work(data, progress_frame.view(), [&](imaging::Progress& progress) {
     lenticular::write_sequence(files, sequence, PAR, nom_dpi, progress, profile);
   });
   return {true, chosen};

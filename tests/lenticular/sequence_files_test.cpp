@@ -198,3 +198,47 @@ TEST_F(SequenceFolder, ColourProfileIsReadKeptAndSaved) {
   loaded = read_sequence({folder / "c1.png", folder / "b1.png"}, imaging::Filter::Bicubic);
   EXPECT_EQ(loaded.profile.conflict, "c1.png has no colour profile and b1.png has Adobe RGB (1998)");
 }
+
+// The views are encoded in parallel: any thread count writes the same bytes and steps the
+// progress once per view; a view in the middle that cannot be written is the one named and
+// leaves no file of the sequence behind.
+TEST_F(SequenceFolder, ParallelSavingWritesTheSameFilesAllOrNothing) {
+  constexpr int n = 7;
+  imaging::Sequence views;
+  for (int k = 0; k < n; ++k) views.emplace_back(300, 200, Mode::RGB, imaging::Colour{std::uint8_t(30 * k), 9, 9, 255});
+  const auto bytes = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::vector<std::string> first_written;
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    imaging::set_thread_count(threads);
+    const auto files = numbered_save_paths(folder / ("t" + std::to_string(threads) + "_1.png"), n, ".png");
+    RecordingProgress progress;
+    write_sequence(files, views, 1, 1000, progress);
+    ASSERT_EQ(progress.fractions.size(), std::size_t{n});
+    EXPECT_DOUBLE_EQ(progress.fractions.back(), 1.0);
+    std::vector<std::string> written;
+    for (const auto& file : files) written.push_back(bytes(file));
+    if (first_written.empty())
+      first_written = written;
+    else
+      EXPECT_EQ(written, first_written);
+
+    auto failing = numbered_save_paths(folder / "f1.png", n, ".png");
+    failing[3] = folder / "missing" / "f4.png";
+    failing[5] = folder / "missing" / "f6.png";
+    try {
+      write_sequence(failing, views, 1);
+      ADD_FAILURE() << "no error";
+    } catch (const SequenceError& e) {
+      EXPECT_NE(std::string(e.what()).find("f4.png"), std::string::npos) << e.what();
+    }
+    imaging::set_thread_count(0);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      EXPECT_NE(entry.path().filename().string().front(), 'f') << entry.path();
+      EXPECT_NE(entry.path().extension(), ".tmp");
+    }
+  }
+}

@@ -17,14 +17,22 @@ void StagedFiles::add_image(const std::filesystem::path& path, const Image& imag
   // Refused here rather than by a rename half way through the commit.
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) detail::fail_write(path, "it is a folder, not a file");
-  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  if (std::find(m_targets.begin(), m_targets.end(), error ? path : target) != m_targets.end())
-    detail::fail_write(path, "the same file is written twice");
-  m_files.push_back(detail::staged_image(path, image, resolution, options));
-  m_targets.push_back(error ? path : target);
+  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  if (error) target = path;
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (std::find(m_targets.begin(), m_targets.end(), target) != m_targets.end())
+      detail::fail_write(path, "the same file is written twice");
+    m_targets.push_back(target);
+  }
+  // Encoded outside the lock, so that several threads write their files at once.
+  std::unique_ptr<detail::TempFile> file = detail::staged_image(path, image, resolution, options);
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  m_files.push_back(std::move(file));
 }
 
 void StagedFiles::commit() {
+  const std::lock_guard<std::mutex> lock(m_mutex);
   for (auto& file : m_files) file->move_into_place();
   m_files.clear();
   m_targets.clear();

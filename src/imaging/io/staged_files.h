@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -29,11 +30,13 @@ class StagedFiles {
 
   /// Writes `image` as write_image would, to a temporary file beside `path`. Throws
   /// ImageIoError as write_image does, also for a target that is a folder or that the
-  /// set already holds; the files added before stay staged.
+  /// set already holds; the files added before stay staged. Safe to call from several
+  /// threads at once.
   void add_image(const std::filesystem::path& path, const Image& image,
                  std::optional<Resolution> resolution = std::nullopt, const WriteOptions& options = {});
 
-  /// Renames every staged file over its target, in the order added, and empties the set.
+  /// Renames every staged file over its target, in the order added (the order finished,
+  /// when added from several threads), and empties the set.
   /// The renames stay in the folders the files were written in, so they do not fail
   /// for want of room; a rename the system refuses all the same throws ImageIoError.
   void commit();
@@ -41,6 +44,7 @@ class StagedFiles {
  private:
   std::vector<std::unique_ptr<detail::TempFile>> m_files;
   std::vector<std::filesystem::path> m_targets;
+  std::mutex m_mutex;  // guards the two lists
 };
 
 }  // namespace imaging

@@ -167,12 +167,15 @@ void write_sequence(const std::vector<fs::path>& files, const imaging::Sequence&
   const imaging::Resolution resolution{nom_dpi / par, static_cast<double>(nom_dpi)};
   const std::size_t count = std::min(files.size(), images.size());
   imaging::StagedFiles staged;
+  imaging::ItemProgress written(progress, count);
   try {
-    for (std::size_t i = 0; i < count; ++i) {
+    // One view per core; the encoder's own strips then run on the thread that holds it.
+    imaging::parallel_for_each(0, static_cast<std::ptrdiff_t>(count), [&](std::ptrdiff_t i) {
       progress.check();
-      staged.add_image(files[i], images[i], resolution, {.drop_alpha = true, .profile = profile});
-      progress.fraction(static_cast<double>(i + 1) / static_cast<double>(count));
-    }
+      const auto k = static_cast<std::size_t>(i);
+      staged.add_image(files[k], images[k], resolution, {.drop_alpha = true, .profile = profile});
+      written.item_done();
+    });
     staged.commit();
   } catch (const imaging::ImageError& e) {
     throw SequenceError("Error", e.what());

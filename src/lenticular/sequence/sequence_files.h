@@ -118,12 +118,12 @@ std::vector<std::filesystem::path> numbered_save_paths(const std::filesystem::pa
                                                        const std::string& default_extension);
 
 /// Writes image i to files[i] with the resolution (nom_dpi / PAR, nom_dpi) and the
-/// sequence's colour profile, when it has one. An image the format cannot hold in its mode
-/// (RGBA as JPEG) is written as RGB. Every file goes to a temporary file beside it, and all
-/// are renamed into place only once all are written (the window's "Save active sequence",
-/// the interpolate tool's saves and the batch commands save through here). Throws
-/// SequenceError("Error", …) on the first failed write, after removing the temporary
-/// files: no file of the sequence is replaced.
+/// sequence's colour profile, when it has one. An image the format cannot hold in its mode (RGBA as JPEG) is written as RGB. Every file goes to a
+/// temporary file beside it, and all are renamed into place only once all are written
+/// (the window's "Save active sequence", the interpolate tool's saves and the batch
+/// commands save through here). Views are encoded in parallel, the progress stepping once
+/// per view. Throws SequenceError("Error", …) for the first view in order that cannot be
+/// written, after removing the temporary files: no file of the sequence is replaced.
 void write_sequence(const std::vector<std::filesystem::path>& files, const imaging::Sequence& images,
                     double par, int nom_dpi = 1000, imaging::Progress& progress = imaging::no_progress(),
                     const std::optional<imaging::IccProfile>& profile = std::nullopt);
