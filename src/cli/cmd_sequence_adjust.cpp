@@ -16,10 +16,10 @@ int run(const cli::Args& args) {
   settings.contrast_factor = args.number("contrast").value_or(1);
   if (settings.brightness_factor < 0 || settings.contrast_factor < 0)
     throw cli::UsageError("Brightness and contrast factors must be at least 0");
-  cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
-  cli::check_output_sequence(out, input.views.size(), input);
-  const imaging::Sequence adjusted = lenticular::enhance_sequence(input.views, settings);
-  const auto files = cli::write_output_sequence(out, adjusted, input.PAR, input);
+  const cli::InputSequence input = cli::open_input_sequence(in);
+  const auto files = cli::stream_output_sequence(
+      out, input, cli::filter_option(args), lenticular::each_view_once(input.paths.size()),
+      [&](std::size_t, const imaging::Image& view) { return lenticular::enhance_view(view, settings); }, input.PAR);
   std::cout << "Enhanced " << files.size() << " views: " << files.front().string() << " … "
             << files.back().string() << "\n";
   return 0;

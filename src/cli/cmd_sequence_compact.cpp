@@ -48,7 +48,7 @@ int run(const cli::Args& args) {
 std::string help() {
   return cli::form_options_help(lenticular::compact_table("", false)) +
          "  --slider  the preview window's slider position, 0 to 100: the degree of blurring [0]\n" +
-         cli::sequence_io_help();
+         cli::sequence_io_help() + cli::all_views_help;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/sequence_io.h"
+#include "imaging/ops/ops.h"
 #include "lenticular/imageedit/crop.h"
 
 namespace {
@@ -27,10 +28,11 @@ int run(const cli::Args& args) {
   const lenticular::CropSettings settings{{box_numbers[0], box_numbers[1], box_numbers[2], box_numbers[3]},
                                           scale_option(args)};
   const imaging::Box box = lenticular::crop_box(settings);
-  cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
-  cli::check_output_sequence(out, input.views.size(), input);
-  const imaging::Sequence cropped = lenticular::crop_sequence(input.views, box);
-  const auto files = cli::write_output_sequence(out, cropped, input.PAR, input);
+  const cli::InputSequence input = cli::open_input_sequence(in);
+  lenticular::check_crop_box(box, input.first.width, input.first.height);
+  const auto files = cli::stream_output_sequence(
+      out, input, cli::filter_option(args), lenticular::each_view_once(input.paths.size()),
+      [&](std::size_t, const imaging::Image& view) { return imaging::crop(view, box); }, input.PAR);
   std::cout << "Cropped " << files.size() << " views at (" << box.left << ", " << box.top << ", " << box.right
             << ", " << box.bottom << "): " << box.width() << " × " << box.height() << " pixels\n";
   return 0;

@@ -39,7 +39,7 @@ std::string help() {
                      "0.25 [0.06]\n"
                      "  --black  black level L1, 0 to 255 (0 to 100 in the window) [0]\n"
                      "  --white  white level L2, 0 to 255 (100 to 250 in the window) [250]\n") +
-         cli::sequence_io_help();
+         cli::sequence_io_help() + cli::all_views_help;
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ std::string help() {
          "  --resume FILE  go on from a resume file (partial_interpolation_data.kvr); FIRST_OUT then "
          "defaults to "
          "the stored name\n" +
-         cli::sequence_io_help("JPEG");
+         cli::sequence_io_help("JPEG") + cli::all_views_help;
 }
 
 }  // namespace

@@ -24,22 +24,25 @@ int run(const cli::Args& args) {
   lenticular::KeystoneSettings settings =
       lenticular::keystone_settings(cli::form_settings(table, args), cli::filter_option(args));
 
-  cli::InputSequence input = cli::read_input_sequence(in, settings.filter);
-  cli::check_output_sequence(out, input.views.size(), input);
+  const cli::InputSequence input = cli::open_input_sequence(in);
 
   const bool direction_given = args.has("sequence-direction") || args.has("settings");
   if (!direction_given && input.markers.dir) settings.direction = *input.markers.dir;
   if (direction_given && input.markers.dir && *input.markers.dir != settings.direction)
     std::cerr << "Note: the sequence folder is marked " << *input.markers.dir << "; correcting as "
               << settings.direction << " as asked\n";
-  const lenticular::KeystoneResult result = [&] {
+  const lenticular::KeystoneJob job = lenticular::keystone_job(
+      settings, static_cast<int>(input.paths.size()), input.first.width, input.first.height, input.PAR);
+  const auto files = [&] {
     cli::TerminalProgress progress(args);
-    return lenticular::correct_keystone(input.views, settings, input.PAR, progress);
+    progress.stage("Rectifying...");
+    return cli::stream_output_sequence(
+        out, input, settings.filter, lenticular::each_view_once(input.paths.size()),
+        [&](std::size_t i, const imaging::Image& view) { return lenticular::keystone_view(job, view, static_cast<int>(i)); },
+        job.PAR, progress);
   }();
-  const auto files = cli::write_output_sequence(out, result.views, result.PAR, input);
-  std::cout << "Keystone corrected " << files.size() << " views (" << settings.direction << "): "
-            << result.views.front().width() << " × " << result.views.front().height() << ", PAR "
-            << result.PAR.text() << "\n";
+  std::cout << "Keystone corrected " << files.size() << " views (" << settings.direction << "): " << job.width()
+            << " × " << job.height() << ", PAR " << job.PAR.text() << "\n";
   return 0;
 }
 

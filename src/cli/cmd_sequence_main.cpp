@@ -15,13 +15,13 @@ int run(const cli::Args& args) {
   const auto [in, out] = cli::in_and_out(args);
   const auto view = args.whole("view");
   if (!view) throw cli::UsageError("Option --view is required");
-  cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
+  const cli::InputSequence input = cli::open_input_sequence(in);
   const int main_view = static_cast<int>(std::clamp<long long>(*view, -1, 1'000'000'000));
-  cli::check_output_sequence(out, lenticular::main_image_order(input.views.size(), main_view).size(), input);
-  const imaging::Sequence result = lenticular::choose_main(input.views, {main_view});
-  const auto files = cli::write_output_sequence(out, result, input.PAR, input);
+  const std::vector<std::size_t> order = lenticular::main_image_order(input.paths.size(), main_view);
+  const auto files = cli::stream_output_sequence(out, input, cli::filter_option(args), order,
+                                                 [](std::size_t, imaging::Image v) { return v; }, input.PAR);
   // The centre of a rotated sequence is n div 2; that of a doubled one is n.
-  const std::size_t n = input.views.size(), centre = result.size() == n ? n / 2 : n;
+  const std::size_t n = input.paths.size(), centre = files.size() == n ? n / 2 : n;
   std::cout << "Main image set: view " << *view << " of " << n << " is view " << centre + 1 << " of " << files.size()
             << "\n";
   return 0;

@@ -27,7 +27,8 @@ int run(const cli::Args& args) {
   if (!args.has("points")) throw cli::UsageError("Option --points is required");
   const fs::path points = args.text("points");
   cli::check_output_folder(results);
-  cli::InputSequence input = cli::read_input_sequence(first, cli::filter_option(args));
+  const imaging::Filter filter = cli::filter_option(args);
+  const cli::InputSequence input = cli::open_input_sequence(first);
   lenticular::check_results_folder(results, input.location.folder);
 
   const fs::path stored_reference = results / lenticular::reference_file_name;
@@ -56,15 +57,17 @@ int run(const cli::Args& args) {
                   std::to_string(input.paths.size()) + ")");
     const fs::path target = lenticular::registered_path(results, source);
     const fs::path point_file = points / (source.stem().string() + ".txt");
+    // Each view is read when its turn comes, so one view is held at a time.
+    const auto view_at = [&] { return lenticular::read_sequence_view(source, input.first, filter); };
     if (steps[i] == lenticular::RegisterStep::keep_reference) {
-      lenticular::write_registered_view(target, input.views[i], input.PAR.value, input.profile.profile);
+      lenticular::write_registered_view(target, view_at(), input.PAR.value, input.profile.profile);
       progress.end_line();
       std::cout << source.filename().string() << ": reference image, stored unchanged\n";
     } else if (fs::exists(point_file, error)) {
       const lenticular::Measurement measured = lenticular::read_point_file(point_file);
       imaging::Image view;
       try {
-        view = lenticular::register_view(input.views[i], reference.points, measured);
+        view = lenticular::register_view(view_at(), reference.points, measured);
       } catch (const lenticular::RegisterError& e) {
         throw lenticular::RegisterError("Cannot register " + source.filename().string() + " with " +
                                         point_file.string() + ": " + e.what());

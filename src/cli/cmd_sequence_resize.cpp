@@ -38,10 +38,8 @@ int run(const cli::Args& args) {
   lenticular::ResizeSettings settings = lenticular::resize_settings(
       cli::form_settings(lenticular::resize_table("", false, placeholder, option), args), option, filter);
 
-  cli::InputSequence input = cli::read_input_sequence(in, filter);
-  cli::check_output_sequence(out, input.views.size(), input);
-
-  const int nph = input.views.front().width(), npv = input.views.front().height();
+  const cli::InputSequence input = cli::open_input_sequence(in);
+  const int nph = input.first.width, npv = input.first.height;
   lenticular::Picture picture;
   picture.PAR = input.PAR;
   picture = lenticular::redefined_picture(picture, settings, nph, npv);
@@ -57,8 +55,10 @@ int run(const cli::Args& args) {
             << lenticular::format_decimal(lenticular::round_half_even(facts.nol, 2)) << " lenses\n"
             << "lpi factor " << lenticular::format_decimal(settings.lpi_factor) << " (" << facts.lpi_factor_hint()
             << ")\nVertical dpi (" << facts.vertical_dpi_hint() << ")\n";
-  const imaging::Sequence resized = lenticular::resize_sequence(input.views, plan, filter);
-  const auto files = cli::write_output_sequence(out, resized, plan.PAR, input);
+  const auto files = cli::stream_output_sequence(
+      out, input, filter, lenticular::each_view_once(input.paths.size()),
+      [&](std::size_t, const imaging::Image& view) { return imaging::resize(view, plan.width, plan.height, filter); },
+      plan.PAR);
   std::cout << "Resized " << files.size() << " views to " << plan.width << " × " << plan.height << ", PAR "
             << plan.PAR.text() << "\n";
   return 0;

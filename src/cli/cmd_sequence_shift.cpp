@@ -42,15 +42,18 @@ int run(const cli::Args& args) {
   if (sf < 1 || sf > 5) throw cli::UsageError("Option --sf must be a whole number from 1 to 5");
   const lenticular::ShiftSettings settings{parallax, static_cast<int>(sf)};
 
-  cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
-  cli::check_output_sequence(out, input.views.size(), input);
-
+  const cli::InputSequence input = cli::open_input_sequence(in);
   const lenticular::ShiftGeometry g = lenticular::shift_geometry(
-      input.views.front().width(), static_cast<int>(input.views.size()), settings.sf, settings.parallax);
-  const imaging::Sequence shifted = lenticular::parallax_shifted(input.views, settings);
-  const auto files = cli::write_output_sequence(out, shifted, input.PAR, input);
+      input.first.width, static_cast<int>(input.paths.size()), settings.sf, settings.parallax);
+  const auto files = cli::stream_output_sequence(
+      out, input, cli::filter_option(args), lenticular::each_view_once(input.paths.size()),
+      [&](std::size_t i, imaging::Image view) {
+        if (g.step == 0) return view;
+        return lenticular::shifted_view(g, view, static_cast<int>(i));
+      },
+      input.PAR);
   std::cout << step << ": shift " << lenticular::format_decimal(parallax) << " pixels, step " << g.step << "/" << g.f
-            << " pixel per view, " << files.size() << " views " << shifted.front().width() << " pixels wide\n";
+            << " pixel per view, " << files.size() << " views " << g.output_width << " pixels wide\n";
   return 0;
 }
 

@@ -20,13 +20,14 @@ int run(const cli::Args& args) {
   args.allow_only({"first", "last", "filter"});
   const auto [in, out] = cli::in_and_out(args);
   const lenticular::TruncateSettings settings{number(args, "first"), number(args, "last")};
-  cli::InputSequence input = cli::read_input_sequence(in, cli::filter_option(args));
-  const imaging::Sequence kept = lenticular::truncate_sequence(input.views, settings);
-  // Checked before a view is written: keeping views 1 … 5 of view1.png … view9.png as
-  // view1.png … view5.png would leave a folder of old and new views mixed.
-  cli::check_output_sequence(out, kept.size(), input);
-  const auto files = cli::write_output_sequence(out, kept, input.PAR, input);
-  std::cout << "Truncated: views " << settings.first << " to " << settings.last << " of " << input.views.size()
+  const cli::InputSequence input = cli::open_input_sequence(in);
+  // Only the views kept are read. The output is checked before a view is written: keeping
+  // views 1 … 5 of view1.png … view9.png as view1.png … view5.png would leave a folder of
+  // old and new views mixed.
+  const std::vector<std::size_t> kept = lenticular::truncated_views(input.paths.size(), settings);
+  const auto files = cli::stream_output_sequence(out, input, cli::filter_option(args), kept,
+                                                 [](std::size_t, imaging::Image v) { return v; }, input.PAR);
+  std::cout << "Truncated: views " << settings.first << " to " << settings.last << " of " << input.paths.size()
             << ", " << files.size() << " written\n";
   return 0;
 }

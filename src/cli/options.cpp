@@ -16,6 +16,10 @@ const char* const filter_option_help =
 const char* const output_option_help =
     "  -o OUT  the image file to write: .png, .jpg, .tif or .gif (its folder is created when missing)\n";
 
+const char* const all_views_help =
+    "  Memory: this command holds all views at once, so it needs room for the whole sequence "
+    "(the other sequence commands hold a few views at a time)\n";
+
 std::string sequence_io_help(const std::string& no_extension) {
   return "  FIRST_VIEW  the first view of a numbered sequence (view001.png); the views up to the first gap are "
          "read, with the folder's LR.txt, RL.txt and PAR.txt\n"

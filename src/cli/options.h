@@ -21,6 +21,9 @@ imaging::Filter filter_option(const Args& args);
 extern const char* const filter_option_help;
 /// The help line of -o OUT, for commands that write one image.
 extern const char* const output_option_help;
+/// The help line of the sequence commands that need every view at once; the others read,
+/// make and write a few views at a time, whatever the length of the sequence.
+extern const char* const all_views_help;
 /// The help lines of FIRST_VIEW and FIRST_OUT, for the commands that edit a sequence; the
 /// --filter line with them, since it resizes views of another size as they are read.
 /// `no_extension` says what a FIRST_OUT without an extension is saved as.

@@ -4,12 +4,13 @@
 #include <system_error>
 
 #include "cli/output_files.h"
+#include "imaging/errors.h"
 
 namespace fs = std::filesystem;
 
 namespace cli {
 
-InputSequence read_input_sequence(const fs::path& first, imaging::Filter filter) {
+InputSequence open_input_sequence(const fs::path& first) {
   InputSequence input;
   if (const std::string cause = lenticular::missing_file_cause(first); !cause.empty())
     throw lenticular::SequenceError("Error", "Cannot read " + first.string() + ": " + cause);
@@ -18,11 +19,31 @@ InputSequence read_input_sequence(const fs::path& first, imaging::Filter filter)
   if (input.paths.size() < 2)
     throw lenticular::SequenceError("Error", "We need at least two images in the sequence");
   input.markers = lenticular::read_markers(input.location.folder);
+  try {
+    input.first = imaging::read_image_info(input.paths.front());
+  } catch (const imaging::ImageError& e) {
+    throw lenticular::SequenceError("Error", e.what());
+  }
+  input.PAR = lenticular::import_pixel_aspect(input.markers, input.first.resolution, lenticular::PixelAspect{});
+  // Every saved view carries the views' colour profile, so it is known before the first is
+  // written. A header that cannot be read fails when its view is read, naming the file.
+  std::vector<std::optional<imaging::IccProfile>> profiles(input.paths.size());
+  profiles[0] = input.first.profile;
+  for (std::size_t i = 1; i < input.paths.size(); ++i) {
+    try {
+      profiles[i] = imaging::read_image_info(input.paths[i]).profile;
+    } catch (const imaging::ImageError&) {
+    }
+  }
+  input.profile = lenticular::sequence_profile(profiles, input.paths);
+  return input;
+}
+
+InputSequence read_input_sequence(const fs::path& first, imaging::Filter filter) {
+  InputSequence input = open_input_sequence(first);
   lenticular::LoadedSequence loaded = lenticular::read_sequence(input.paths, filter);
   input.views = std::move(loaded.images);
   input.profile = std::move(loaded.profile);
-  input.PAR =
-      lenticular::import_pixel_aspect(input.markers, loaded.first_resolution, lenticular::PixelAspect{});
   return input;
 }
 
@@ -55,6 +76,16 @@ std::vector<fs::path> write_output_sequence(const fs::path& first_out, const ima
                                             const lenticular::PixelAspect& PAR, const InputSequence& input) {
   const auto files = output_files(first_out, views.size(), input.location.extension, input.paths);
   write_numbered_sequence(files, views, PAR, input.profile.profile);
+  return files;
+}
+
+std::vector<fs::path> stream_output_sequence(const fs::path& first_out, const InputSequence& input,
+                                             imaging::Filter filter, const std::vector<std::size_t>& sources,
+                                             const lenticular::ViewMaker& make, const lenticular::PixelAspect& PAR,
+                                             imaging::Progress& progress) {
+  auto files = output_files(first_out, sources.size(), input.location.extension, input.paths);
+  if (!files.empty()) make_output_folder(files.front());
+  lenticular::stream_sequence({input.paths, input.first, filter}, sources, make, {files, PAR.value, 1000, input.profile.profile}, progress);
   return files;
 }
 

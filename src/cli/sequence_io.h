@@ -16,14 +16,16 @@
 #include "imaging/resample/resample.h"
 #include "lenticular/picture/picture.h"
 #include "lenticular/sequence/sequence_files.h"
+#include "lenticular/sequence/sequence_stream.h"
 
 namespace cli {
 
-/// A sequence read from its first view.
+/// A sequence given by its first view.
 struct InputSequence {
   lenticular::SequenceLocation location;
   std::vector<std::filesystem::path> paths;
-  imaging::Sequence views;
+  imaging::ImageInfo first;  // the first view's header: every view is read in its size and mode
+  imaging::Sequence views;   // empty when opened to be streamed
   lenticular::SequenceMarkers markers;
   lenticular::PixelAspect PAR;
   lenticular::SequenceProfile profile;
@@ -34,8 +36,13 @@ struct InputSequence {
 /// are exactly two.
 std::pair<std::filesystem::path, std::filesystem::path> in_and_out(const Args& args);
 
-/// Reads the sequence that starts at `first`. Throws SequenceError for names without a
-/// serial number, unreadable files or fewer than two views.
+/// Opens the sequence that starts at `first` without reading its views: the files, the
+/// markers, the first view's header and the pixel aspect. Throws SequenceError for names
+/// without a serial number, fewer than two views or a first view that cannot be read.
+InputSequence open_input_sequence(const std::filesystem::path& first);
+
+/// Opens the sequence and reads every view, for the commands that need all views at once.
+/// Throws as open_input_sequence does, and SequenceError for a view that cannot be read.
 InputSequence read_input_sequence(const std::filesystem::path& first, imaging::Filter filter);
 
 /// The files a job over `input` reads: its views and the --settings file when given.
@@ -51,6 +58,17 @@ std::vector<std::filesystem::path> output_files(const std::filesystem::path& fir
 /// Refuses, before the work, a result of `count` views whose files would replace views of
 /// the input (output_files with the input's extension and files).
 void check_output_sequence(const std::filesystem::path& first_out, std::size_t count, const InputSequence& input);
+
+/// The output of a command that works view by view, made and written a few views at a time:
+/// output view j is make(j, input view sources[j]), written to output_files(first_out, …,
+/// input) at (1000 / PAR, 1000) dpi, all or nothing (lenticular::stream_sequence); creates
+/// the folder. Returns the files written.
+std::vector<std::filesystem::path> stream_output_sequence(const std::filesystem::path& first_out,
+                                                          const InputSequence& input, imaging::Filter filter,
+                                                          const std::vector<std::size_t>& sources,
+                                                          const lenticular::ViewMaker& make,
+                                                          const lenticular::PixelAspect& PAR,
+                                                          imaging::Progress& progress = imaging::no_progress());
 
 /// Saves `views` as output_files(first_out, …, input), all or nothing, creating the
 /// folder, with the input's colour profile. Returns the files written.

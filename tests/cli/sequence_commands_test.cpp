@@ -9,7 +9,11 @@
 #include <string>
 
 #include "imaging/io/codec.h"
+#include "lenticular/imageedit/keystone.h"
 #include "lenticular/imageedit/reference_data.h"
+#include "lenticular/seqedit/choose_main.h"
+#include "lenticular/seqedit/parallax_shift.h"
+#include "lenticular/seqedit/truncate.h"
 #include "support/batch_run.h"
 #include "support/temp_path.h"
 
@@ -197,4 +201,49 @@ TEST_F(SequenceCommand, RegisterReplaysMeasuredPoints) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("Cannot register view001.png"), std::string::npos) << run.output;
   EXPECT_TRUE(fs::exists(results / "view003.png"));
+}
+
+// The commands that work view by view read, make and write a few views at a time: the views
+// they write are those the cores make from the whole sequence in memory, and a damaged view
+// in the middle stops them with the message naming it, leaving no output file.
+TEST_F(SequenceCommand, StreamedCommandsMatchTheCoresAndStopAtADamagedView) {
+  write_views(6, 40, 30);
+  imaging::Sequence views;
+  for (int k = 0; k < 6; ++k) views.push_back(patterned(40, 30, Mode::RGB, k));
+  lenticular::KeystoneSettings keystone;
+  keystone.cfl = 36;
+  keystone.angamp = 10;
+  keystone.film_width = 36;
+  keystone.film_height = 24;
+  const struct {
+    std::string args;
+    imaging::Sequence expected;
+  } cases[] = {
+      {"sequence main --view 2", lenticular::choose_main(views, {2})},
+      {"sequence truncate --first 2 --last 5", lenticular::truncate_sequence(views, {2, 5})},
+      {"sequence shift --shift 3", lenticular::parallax_shifted(views, {3, 2})},
+      {"sequence keystone --cfl 36 --angamp 10 --film_width 36 --film_height 24",
+       lenticular::correct_keystone(views, keystone, lenticular::PixelAspect{}).views},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(out);
+    const BatchRun run = batch(c.args + " " + first() + " " + out_first());
+    ASSERT_EQ(run.status, 0) << c.args << ": " << run.output;
+    for (std::size_t k = 0; k < c.expected.size(); ++k)
+      EXPECT_EQ(output(static_cast<int>(k)).image, c.expected[k]) << c.args << ", view " << k;
+    EXPECT_FALSE(fs::exists(out / ("shot_" + std::to_string(c.expected.size()) + ".png"))) << c.args;
+  }
+
+  fs::remove_all(out);
+  std::ofstream(in / "view003.png") << "not an image";
+  fs::resize_file(in / "view005.png", 300);  // cut short
+  for (const std::string args :
+       {"sequence main --view 2", "sequence truncate --first 2 --last 5", "sequence adjust --brightness 0.5",
+        "sequence crop --box 0,0,10,10", "sequence resize --pictw 40 --picth 30 --lpi 20", "sequence shift --shift 3",
+        "sequence keystone --cfl 36 --angamp 10 --film_width 36 --film_height 24"}) {
+    const BatchRun run = batch(args + " " + first() + " " + out_first());
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_NE(run.err.find("Cannot read view003.png: not a PNG file\n"), std::string::npos) << args << ": " << run.err;
+    EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out)) << args;
+  }
 }

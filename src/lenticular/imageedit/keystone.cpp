@@ -176,26 +176,38 @@ RestoredAspect restored_aspect(int w, int h, double PAR) {
   return restored;
 }
 
+KeystoneJob keystone_job(const KeystoneSettings& settings, int nim, int width, int height, const PixelAspect& PAR) {
+  KeystoneJob job;
+  job.viewport = make_viewport(settings, nim, width, height, PAR.value);
+  // The crop box is known from the two outer views' transforms.
+  job.box = keystone_crop_box(job.viewport);
+  job.square = PAR.value == 1;
+  job.restored = restored_aspect(job.box.width(), job.box.height(), PAR.value);
+  job.filter = settings.filter;
+  job.PAR = job.square ? PAR : PixelAspect::decimal(job.restored.PAR);
+  return job;
+}
+
+imaging::Image keystone_view(const KeystoneJob& job, const imaging::Image& view, int i) {
+  const imaging::Projective transform = view_transform(job.viewport, i);
+  const imaging::Image squared =
+      job.square ? imaging::Image() : imaging::resize(view, job.viewport.width, job.viewport.height, job.filter);
+  imaging::Image cut = imaging::crop(rectify(job.square ? view : squared, transform), job.box);
+  if (job.square) return cut;
+  return imaging::resize(cut, job.restored.width, job.restored.height, job.filter);
+}
+
 KeystoneResult correct_keystone(const imaging::Sequence& views, const KeystoneSettings& settings,
                                 const PixelAspect& PAR, imaging::Progress& progress) {
   if (views.empty()) throw KeystoneError("Keystone correction needs at least one view");
-  const Viewport viewport =
-      make_viewport(settings, static_cast<int>(views.size()), views.front().width(), views.front().height(), PAR.value);
-  const imaging::Box box = keystone_crop_box(viewport);
-  const bool square = PAR.value == 1;
-  const RestoredAspect restored = restored_aspect(box.width(), box.height(), PAR.value);
+  const KeystoneJob job =
+      keystone_job(settings, static_cast<int>(views.size()), views.front().width(), views.front().height(), PAR);
   // Each view is squared, rectified, cut and brought back in turn, so no second full
-  // sequence is held; the crop box is known from the two outer views' transforms.
-  std::size_t i = 0;
-  imaging::Sequence corrected = each_view(views, "Rectifying...", progress, [&](const imaging::Image& view) {
-    const imaging::Projective transform = view_transform(viewport, static_cast<int>(i++));
-    const imaging::Image squared =
-        square ? imaging::Image() : imaging::resize(view, viewport.width, viewport.height, settings.filter);
-    imaging::Image cut = imaging::crop(rectify(square ? view : squared, transform), box);
-    if (square) return cut;
-    return imaging::resize(cut, restored.width, restored.height, settings.filter);
-  });
-  return {std::move(corrected), square ? PAR : PixelAspect::decimal(restored.PAR)};
+  // sequence is held.
+  int i = 0;
+  imaging::Sequence corrected = each_view(views, "Rectifying...", progress,
+                                          [&](const imaging::Image& view) { return keystone_view(job, view, i++); });
+  return {std::move(corrected), job.PAR};
 }
 
 }  // namespace lenticular

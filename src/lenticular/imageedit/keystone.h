@@ -121,6 +121,26 @@ struct RestoredAspect {
 };
 RestoredAspect restored_aspect(int w, int h, double PAR);
 
+/// What every view of one correction shares, known from the first view's size before any
+/// view is touched.
+struct KeystoneJob {
+  Viewport viewport;
+  imaging::Box box;          // the common crop of the rectified square-pixel views
+  RestoredAspect restored;   // the size the cut views are brought back to (PAR other than 1)
+  bool square = true;        // the views have square pixels: no squaring, no way back
+  imaging::Filter filter = imaging::Filter::Bicubic;
+  PixelAspect PAR;           // the picture's pixel aspect after the correction
+  int width() const { return square ? box.width() : restored.width; }
+  int height() const { return square ? box.height() : restored.height; }
+};
+
+/// The job for `nim` views whose first view is width × height pixels with pixel aspect
+/// PAR. Throws KeystoneError as make_viewport and keystone_crop_box do.
+KeystoneJob keystone_job(const KeystoneSettings& settings, int nim, int width, int height, const PixelAspect& PAR);
+
+/// View i corrected: squared, rectified, cut and brought back to the job's aspect.
+imaging::Image keystone_view(const KeystoneJob& job, const imaging::Image& view, int i);
+
 struct KeystoneResult {
   imaging::Sequence views;
   PixelAspect PAR;  // the picture's pixel aspect after the correction

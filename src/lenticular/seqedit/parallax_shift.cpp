@@ -34,6 +34,15 @@ ShiftGeometry shift_geometry(int W, int N, int f, double parallax) {
   return g;
 }
 
+imaging::Image shifted_view(const ShiftGeometry& g, const imaging::Image& view, int i) {
+  if (g.step == 0) return view.copy();
+  const int H = view.height();
+  const imaging::Image wide = imaging::resize(view, g.upsampled_width, H, imaging::Filter::Bicubic);
+  const auto left = static_cast<int>(g.left(i));
+  const imaging::Image window = imaging::crop(wide, {left, 0, left + static_cast<int>(g.window), H});
+  return imaging::resize(window, g.output_width, H, imaging::Filter::Bicubic);
+}
+
 imaging::Sequence parallax_shifted(const imaging::Sequence& views, const ShiftSettings& settings,
                                    imaging::Progress& progress) {
   if (views.empty()) throw SequenceError("Error", "There are no views to shift");
@@ -44,12 +53,8 @@ imaging::Sequence parallax_shifted(const imaging::Sequence& views, const ShiftSe
       throw SequenceError("Error", "All views must have the same size to be shifted");
   if (g.step == 0) return imaging::copy_sequence(views);
   int i = 0;
-  return each_view(views, "Shifting...", progress, [&](const imaging::Image& view) {
-    const imaging::Image wide = imaging::resize(view, g.upsampled_width, H, imaging::Filter::Bicubic);
-    const auto left = static_cast<int>(g.left(i++));
-    const imaging::Image window = imaging::crop(wide, {left, 0, left + static_cast<int>(g.window), H});
-    return imaging::resize(window, g.output_width, H, imaging::Filter::Bicubic);
-  });
+  return each_view(views, "Shifting...", progress,
+                   [&](const imaging::Image& view) { return shifted_view(g, view, i++); });
 }
 
 double focus_shift(long long p) { return -static_cast<double>(p); }

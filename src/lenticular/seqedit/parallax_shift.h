@@ -42,6 +42,10 @@ struct ShiftGeometry {
 /// one view pixel wide.
 ShiftGeometry shift_geometry(int W, int N, int f, double parallax);
 
+/// View i of a shift: resized to (f × W, H), cropped to its window and resized to
+/// (output_width, H); a step of 0 gives a copy.
+imaging::Image shifted_view(const ShiftGeometry& g, const imaging::Image& view, int i);
+
 /// parallax_shifted: the views shifted by `settings.parallax`. A positive shift crops
 /// later views further right, moving their content left, and raises every parallax by
 /// step × (N − 1) / f; a negative one lowers it. Each view is resized to (f × W, H),

@@ -7,14 +7,19 @@
 
 namespace lenticular {
 
-imaging::Sequence truncate_sequence(const imaging::Sequence& views, const TruncateSettings& settings) {
+std::vector<std::size_t> truncated_views(std::size_t n, const TruncateSettings& settings) {
   if (settings.last <= settings.first) throw SequenceError("Error", truncate_order_message);
-  const auto n = static_cast<int>(views.size());
-  if (settings.first < 1 || settings.last > n)
+  if (settings.first < 1 || static_cast<std::size_t>(settings.last) > n)
     throw SequenceError("Error", "Views " + std::to_string(settings.first) + " to " + std::to_string(settings.last) +
                                      " are not all in a sequence of " + std::to_string(n) + " views");
+  std::vector<std::size_t> kept;
+  for (int k = settings.first; k <= settings.last; ++k) kept.push_back(static_cast<std::size_t>(k - 1));
+  return kept;
+}
+
+imaging::Sequence truncate_sequence(const imaging::Sequence& views, const TruncateSettings& settings) {
   imaging::Sequence result;
-  for (int k = settings.first; k <= settings.last; ++k) result.push_back(views[static_cast<std::size_t>(k - 1)].copy());
+  for (const std::size_t i : truncated_views(views.size(), settings)) result.push_back(views[i].copy());
   return result;
 }
 

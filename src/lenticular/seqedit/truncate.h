@@ -3,6 +3,9 @@
 // (counted from 1). No pixel changes.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "imaging/image.h"
 
 namespace lenticular {
@@ -17,6 +20,10 @@ struct TruncateSettings {
 /// The message of a range whose last number is not above the first (the text is the
 /// window's own, doubled "the" included).
 inline constexpr const char* truncate_order_message = "Last frame number must be greater than the the first frame number.";
+
+/// The views kept of a sequence of n, counted from 0: first − 1 … last − 1. Throws as
+/// truncate_sequence does.
+std::vector<std::size_t> truncated_views(std::size_t n, const TruncateSettings& settings);
 
 /// Views first … last (copies). Throws SequenceError("Error", truncate_order_message)
 /// unless last > first, and SequenceError("Error", …) for numbers outside 1..n.

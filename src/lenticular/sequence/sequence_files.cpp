@@ -95,6 +95,22 @@ std::optional<std::uint64_t> available_memory_bytes() {
   return std::nullopt;
 }
 
+imaging::Image read_sequence_view(const fs::path& path, const imaging::ImageInfo& first, imaging::Filter filter,
+                                  std::optional<imaging::IccProfile>* profile) {
+  imaging::ImageFile file;
+  try {
+    file = imaging::read_image(path);
+  } catch (const imaging::ImageError& e) {
+    throw SequenceError("Error", e.what());
+  }
+  if (profile) *profile = std::move(file.profile);
+  imaging::Image& image = file.image;
+  if (image.mode() != first.mode) image = imaging::convert(image, first.mode);
+  if (image.width() != first.width || image.height() != first.height)
+    image = imaging::resize(image, first.width, first.height, filter);
+  return std::move(image);
+}
+
 LoadedSequence read_sequence(const std::vector<fs::path>& paths, imaging::Filter filter,
                              imaging::Progress& progress, const ViewVisitor& visit) {
   LoadedSequence loaded;
@@ -109,24 +125,14 @@ LoadedSequence read_sequence(const std::vector<fs::path>& paths, imaging::Filter
     throw unreadable(e);
   }
   std::vector<std::optional<imaging::IccProfile>> profiles(paths.size());
+  loaded.first_resolution = first.resolution;
   loaded.images.resize(paths.size());
   loaded.paths = paths;
   imaging::ItemProgress views_done(progress, paths.size());
   imaging::parallel_for_each(0, static_cast<std::ptrdiff_t>(paths.size()), [&](std::ptrdiff_t i) {
     progress.check();
     const auto k = static_cast<std::size_t>(i);
-    imaging::ImageFile file;
-    try {
-      file = imaging::read_image(paths[k]);
-    } catch (const imaging::ImageError& e) {
-      throw unreadable(e);
-    }
-    imaging::Image& image = file.image;
-    if (image.mode() != first.mode) image = imaging::convert(image, first.mode);
-    if (image.width() != first.width || image.height() != first.height)
-      image = imaging::resize(image, first.width, first.height, filter);
-    if (k == 0) loaded.first_resolution = file.resolution;
-    profiles[k] = std::move(file.profile);
+    imaging::Image image = read_sequence_view(paths[k], first, filter, &profiles[k]);
     if (visit) visit(k, image);
     loaded.images[k] = std::move(image);
     views_done.item_done();

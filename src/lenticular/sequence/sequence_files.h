@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "imaging/image.h"
+#include "imaging/io/codec.h"
 #include "imaging/progress.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/picture/picture.h"
@@ -109,6 +110,13 @@ using ViewVisitor = std::function<void(std::size_t index, const imaging::Image& 
 LoadedSequence read_sequence(const std::vector<std::filesystem::path>& paths, imaging::Filter filter,
                              imaging::Progress& progress = imaging::no_progress(),
                              const ViewVisitor& visit = {});
+
+/// Reads one view of a sequence whose first file has the header `first`: a view of another
+/// mode is converted to the first's, one of another size resized to it with `filter`.
+/// Its colour profile goes to `profile` when given. Throws SequenceError("Error",
+/// "Cannot read …") naming the file.
+imaging::Image read_sequence_view(const std::filesystem::path& path, const imaging::ImageInfo& first,
+                                  imaging::Filter filter, std::optional<imaging::IccProfile>* profile = nullptr);
 
 /// The files a sequence of `count` images is saved to when the user chose `chosen`: the
 /// chosen stem split into prefix and start number (0 without trailing digits), numbered
