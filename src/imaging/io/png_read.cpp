@@ -138,7 +138,7 @@ class PngReader {
     check_decoded_size(m_path, header.width, header.height, m_state.channels);
     if (m_decoding == PngDecoding::whole_buffer && m_state.plain) {
       Image image = inflate_png_pixels(m_file.get(), header.width, header.height, header.mode);
-      if (!image.empty()) return {std::move(image), header.resolution};
+      if (!image.empty()) return {std::move(image), header.resolution, std::move(header.profile)};
       // Something unusual: libpng decodes the file again and names the fault, if any.
       return PngReader(m_path, PngDecoding::row_by_row).read();
     }
