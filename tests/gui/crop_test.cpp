@@ -137,6 +137,19 @@ TEST(CropTool, RectangleDrawnEditedAndConfirmedCropsEveryView) {
   app::run_tool(data, "Crop");
   EXPECT_EQ(data.workflow, (QStringList{"Cropped", "Cropped"}));
   EXPECT_LT(data.active_seq.front().width(), first_crop.front().width());
+
+  // The keyboard is left on the cropped views, not on "Undo": the keys a user goes on
+  // pressing browse the views and undo nothing.
+  testing_support::settle();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(testing_support::shows_the_sequence_alone(data));
+  EXPECT_NE(focus, data.ubutton);
+  EXPECT_TRUE(qobject_cast<QSlider*>(focus)) << focus->metaObject()->className();
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) QTest::keyClick(focus, key);
+  testing_support::settle();
+  EXPECT_EQ(data.workflow, (QStringList{"Cropped", "Cropped"}));
+
   app::run_tool(data, "Undo");
   EXPECT_EQ(data.workflow, QStringList{"Cropped"});
   EXPECT_EQ(data.active_seq, first_crop);

@@ -84,6 +84,15 @@ TEST(ParallaxMeasurement, ReadoutAndOverlay) {
   for (const int s : {-40, -37, -18, -1, 0, 1, 18, 36, 37, 40})
     EXPECT_EQ(parallax_overlay(a, b, s), imaging::blend(imaging::crop(a, {s, 0, s + 37, 5}), b, 0.5)) << s;
   EXPECT_THROW(parallax_overlay(a, first, 0), imaging::ImageError);
+
+  // Views with alpha: the uncovered strip is opaque black blended with the last view, so
+  // it stays as dark and as opaque as with views without alpha.
+  const Image first_rgba = test_support::image_of(2, 1, Mode::RGBA, {10, 20, 30, 255, 50, 60, 70, 255});
+  const Image last_rgba = test_support::image_of(2, 1, Mode::RGBA, {200, 100, 40, 255, 90, 80, 60, 128});
+  EXPECT_EQ(parallax_overlay(first_rgba, last_rgba, 1),
+            test_support::image_of(2, 1, Mode::RGBA, {125, 80, 55, 255, 45, 40, 30, 191}));
+  EXPECT_EQ(parallax_overlay(first_rgba, last_rgba, -1),
+            test_support::image_of(2, 1, Mode::RGBA, {100, 50, 20, 255, 50, 50, 45, 191}));
 }
 
 TEST(ParallaxMeasurement, OverlayThumbnailsOfFirstAndLastView) {

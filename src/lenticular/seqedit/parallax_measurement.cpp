@@ -2,6 +2,7 @@
 #include "lenticular/seqedit/parallax_measurement.h"
 
 #include <algorithm>
+#include <array>
 
 #include "imaging/errors.h"
 #include "imaging/parallel.h"
@@ -47,6 +48,17 @@ imaging::Image parallax_overlay(const imaging::Image& first, const imaging::Imag
   // instead of cropped and blended, because this runs on every slider move.
   imaging::Image out = imaging::Image::uninitialized(first.width(), first.height(), first.mode());
   const std::ptrdiff_t bands = first.bands(), width = first.width();
+  // The uncovered strip is black, and black is opaque: with views that have alpha, a strip
+  // of transparent zeros would halve the alpha there and the panel's white would show through.
+  std::array<std::uint8_t, 4> black{};
+  if (first.mode() == imaging::Mode::RGBA) black[3] = 255;
+  const auto blend_black = [&](const std::uint8_t* b, std::uint8_t* o, std::ptrdiff_t from,
+                               std::ptrdiff_t to) {
+    for (std::ptrdiff_t x = from; x < to; ++x)
+      for (std::ptrdiff_t c = 0; c < bands; ++c)
+        o[x * bands + c] =
+            static_cast<std::uint8_t>((black[static_cast<std::size_t>(c)] + b[x * bands + c]) >> 1);
+  };
   // The columns of the output that the slid first view covers: x + s inside 0 … width.
   const std::ptrdiff_t x0 = std::clamp<std::ptrdiff_t>(-s, 0, width), x1 = std::clamp<std::ptrdiff_t>(width - s, 0, width);
   imaging::parallel_for(0, first.height(), [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
@@ -54,11 +66,11 @@ imaging::Image parallax_overlay(const imaging::Image& first, const imaging::Imag
       const std::uint8_t* a = first.row(static_cast<int>(y));
       const std::uint8_t* b = last.row(static_cast<int>(y));
       std::uint8_t* o = out.row(static_cast<int>(y));
-      for (std::ptrdiff_t i = 0; i < x0 * bands; ++i) o[i] = static_cast<std::uint8_t>(b[i] >> 1);
+      blend_black(b, o, 0, x0);
       const std::uint8_t* slid = a + s * bands;
       for (std::ptrdiff_t i = x0 * bands; i < x1 * bands; ++i)
         o[i] = static_cast<std::uint8_t>((slid[i] + b[i]) >> 1);
-      for (std::ptrdiff_t i = x1 * bands; i < width * bands; ++i) o[i] = static_cast<std::uint8_t>(b[i] >> 1);
+      blend_black(b, o, x1, width);
     }
   }, 32);
   return out;

@@ -53,9 +53,10 @@ long long parallax_readout(double s, double scale);
 long long parallax_measurement(double s, double scale);
 
 /// The overlay at slider position s: the first thumbnail cropped with (s, 0, s + w, h), so
-/// its content moves left by s and the uncovered strip is black, blended half and half
-/// with the last thumbnail (each sample the mean, truncated). Both thumbnails must have
-/// the same size and mode; throws imaging::ImageError otherwise.
+/// its content moves left by s and the uncovered strip is black (opaque black for views
+/// with alpha), blended half and half with the last thumbnail (each sample the mean,
+/// truncated). Both thumbnails must have the same size and mode; throws
+/// imaging::ImageError otherwise.
 imaging::Image parallax_overlay(const imaging::Image& first, const imaging::Image& last, int s);
 
 }  // namespace lenticular

@@ -73,11 +73,17 @@ std::optional<InterpolationJob> fresh_job(app::Data& data) {
   if (!form->submitted || !form->get_settings(data)) return std::nullopt;
   QPointer<QFrame> shown;
   try {
-    InterpolationJob job =
-        lenticular::fresh_job(imaging::copy_sequence(data.active_seq),
-                              lenticular::interpolate_settings(form->settings_converted()), data.picture.PAR);
+    const lenticular::InterpolateSettings settings =
+        lenticular::interpolate_settings(form->settings_converted());
     shown = status(data, "Estimating the time needed...");
-    app::run_long_work(data, {}, [&job](imaging::Progress&) { lenticular::measure_estimates(job); });
+    // The job keeps its own copy of the views; copying a long sequence takes a moment, so
+    // it is made on the worker with the estimate.
+    InterpolationJob job = app::run_long_work(data, {}, [&data, &settings](imaging::Progress&) {
+      InterpolationJob made =
+          lenticular::fresh_job(imaging::copy_sequence(data.active_seq), settings, data.picture.PAR);
+      lenticular::measure_estimates(made);
+      return made;
+    });
     delete shown.data();
     return job;
   } catch (const std::exception& e) {
