@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -61,15 +62,43 @@ bool save_pattern(Data& data, const imaging::Image& pattern, const std::filesyst
   return true;
 }
 
-/// The caption row below a pattern, when there is a caption.
-void add_caption(SeqWithSlider* viewer, const std::string& caption) {
-  if (caption.empty()) return;
-  auto* label = new QLabel(QString::fromStdString(caption));
-  label->setObjectName("caption");
-  label->setWordWrap(true);
-  label->setContentsMargins(5, 5, 5, 0);
-  viewer->grid()->addWidget(label, 2, 0);
-}
+/// The caption row below a pattern (none without a caption), made before the pattern is
+/// fitted: the pattern is made lower by the height the caption takes, so that the caption
+/// and the buttons below it stay inside the work area. The caption wraps only where the
+/// work area is narrower than its text.
+class Caption {
+ public:
+  Caption(const Data& data, const std::string& text) {
+    if (text.empty()) return;
+    const int room_width = lenticular::viewer_room(data.bc->canvas_width(), data.bc->canvas_height()).width;
+    m_label = new QLabel(QString::fromStdString(text));
+    m_label->setObjectName("caption");
+    m_label->setWordWrap(true);
+    m_label->setContentsMargins(5, 5, 5, 0);
+    const QMargins margins = m_label->contentsMargins();
+    const int one_line =
+        m_label->fontMetrics().horizontalAdvance(m_label->text()) + margins.left() + margins.right() + 2;
+    m_label->setMinimumWidth(std::max(1, std::min(room_width, one_line)));
+    m_height = m_label->heightForWidth(m_label->minimumWidth()) + row_spacing;
+  }
+  Caption(const Caption&) = delete;
+  Caption& operator=(const Caption&) = delete;
+  ~Caption() { delete m_label.data(); }  // when never placed
+
+  /// The height the caption row takes in the viewer, spacing included.
+  int height() const { return m_height; }
+  /// Places the caption in its row below the pattern; the viewer then owns it.
+  void place(SeqWithSlider* viewer) {
+    if (!m_label) return;
+    viewer->grid()->addWidget(m_label, 2, 0);
+    m_label = nullptr;
+  }
+
+ private:
+  static constexpr int row_spacing = 10;  // the viewer grid's vertical spacing
+  QPointer<QLabel> m_label;
+  int m_height = 0;
+};
 
 /// Ends a pattern display: the panel goes and the active sequence shows again.
 void close_pattern(Data& data, SeqWithSlider* viewer) {
@@ -84,12 +113,15 @@ void close_pattern(Data& data, SeqWithSlider* viewer) {
 void showsave_pattern(Data& data, const imaging::Image& pattern, const std::string& name,
                       const std::string& caption, const std::optional<imaging::IccProfile>& profile) {
   const QString save_title = "Save " + QString::fromStdString(name);
-  auto* viewer =
-      new SeqWithSlider(data, [&](double room_width, double room_height, imaging::Progress& progress) {
+  Caption below(data, caption);
+  auto* viewer = new SeqWithSlider(
+      data,
+      [&](double room_width, double room_height, imaging::Progress& progress) {
         return lenticular::print_thumbnails(pattern, data.hppi, data.vppi, room_width, room_height, progress);
-      });
+      },
+      0, below.height());
   viewer->remove_slider();
-  add_caption(viewer, caption);
+  below.place(viewer);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(5, 5, 5, 5);
   row->setSpacing(10);
@@ -122,11 +154,15 @@ void showsave_pattern(Data& data, const imaging::Image& pattern, const std::stri
 }
 
 void show_written_pattern(Data& data, const lenticular::PrintPreview& preview, const std::string& caption) {
-  auto* viewer = new SeqWithSlider(data, [&](double room_width, double room_height, imaging::Progress&) {
-    return lenticular::preview_thumbnails(preview, data.hppi, data.vppi, room_width, room_height);
-  });
+  Caption below(data, caption);
+  auto* viewer = new SeqWithSlider(
+      data,
+      [&](double room_width, double room_height, imaging::Progress&) {
+        return lenticular::preview_thumbnails(preview, data.hppi, data.vppi, room_width, room_height);
+      },
+      0, below.height());
   viewer->remove_slider();
-  add_caption(viewer, caption);
+  below.place(viewer);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(5, 5, 5, 5);
   row->addStretch();

@@ -9,11 +9,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "app/background_canvas.h"
 #include "app/data.h"
 #include "app/tool_registry.h"
 #include "gui/support/form_driving.h"
@@ -68,6 +70,13 @@ class InterlaceBands : public ::testing::Test {
     app::run_tool(s.data(), "Interlace");
   }
 
+  /// The print, its caption and its buttons are all in sight: the work area does not
+  /// scroll.
+  bool fits_the_work_area() {
+    testing_support::settle();
+    return s.data().bc->verticalScrollBar()->maximum() == 0;
+  }
+
   TempSession s;
   fs::path folder;
 };
@@ -83,6 +92,7 @@ TEST_F(InterlaceBands, LargePrintIsWrittenBandByBandToTheFileAskedFirst) {
   QString caption;
   interlace([&](QWidget* frame) {
     caption = frame->findChild<QLabel*>("caption")->text();
+    EXPECT_TRUE(fits_the_work_area());
     s.dialogs().answer_path(QString::fromStdString(whole.string()));
     button(frame, "Save interlace")->click();
   });
@@ -104,6 +114,7 @@ TEST_F(InterlaceBands, LargePrintIsWrittenBandByBandToTheFileAskedFirst) {
   QString written;
   interlace([&](QWidget* frame) {
     written = frame->findChild<QLabel*>("caption")->text();
+    EXPECT_TRUE(fits_the_work_area());
     button(frame, "Close")->click();
   });
   // The file dialog, the JPEG refusal, the dialog again, no room, the dialog a third time.

@@ -132,8 +132,8 @@ class RowsProgress : public imaging::Progress {
   std::atomic<double>& m_done;
 };
 
-/// The progress panel of a print made band by band: the stage, a bar, the rows done with
-/// the time left, and "Cancel".
+/// The progress panel of a print made band by band: the stage, the file being written, a
+/// bar, the rows done with the time left, and "Cancel".
 struct BandPanel {
   QLabel* stage = nullptr;
   QProgressBar* bar = nullptr;
@@ -141,7 +141,8 @@ struct BandPanel {
   QPushButton* cancel = nullptr;
 };
 
-BandPanel band_panel(app::Data& data) {
+BandPanel band_panel(app::Data& data, const std::filesystem::path& file,
+                     const lenticular::PrintFigures& figures) {
   app::clear_desktop(data);
   QFrame* frame = data.bc->get_frame();
   auto* layout = new QVBoxLayout(frame);
@@ -149,6 +150,16 @@ BandPanel band_panel(app::Data& data) {
   BandPanel panel;
   panel.stage = new QLabel("Interlacing...", frame);
   panel.stage->setFont(QFont("Arial", 16));
+  // Why there is no picture yet, and where the print goes: the file was asked first. A
+  // long path is shortened in the middle so the panel keeps its width.
+  auto* into = new QLabel(frame);
+  into->setObjectName("into");
+  const QString path =
+      into->fontMetrics().elidedText(QString::fromStdString(file.string()), Qt::ElideMiddle, 560);
+  into->setText(QString::fromStdString("The print (" + std::to_string(figures.width) + " x " +
+                                       std::to_string(figures.height) +
+                                       " pixels) is too large to hold in memory and is written into\n") +
+                path + " as it is made.");
   panel.bar = new QProgressBar(frame);
   panel.bar->setRange(0, 100);
   panel.bar->setMinimumWidth(400);
@@ -156,6 +167,7 @@ BandPanel band_panel(app::Data& data) {
   panel.rows->setObjectName("rows");
   panel.cancel = new QPushButton("Cancel", frame);
   layout->addWidget(panel.stage);
+  layout->addWidget(into);
   layout->addWidget(panel.bar);
   layout->addWidget(panel.rows);
   layout->addWidget(panel.cancel, 0, Qt::AlignRight);
@@ -183,7 +195,7 @@ std::optional<lenticular::PrintPreview> interlace_into_file(
                                figures.resolution.y_dpi, room.width, room.height);
   lenticular::PrintPreview preview(figures.width, figures.height, mode, shown.width, shown.height);
 
-  const BandPanel panel = band_panel(data);
+  const BandPanel panel = band_panel(data, file, figures);
   std::atomic<double> done{0};
   QElapsedTimer clock;
   clock.start();
