@@ -3,8 +3,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QGraphicsView>
-#include <QSlider>
 #include <filesystem>
 
 #include "app/background_canvas.h"
@@ -13,7 +11,6 @@
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/progress_frame.h"
-#include "app/seq_with_slider.h"
 #include "app/show_graphics.h"
 #include "app/workflow_panel.h"
 #include "imaging/errors.h"
@@ -46,16 +43,6 @@ void enable_sequence_tools_if_many(Data& data) {
 
 void refit_if_sized(Data& data) {
   if (data.picture.width && data.picture.height && more_than_one_view(data)) fit_picture(data);
-}
-
-/// The keyboard goes to the sequence on show, where the user continues (the slider picks
-/// the view). Left to itself, the focus of a closed panel moves on to the workflow
-/// buttons, where the next key press would undo or reset the step just made.
-void focus_viewer(SeqWithSlider* viewer) {
-  if (!viewer) return;
-  QWidget* target =
-      viewer->slider && !viewer->slider->isHidden() ? static_cast<QWidget*>(viewer->slider) : viewer->canvas;
-  target->setFocus(Qt::OtherFocusReason);
 }
 
 /// The folder of a chosen file, as the paths file keeps it.
@@ -110,7 +97,7 @@ void processed_actions(Data& data) {
   update_actions(data);
   enable_sequence_tools_if_many(data);
   refit_if_sized(data);
-  focus_viewer(show_graphics(data, data.active_seq));
+  show_graphics(data, data.active_seq);
   redraw(data);
 }
 
@@ -123,7 +110,7 @@ void undo_actions(Data& data) {
   if (data.picture.defined) make_pictdata_text(data);
   if (data.previous_active_seq.size() > 1) {
     data.active_seq = imaging::copy_sequence(data.previous_active_seq);
-    focus_viewer(show_graphics(data, data.active_seq));
+    show_graphics(data, data.active_seq);
   }
   data.menu_state.undo = false;
   update_actions(data);

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGraphicsView>
 #include <QPointer>
 #include <QSlider>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "app/data.h"
 #include "app/image_qt.h"
 #include "app/long_work.h"
+#include "app/main_window.h"
 #include "app/seq_with_slider.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/display/thumbnails.h"
@@ -35,9 +37,22 @@ void remove_displays(Data& data) {
   }
 }
 
-/// Marks the frame of `viewer` as a display.
-SeqWithSlider* displayed(SeqWithSlider* viewer) {
-  if (viewer && viewer->parentWidget()) viewer->parentWidget()->setProperty(display_property, true);
+/// The keyboard goes to a new display, where the user continues (the slider picks the
+/// view), unless a tool's panel in the work area holds it. Left alone, the focus of a
+/// closed panel moves on to the workflow buttons, where the next key press would undo or
+/// reset the step just made.
+void take_focus(Data& data, SeqWithSlider* viewer) {
+  const QWidget* focus = data.root ? data.root->focusWidget() : nullptr;
+  if (focus && data.bc->isAncestorOf(focus) && !viewer->isAncestorOf(focus)) return;
+  QWidget* target = viewer->slider->isHidden() ? static_cast<QWidget*>(viewer->canvas) : viewer->slider;
+  target->setFocus(Qt::OtherFocusReason);
+}
+
+/// Marks the frame of `viewer` as a display, and gives it the keyboard.
+SeqWithSlider* displayed(Data& data, SeqWithSlider* viewer) {
+  if (!viewer) return viewer;
+  if (viewer->parentWidget()) viewer->parentWidget()->setProperty(display_property, true);
+  take_focus(data, viewer);
   return viewer;
 }
 
@@ -60,11 +75,11 @@ SeqWithSlider* show_single(Data& data, const imaging::Image& image) {
 SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq) {
   if (seq.empty()) return nullptr;
   remove_displays(data);
-  if (seq.size() == 1) return displayed(show_single(data, seq.front()));
+  if (seq.size() == 1) return displayed(data, show_single(data, seq.front()));
 
   const int n = static_cast<int>(seq.size());
   const double par = data.picture.PAR.value;
-  auto* viewer = displayed(new SeqWithSlider(data, seq.first(1), 0, 0, par));
+  auto* viewer = displayed(data, new SeqWithSlider(data, seq.first(1), 0, 0, par));
   viewer->slider->setFixedWidth(viewer->canvas_width / n);
   redraw(viewer);
 
@@ -105,8 +120,9 @@ SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq, Pr
       prepared.thumbnails.images.size() != seq.size())
     return show_graphics(data, seq);
   remove_displays(data);
-  auto* viewer = displayed(new SeqWithSlider(
-      data, [&](double, double, imaging::Progress&) { return std::move(prepared.thumbnails); }, 0, 0, par));
+  auto* viewer = new SeqWithSlider(
+      data, [&](double, double, imaging::Progress&) { return std::move(prepared.thumbnails); }, 0, 0, par);
+  displayed(data, viewer);
   viewer->update_slider(static_cast<int>(seq.size()));
   redraw(viewer);
   return viewer;

@@ -189,8 +189,12 @@ TEST(CropTool, RefusedRectanglesAndCancelKeepTheSequence) {
   EXPECT_EQ(data.active_seq, views);
   EXPECT_TRUE(data.workflow.isEmpty());
   EXPECT_TRUE(data.active_seq_saved);
-  // The active sequence is shown again.
+  // The active sequence is shown again, and has the keyboard ("Reset" does not).
   EXPECT_TRUE(testing_support::shows_the_sequence_alone(data));
+  testing_support::settle();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(data.bc->isAncestorOf(focus)) << focus->metaObject()->className();
 }
 
 }  // namespace
