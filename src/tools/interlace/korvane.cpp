@@ -207,7 +207,9 @@ std::optional<lenticular::PrintPreview> interlace_into_file(
     rows_label->setText(QString::fromStdString(
         lenticular::band_progress_text(rows, figures.height, static_cast<double>(clock.elapsed()) / 1000)));
   };
+  // The rows follow the bar as it moves, and the timer keeps the time left fresh between.
   QObject::connect(&rows_timer, &QTimer::timeout, show_rows);
+  QObject::connect(panel.bar, &QProgressBar::valueChanged, &rows_timer, show_rows);
   show_rows();
   rows_timer.start(250);
   try {
