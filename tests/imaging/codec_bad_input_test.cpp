@@ -86,6 +86,20 @@ void write_huge_tiff(const fs::path& path, std::uint32_t width, std::uint32_t he
   TIFFClose(tiff);
 }
 
+// An arithmetic-coded progressive JPEG header claiming a 65500 x 65500 grey image, with one
+// byte of data: its decoder would keep every block of the image before reading it.
+Bytes huge_arithmetic_jpeg() {
+  return {0xFF, 0xD8, 0xFF, 0xCA, 0, 11, 8, 0xFF, 0xDC, 0xFF, 0xDC, 1, 1, 0x11, 0,
+          0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0, 0};
+}
+
+// A GIF whose 9800 x 9800 screen holds one 1 x 1 frame.
+Bytes huge_screen_gif() {
+  Bytes out = {'G', 'I', 'F', '8', '9', 'a', 0x48, 0x26, 0x48, 0x26, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  out.insert(out.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, ';'});
+  return out;
+}
+
 // Overwrites `count` bytes from `offset` with a pattern that no decoder accepts silently.
 Bytes damaged(Bytes bytes, std::size_t offset, std::size_t count) {
   for (std::size_t i = offset; i < offset + count && i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(0xA5 ^ i);
@@ -150,6 +164,7 @@ TEST(CodecBadInput, EveryBadFileGivesAClearMessage) {
       {"photo.jpg", text("GIF89a is not what a JPEG starts with"), "Cannot read photo.jpg: not a JPEG file"},
       {"short.jpg", bytes(cut(jpeg, 0.5)), "Cannot read short.jpg: the file is truncated"},
       {"header.jpg", bytes(cut(jpeg, 0.02)), "Cannot read header.jpg: the file is truncated"},
+      {"huge.jpg", bytes(huge_arithmetic_jpeg()), "Cannot read huge.jpg: the file is truncated"},
       {"zero.jpg", bytes(jpeg_zero_height), "Cannot read zero.jpg: corrupt JPEG data (Empty JPEG image (DNL not supported))"},
       {"scan.tif", text("II* but nothing else of a TIFF file"), "Cannot read scan.tif: not a TIFF file"},
       {"short.tif", bytes(cut(tiff, 0.5)), "Cannot read short.tif: the file is truncated"},
@@ -160,6 +175,9 @@ TEST(CodecBadInput, EveryBadFileGivesAClearMessage) {
       {"anim.gif", text("PNG? no, not a GIF either"), "Cannot read anim.gif: not a GIF file"},
       {"short.gif", bytes(cut(gif, 0.5)), "Cannot read short.gif: the file is truncated"},
       {"header.gif", bytes(cut(gif, 0.01)), "Cannot read header.gif: the file is truncated"},
+      {"screen.gif", bytes(huge_screen_gif()),
+       "Cannot read screen.gif: corrupt GIF data (a screen of 9800 x 9800 pixels is more than a file of 35 bytes can "
+       "fill)"},
       {"damaged.gif", bytes(damaged(gif, 20, 30)), "Cannot read damaged.gif: ..."},
   };
   for (const Case& c : cases) {

@@ -7,7 +7,9 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "imaging/io/codec_detail.h"
@@ -80,6 +82,7 @@ class GifReader {
       if (canvas.empty()) canvas = new_canvas(desc);
       all_grey = all_grey && is_grey_ramp(map) && control.TransparentColor == NO_TRANSPARENT_COLOR;
 
+      check_frames_fit(animation, canvas);
       Image previous;
       if (control.DisposalMode == DISPOSE_PREVIOUS) previous = canvas.copy();
       draw_frame(canvas, desc, map, control.TransparentColor);
@@ -105,7 +108,28 @@ class GifReader {
     const long long width = std::max<long long>(m_gif->SWidth, first.Width);
     const long long height = std::max<long long>(m_gif->SHeight, first.Height);
     check_decoded_size(m_path, width, height, 4);
+    // One byte of LZW data stands for at most about 2,730 pixels (a 12-bit code for a run
+    // of up to 4,096), so a file whose frames could not cover a fraction of its screen is
+    // damaged: refused before its empty canvas is made.
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(m_path, error);
+    if (!error && static_cast<unsigned long long>(width * height) / 4096 > bytes)
+      fail_read(m_path, "corrupt GIF data (a screen of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels is more than a file of " + std::to_string(bytes) + " bytes can fill)");
     return Image(static_cast<int>(width), static_cast<int>(height), Mode::RGBA);
+  }
+
+  // The frames kept so far and the next one must fit in the memory one image may take.
+  void check_frames_fit(const Animation& animation, const Image& canvas) const {
+    const unsigned long long total = (animation.frames.size() + 1) * canvas.byte_size();
+    if (total <= decoded_size_limit()) return;
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "the animation's %zu frames of %d x %d pixels need %.1f GB of memory, more than the %.1f GB this "
+                  "computer allows for one image",
+                  animation.frames.size() + 1, canvas.width(), canvas.height(), static_cast<double>(total) / 1e9,
+                  static_cast<double>(decoded_size_limit()) / 1e9);
+    fail_read(m_path, text);
   }
 
   void read_extension(GraphicsControlBlock& control, std::optional<int>& loop,

@@ -114,17 +114,21 @@ class JpegReader {
 
  private:
   // Each 8 x 8 block of a Huffman-coded scan takes at least one bit, so a file with fewer
-  // bits than blocks is cut off. Found from the header, this keeps a few damaged bytes from
-  // allocating the gigabytes their header claims. Arithmetic coding has no such floor.
+  // bits than blocks is cut off. Arithmetic coding has no such floor: a block that repeats
+  // the one before costs a tiny fraction of a bit. Even so, no file holds more than 2^17
+  // blocks a byte (a whole 143,000-pixel-wide grey print needs kilobytes), and a progressive
+  // file's decoder keeps every block of the image before it reads any data, so a few bytes
+  // claiming a huge image would otherwise ask for gigabytes. Found from the header, before
+  // anything is allocated.
   bool shorter_than_its_blocks() const {
-    if (m_state.info.arith_code) return false;
     unsigned long long blocks = 0;
     for (int c = 0; c < m_state.info.num_components; ++c)
       blocks += static_cast<unsigned long long>(m_state.info.comp_info[c].width_in_blocks) *
                 m_state.info.comp_info[c].height_in_blocks;
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(m_path, error);
-    return !error && bytes < blocks / 8;
+    if (error) return false;
+    return m_state.info.arith_code ? bytes < blocks / (1ull << 17) : bytes < blocks / 8;
   }
 
   [[noreturn]] void fail() const {
