@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* usage =
     "pitch-pattern --ppi PPI --patternw MM --patternh MM --center_lpi LPI [--marginh MM] [--scale S] "
-    "[--comment TEXT] [--theme bright|dark] [--mode edge|center] [--contrast high|low] [--order 0-5] "
+    "[--comment TEXT] [--theme bright|dark] [--mode edge|center] [--contrast high|low] [--order 0..5] "
     "[--date DD/MM/YYYY] [--settings FILE] -o OUT";
 
 int run_pitch_pattern(const cli::Args& args) {

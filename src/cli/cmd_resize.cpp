@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // korvane-batch resize: resizes one image file with a resampling filter and writes it with
-// the input's resolution. Bad values fail with one line naming the option and the cause.
+// the input's resolution. A wrong command line names the option and the cause, then the usage.
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -11,32 +10,23 @@
 #include "cli/output_files.h"
 #include "imaging/io/codec.h"
 #include "imaging/resample/resample.h"
-#include "lenticular/numbers.h"
 
 namespace {
 
-constexpr const char* usage = "resize (--size WxH | --width W) --filter N IN OUT";
+constexpr const char* usage = "resize (--size WxH | --width W) --filter 0..5 IN OUT";
 
-/// --filter N, which this command requires; a bad value fails with one line, like its other
-/// options (no usage line after it).
+/// --filter 0..5, which this command requires.
 imaging::Filter required_filter(const cli::Args& args) {
-  if (!args.has("filter")) throw std::invalid_argument("Option --filter N is required (" + std::string(usage) + ")");
-  const std::string text = args.text("filter");
-  const auto code = lenticular::parse_whole(text);
-  const auto filter = code && *code >= 0 && *code <= 5 ? imaging::filter_from_code(static_cast<int>(*code))
-                                                       : std::nullopt;
-  if (!filter)
-    throw std::invalid_argument("Option --filter must be 0 (nearest), 1 (Lanczos), 2 (bilinear), 3 (bicubic), "
-                                "4 (box) or 5 (Hamming), not \"" + text + "\"");
-  return *filter;
+  if (!args.has("filter")) throw cli::UsageError("Option --filter is required");
+  return cli::filter_option(args);
 }
 
 int run_resize(const cli::Args& args) {
   args.allow_only({"size", "width", "filter"});
   if (args.has("size") == args.has("width"))
-    throw std::invalid_argument("Give either --size WxH or --width W (" + std::string(usage) + ")");
+    throw cli::UsageError("Give either --size WxH or --width W");
   if (args.positional().size() != 2)
-    throw std::invalid_argument("Give the input and the output file (" + std::string(usage) + ")");
+    throw cli::UsageError("Give the input and the output file");
   const imaging::Filter filter = required_filter(args);
 
   int width = 0, height = 0;  // height 0: keep the input's

@@ -34,5 +34,5 @@ std::string help() {
 }  // namespace
 
 KORVANE_BATCH_COMMAND({"sequence adjust",
-                       "sequence adjust [--brightness B] [--contrast C] [--filter N] FIRST_VIEW FIRST_OUT", run,
+                       "sequence adjust [--brightness B] [--contrast C] [--filter 0..5] FIRST_VIEW FIRST_OUT", run,
                        help});

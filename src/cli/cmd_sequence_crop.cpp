@@ -50,6 +50,6 @@ std::string help() {
 }  // namespace
 
 KORVANE_BATCH_COMMAND({"sequence crop",
-                       "sequence crop --box LEFT,TOP,RIGHT,BOTTOM [--scale S | --scale SX,SY] [--filter N] "
+                       "sequence crop --box LEFT,TOP,RIGHT,BOTTOM [--scale S | --scale SX,SY] [--filter 0..5] "
                        "FIRST_VIEW FIRST_OUT",
                        run, help});

@@ -45,5 +45,5 @@ std::string help() {
 }  // namespace
 
 KORVANE_BATCH_COMMAND({"sequence deghost",
-                       "sequence deghost [--gamma G] [--black L1] [--white L2] [--filter N] FIRST_VIEW FIRST_OUT",
+                       "sequence deghost [--gamma G] [--black L1] [--white L2] [--filter 0..5] FIRST_VIEW FIRST_OUT",
                        run, help});

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* usage =
     "sequence interpolate (--n_int N [--interpolation-algorithm bi_directional|unidirectional] [--settings "
     "FILE] "
-    "FIRST_VIEW FIRST_OUT | --resume FILE [FIRST_OUT]) [--frames K] [--filter N]";
+    "FIRST_VIEW FIRST_OUT | --resume FILE [FIRST_OUT]) [--frames K] [--filter 0..5]";
 
 /// The intro window's information without its closing request to choose.
 std::string intro(const std::string& text) {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* usage =
     "sequence keystone --cfl MM --angamp DEG --film_width MM --film_height MM [--fitting horizontal|vertical] "
-    "[--sequence-direction LR|RL] [--filter N] [--settings FILE] FIRST_VIEW FIRST_OUT";
+    "[--sequence-direction LR|RL] [--filter 0..5] [--settings FILE] FIRST_VIEW FIRST_OUT";
 
 int run(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::keystone_table();

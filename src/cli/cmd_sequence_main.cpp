@@ -34,4 +34,4 @@ std::string help() {
 
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"sequence main", "sequence main --view K [--filter N] FIRST_VIEW FIRST_OUT", run, help});
+KORVANE_BATCH_COMMAND({"sequence main", "sequence main --view K [--filter 0..5] FIRST_VIEW FIRST_OUT", run, help});

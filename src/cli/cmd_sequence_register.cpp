@@ -100,5 +100,5 @@ std::string help() {
 }  // namespace
 
 KORVANE_BATCH_COMMAND({"sequence register",
-                       "sequence register --points DIR [--reference REF_FILE] [--filter N] FIRST_VIEW RESULTS_DIR",
+                       "sequence register --points DIR [--reference REF_FILE] [--filter 0..5] FIRST_VIEW RESULTS_DIR",
                        run, help});

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* usage =
-    "sequence shift (--focus P | --balance FRONT,BACK | --shift S) [--sf F] [--filter N] FIRST_VIEW FIRST_OUT";
+    "sequence shift (--focus P | --balance FRONT,BACK | --shift S) [--sf F] [--filter 0..5] FIRST_VIEW FIRST_OUT";
 
 long long whole_parallax(double value, const char* option) {
   if (value != lenticular::round_half_even(value))

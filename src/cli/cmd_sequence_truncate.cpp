@@ -40,5 +40,5 @@ std::string help() {
 
 }  // namespace
 
-KORVANE_BATCH_COMMAND({"sequence truncate", "sequence truncate --first A --last B [--filter N] FIRST_VIEW FIRST_OUT",
+KORVANE_BATCH_COMMAND({"sequence truncate", "sequence truncate --first A --last B [--filter 0..5] FIRST_VIEW FIRST_OUT",
                        run, help});

@@ -56,7 +56,7 @@ class Args {
 
 struct Command {
   std::string name;
-  std::string usage;  // one line: "resize (--size WxH | --width W) --filter N IN OUT"
+  std::string usage;  // one line: "resize (--size WxH | --width W) --filter 0..5 IN OUT"
   std::function<int(const Args&)> run;
   /// The option lines of `COMMAND --help`, two spaces in: "  --filter  ... [3]\n", each
   /// with its unit and, in brackets, its default. Required: registration refuses a

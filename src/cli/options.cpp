@@ -2,7 +2,6 @@
 #include "cli/options.h"
 
 #include <sstream>
-#include <stdexcept>
 
 #include "cli/output_files.h"
 #include "lenticular/numbers.h"
@@ -51,7 +50,7 @@ std::filesystem::path output_option(const Args& args) {
 int pixel_side(const std::string& text, const std::string& what) {
   const auto value = lenticular::parse_whole(text);
   if (!value || *value < 1 || *value > 1'000'000)
-    throw std::invalid_argument(what + " must be a whole number of pixels from 1 to 1000000, not \"" + text + "\"");
+    throw UsageError(what + " must be a whole number of pixels from 1 to 1000000, not \"" + text + "\"");
   return static_cast<int>(*value);
 }
 
@@ -60,7 +59,7 @@ std::optional<std::pair<int, int>> size_option(const Args& args, const std::stri
   const std::string size = args.text(name);
   const auto x = size.find_first_of("xX");
   if (x == std::string::npos)
-    throw std::invalid_argument("Option --" + name + " must be WxH, such as 1200x800, not \"" + size + "\"");
+    throw UsageError("Option --" + name + " must be WxH, such as 1200x800, not \"" + size + "\"");
   return std::pair{pixel_side(size.substr(0, x), "The width of --" + name),
                    pixel_side(size.substr(x + 1), "The height of --" + name)};
 }

@@ -36,11 +36,11 @@ std::filesystem::path output_option(const Args& args);
 
 
 /// A side length given as `text`: a whole number of pixels from 1 to 1000000. Throws
-/// std::invalid_argument starting with `what` ("Option --width must be …").
+/// UsageError starting with `what` ("Option --width must be …").
 int pixel_side(const std::string& text, const std::string& what);
 
 /// "--name WxH": two sides in pixels ("1200x800"); empty when the option is absent.
-/// Throws std::invalid_argument naming the option.
+/// Throws UsageError naming the option.
 std::optional<std::pair<int, int>> size_option(const Args& args, const std::string& name);
 
 /// "--name a,b,c,…": exactly `count` numbers separated by commas. Throws UsageError.

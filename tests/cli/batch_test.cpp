@@ -62,6 +62,18 @@ TEST(Batch, EveryCommandExplainsItself) {
   }
 }
 
+// A wrong command line exits 2 with the command's usage line, whatever the command: resize
+// once exited 1 for a missing --filter value or no arguments at all.
+TEST(Batch, EveryCommandRefusesAWrongCommandLineWithStatus2) {
+  for (const std::string& name : listed_commands()) {
+    for (const std::string& wrong : {std::string(), std::string(" --no-such-option 1"), std::string(" x.png --filter")}) {
+      const auto run = run_batch(name + wrong);
+      EXPECT_EQ(run.status, 2) << name << wrong << "\n" << run.err;
+      EXPECT_NE(run.err.find("\nUsage: korvane-batch " + name + " "), std::string::npos) << name << wrong << "\n" << run.err;
+    }
+  }
+}
+
 // A settings file with "Theme:bogus" (or an empty value, or binary bytes) was accepted while
 // --theme bogus was refused; interlace ignored a "PAR.txt" the sequence commands refuse; a
 // count of 2147483647 frames ran to 17 GB before the first frame.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// korvane-batch resize end to end: sizes, filter, resolution kept, and one clear line on
+// korvane-batch resize end to end: sizes, filter, resolution kept, and a clear message on
 // standard error for every kind of bad input.
 #include <gtest/gtest.h>
 
@@ -51,29 +51,43 @@ TEST_F(BatchResize, ResizesAndKeepsTheResolution) {
   EXPECT_EQ(widened.resolution, source.resolution);
 }
 
-TEST_F(BatchResize, FailuresPrintOneLine) {
+// A wrong command line exits 2 with the message and the usage line; a job that fails
+// exits 1 with one line. Resize once answered every mistake with 1.
+TEST_F(BatchResize, FailuresSayWhatIsWrong) {
   const std::string out = (dir / "out.png").string();
-  const std::string cases[] = {
-      "resize --size 10x10 --filter 6 " + input + " " + out,             // filter code out of range
-      "resize --size 10x10 --filter bicubic " + input + " " + out,       // filter not a number
-      "resize --size 10x10 " + input + " " + out,                        // no filter
-      "resize --size 0x10 --filter 3 " + input + " " + out,              // empty side
-      "resize --size 10 --filter 3 " + input + " " + out,                // no height
-      "resize --size 2.5x10 --filter 3 " + input + " " + out,            // not whole
-      "resize --width -3 --filter 3 " + input + " " + out,               // negative
-      "resize --size 10x10 --width 10 --filter 3 " + input + " " + out,  // both sizes
-      "resize --filter 3 " + input + " " + out,                          // no size
-      "resize --width 10 --filter 3 " + input,                           // no output
-      "resize --width 10 --filter 3 " + (dir / "missing.png").string() + " " + out,  // missing file
-      "resize --width 10 --filter 3 " + dir.string() + " " + out,                    // a directory
-      "resize --width 10 --filter 3 " + input + " " + (fs::path(input) / "out.png").string(),  // folder is a file
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"resize --size 10x10 --filter 6 " + input + " " + out, 2},             // filter code out of range
+      {"resize --size 10x10 --filter bicubic " + input + " " + out, 2},       // filter not a number
+      {"resize --size 10x10 " + input + " " + out, 2},                        // no filter
+      {"resize --size 10x10 " + input + " " + out + " --filter", 2},          // filter without a value
+      {"resize --size 0x10 --filter 3 " + input + " " + out, 2},              // empty side
+      {"resize --size 10 --filter 3 " + input + " " + out, 2},                // no height
+      {"resize --size 2.5x10 --filter 3 " + input + " " + out, 2},            // not whole
+      {"resize --width -3 --filter 3 " + input + " " + out, 2},               // negative
+      {"resize --size 10x10 --width 10 --filter 3 " + input + " " + out, 2},  // both sizes
+      {"resize --filter 3 " + input + " " + out, 2},                          // no size
+      {"resize --width 10 --filter 3 " + input, 2},                           // no output
+      {"resize --width 10 --filter 3 " + input + " " + input, 2},             // output is the input
+      {"resize --width 10 --filter 3 " + (dir / "missing.png").string() + " " + out, 1},  // missing file
+      {"resize --width 10 --filter 3 " + dir.string() + " " + out, 1},                    // a directory
+      {"resize --width 10 --filter 3 " + input + " " + (fs::path(input) / "out.png").string(), 1},  // folder is a file
   };
-  for (const std::string& args : cases) {
-    SCOPED_TRACE(args);
-    const test_support::BatchRun run = run_batch(args);
-    EXPECT_NE(run.status, 0);
-    EXPECT_FALSE(run.err.empty());
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const test_support::BatchRun run = run_batch(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const auto lines = std::count(run.err.begin(), run.err.end(), '\n');
+    if (c.status == 2) {
+      EXPECT_EQ(lines, 2) << run.err;
+      EXPECT_NE(run.err.find("\nUsage: korvane-batch resize (--size WxH | --width W) --filter 0..5 IN OUT\n"),
+                std::string::npos)
+          << run.err;
+    } else {
+      EXPECT_EQ(lines, 1) << run.err;
+    }
   }
   EXPECT_FALSE(fs::exists(out));
 }
