@@ -67,7 +67,7 @@ TEST_F(DisplayCommand, PreviewWritesTheExtractOfOneView) {
                          Bad{"--monitor-ppmm 4 --at 10,10 --view 4", 2, "--view must be 1 to 3"},
                          Bad{"--monitor-ppmm 0 --at 10,10", 2, "--monitor-ppmm must be above 0"},
                          Bad{"--monitor-ppmm 4", 2, "--at X,Y is required"},
-                         Bad{"--monitor-ppmm 4 --at 1,1 --window 300", 1, "--window must be WxH"}}) {
+                         Bad{"--monitor-ppmm 4 --at 1,1 --window 300", 2, "--window must be WxH"}}) {
     fs::remove(out);
     run = run_batch("preview --pictw 300 --picth 200 --lpi 40 --window 300x300 " + bad.options + " " + first() +
                     " -o " + out);
