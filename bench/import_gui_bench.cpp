@@ -7,7 +7,6 @@
 // The views are written once to a temporary folder, or to $KORVANE_BENCH_IMPORT_DIR when
 // set (kept there, for bench/compare_import.sh).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 
 #include "app/dialogs.h"
 #include "app/tool_registry.h"
+#include "bench_views.h"
 #include "camera_views.h"
 #include "gui_session.h"
 #include "imaging/io/codec.h"
@@ -49,24 +49,10 @@ class FirstViewDialogs : public app::Dialogs {
   QString m_first;
 };
 
-fs::path view_file(const fs::path& folder, int j) {
-  char name[32];
-  std::snprintf(name, sizeof name, "view%03d.png", j + 1);
-  return folder / name;
-}
-
 /// The folder holding the views, written on first use.
 const fs::path& views_folder() {
-  static const fs::path folder = [] {
-    const char* keep = std::getenv("KORVANE_BENCH_IMPORT_DIR");
-    fs::path path = keep ? fs::path(keep)
-                         : fs::temp_directory_path() / ("korvane-import-bench-" + std::to_string(::getpid()));
-    fs::create_directories(path);
-    for (int j = 0; j < view_count; ++j)
-      if (!fs::exists(view_file(path, j))) imaging::write_image(view_file(path, j), bench::camera_view(j));
-    if (!keep) std::atexit([] { fs::remove_all(views_folder()); });
-    return path;
-  }();
+  static const fs::path folder = bench::write_views_folder("KORVANE_BENCH_IMPORT_DIR", "korvane-import-bench",
+                                                           view_count, [](int j) { return bench::camera_view(j); });
   return folder;
 }
 
@@ -74,7 +60,7 @@ void BM_WindowImport(benchmark::State& state) {
   const fs::path& folder = views_folder();
   bench::GuiSession session(0, 0, 0);
   app::Data& data = *session.data;
-  data.dialogs = std::make_shared<FirstViewDialogs>(QString::fromStdString(view_file(folder, 0).string()));
+  data.dialogs = std::make_shared<FirstViewDialogs>(QString::fromStdString(bench::view_file(folder, 0).string()));
   for (auto _ : state) {
     app::run_tool(data, "Import sequence");
     if (data.active_seq.size() != view_count) state.SkipWithError("the import did not read every view");

@@ -9,16 +9,14 @@
 // $KORVANE_BENCH_VIEWS_DIR when set (kept there, for measuring korvane-batch itself:
 // bench/interlace_memory.sh). ColumnInterlace57000 interlaces a print 57,000 pixels wide.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_views.h"
 #include "imaging/io/codec.h"
 #include "imaging/parallel.h"
 #include "lenticular/interlace/column_interlace.h"
@@ -78,23 +76,10 @@ const Sequence& scene_views() {
   return views;
 }
 
-fs::path view_file(const fs::path& folder, int j) {
-  char name[32];
-  std::snprintf(name, sizeof name, "view%03d.png", j + 1);
-  return folder / name;
-}
-
 /// The folder holding the views as PNG files, written on first use.
 const fs::path& views_folder() {
-  static const fs::path folder = [] {
-    const char* keep = std::getenv("KORVANE_BENCH_VIEWS_DIR");
-    fs::path path = keep ? fs::path(keep) : fs::temp_directory_path() / ("korvane-interlace-bench-" + std::to_string(::getpid()));
-    fs::create_directories(path);
-    for (int j = 0; j < view_count; ++j)
-      if (!fs::exists(view_file(path, j))) imaging::write_image(view_file(path, j), scene_view(j));
-    if (!keep) std::atexit([] { fs::remove_all(views_folder()); });
-    return path;
-  }();
+  static const fs::path folder =
+      bench::write_views_folder("KORVANE_BENCH_VIEWS_DIR", "korvane-interlace-bench", view_count, scene_view);
   return folder;
 }
 
@@ -111,7 +96,7 @@ void BM_InterlaceDecodeComputeSave(benchmark::State& state) {
   const fs::path& folder = views_folder();
   const fs::path out = folder / "print.png";
   for (auto _ : state) {
-    Sequence lens = lenticular::lens_views(view_count, [&](int j) { return imaging::read_image(view_file(folder, j)).image; }, job);
+    Sequence lens = lenticular::lens_views(view_count, [&](int j) { return imaging::read_image(bench::view_file(folder, j)).image; }, job);
     const lenticular::InterlacedPrint print = lenticular::interlace_lens_views(std::move(lens), job);
     imaging::write_image(out, print.image, print.resolution);
   }

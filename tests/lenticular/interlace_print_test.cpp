@@ -3,8 +3,11 @@
 // steps, the print's figures, its errors and its independence of the thread count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/errors.h"
@@ -119,6 +122,41 @@ TEST(InterlacePrint, ViewsReadOneByOneGiveTheSamePrint) {
   }, settings);
   EXPECT_EQ(reads, std::vector<int>(5, 1));
   EXPECT_TRUE(lenticular::interlace_lens_views(imaging::copy_sequence(lens), settings).image == lenticular::interlace_print(views, settings).image);
+}
+
+/// Keeps every fraction reported; ItemProgress makes one call at a time.
+struct Fractions : imaging::Progress {
+  std::vector<double> seen;
+  void fraction(double done) override { seen.push_back(done); }
+};
+
+TEST(InterlacePrint, ViewsReadInParallelStepTheProgressOnceEachAndFailAtTheFirstDamagedView) {
+  const InterlacePrintSettings settings{300, 40, 20, 10, 2};
+  for (int threads : {1, 2}) {
+    Threads pool(threads);
+    Fractions progress;
+    lenticular::lens_views(
+        6, [](int) { return Image(16, 8, Mode::L); }, settings, progress);
+    std::sort(progress.seen.begin(), progress.seen.end());
+    EXPECT_EQ(progress.seen, (std::vector<double>{1 / 6.0, 2 / 6.0, 3 / 6.0, 4 / 6.0, 5 / 6.0, 1.0}));
+
+    // View 3 is damaged and slow to say so; view 5 fails at once. The message is view 3's,
+    // as reading in order would give.
+    const auto reader = [](int i) -> Image {
+      if (i == 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        throw imaging::ImageIoError("Cannot read view003.png: truncated");
+      }
+      if (i == 4) throw imaging::ImageIoError("Cannot read view005.png: truncated");
+      return Image(16, 8, Mode::L);
+    };
+    try {
+      lenticular::lens_views(6, reader, settings);
+      ADD_FAILURE() << "a damaged view was accepted";
+    } catch (const imaging::ImageIoError& e) {
+      EXPECT_STREQ(e.what(), "Cannot read view003.png: truncated") << threads << " threads";
+    }
+  }
 }
 
 TEST(InterlacePrint, RefusesJobsThatCannotMakeAPrint) {

@@ -9,6 +9,7 @@
 
 #include "imaging/errors.h"
 #include "imaging/parallel.h"
+#include "imaging/progress.h"
 #include "lenticular/interlace/interlace_detail.h"
 #include "lenticular/numbers.h"
 #include "lenticular/setting_error.h"
@@ -39,7 +40,10 @@ void check_same_shape(const std::vector<ViewShape>& shapes) {
                                 shape_text(shapes[0]) + ": all views must have one size and mode");
 }
 
-/// Reduces every view as soon as view_at(i) delivers it, one view per thread.
+/// Reduces every view as soon as view_at(i) delivers it. Each thread takes the next view
+/// when it is free, so decoding one view overlaps reducing another and a slow file holds
+/// up no fixed share of the others; the full-size view is dropped once reduced. A failure
+/// is the one of the first failing view in order, whatever the thread count.
 template <class ViewAt>
 Sequence reduce_views(int nim, const InterlacePrintSettings& settings, imaging::Progress& progress, ViewAt&& view_at) {
   detail::require_views(nim);
@@ -47,13 +51,14 @@ Sequence reduce_views(int nim, const InterlacePrintSettings& settings, imaging::
   progress.stage("Reading images...");
   Sequence lens(static_cast<std::size_t>(nim));
   std::vector<ViewShape> shapes(static_cast<std::size_t>(nim));
-  imaging::parallel_for(0, nim, [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
-    for (std::ptrdiff_t i = begin; i < end; ++i) {
-      decltype(auto) view = view_at(static_cast<int>(i));
-      const auto k = static_cast<std::size_t>(i);
-      shapes[k] = {view.width(), view.height(), view.mode()};
-      lens[k] = lens_view(view, settings);
-    }
+  imaging::ItemProgress views_done(progress, static_cast<std::size_t>(nim));
+  imaging::parallel_for_each(0, nim, [&](std::ptrdiff_t i) {
+    progress.check();
+    decltype(auto) view = view_at(static_cast<int>(i));
+    const auto k = static_cast<std::size_t>(i);
+    shapes[k] = {view.width(), view.height(), view.mode()};
+    lens[k] = lens_view(view, settings);
+    views_done.item_done();
   });
   check_same_shape(shapes);
   progress.check();
