@@ -51,8 +51,9 @@ class FirstViewDialogs : public app::Dialogs {
 
 /// The folder holding the views, written on first use.
 const fs::path& views_folder() {
-  static const fs::path folder = bench::write_views_folder("KORVANE_BENCH_IMPORT_DIR", "korvane-import-bench",
-                                                           view_count, [](int j) { return bench::camera_view(j); });
+  static const fs::path folder =
+      bench::write_views_folder("KORVANE_BENCH_IMPORT_DIR", "korvane-import-bench", view_count,
+                                [](int j) { return bench::camera_view(j); });
   return folder;
 }
 
@@ -60,7 +61,8 @@ void BM_WindowImport(benchmark::State& state) {
   const fs::path& folder = views_folder();
   bench::GuiSession session(0, 0, 0);
   app::Data& data = *session.data;
-  data.dialogs = std::make_shared<FirstViewDialogs>(QString::fromStdString(bench::view_file(folder, 0).string()));
+  data.dialogs =
+      std::make_shared<FirstViewDialogs>(QString::fromStdString(bench::view_file(folder, 0).string()));
   for (auto _ : state) {
     app::run_tool(data, "Import sequence");
     if (data.active_seq.size() != view_count) state.SkipWithError("the import did not read every view");

@@ -96,7 +96,8 @@ void BM_InterlaceDecodeComputeSave(benchmark::State& state) {
   const fs::path& folder = views_folder();
   const fs::path out = folder / "print.png";
   for (auto _ : state) {
-    Sequence lens = lenticular::lens_views(view_count, [&](int j) { return imaging::read_image(bench::view_file(folder, j)).image; }, job);
+    Sequence lens = lenticular::lens_views(
+        view_count, [&](int j) { return imaging::read_image(bench::view_file(folder, j)).image; }, job);
     const lenticular::InterlacedPrint print = lenticular::interlace_lens_views(std::move(lens), job);
     imaging::write_image(out, print.image, print.resolution);
   }
