@@ -59,9 +59,9 @@ std::size_t files_in(const fs::path& folder) {
 }  // namespace
 
 TEST(RowSink, BandByBandWritesTheBytesOfTheWholeImage) {
-  // Wide rows make PNG strips of one row (a strip is about 512 KB of filtered data) and
-  // TIFF strips of one row; narrow ones put several rows in a strip, so bands end inside
-  // strips and inside the rows a strip is primed with.
+  // Wide rows make PNG strips of a few rows (a strip is about 512 KB of filtered data, four
+  // rows at least) and TIFF strips of one row; narrow ones put many rows in a strip, so
+  // bands end inside strips and inside the rows a strip is primed with.
   const WriteOptions with_profile{.profile = test_support::icc_profile("Adobe RGB (1998)")};
   test_support::TempDir dir;
   for (const Mode mode : {Mode::L, Mode::RGB, Mode::RGBA})
@@ -70,6 +70,7 @@ TEST(RowSink, BandByBandWritesTheBytesOfTheWholeImage) {
         const Image image = test_support::busy_image(width, width > 1000 ? 13 : 1500, mode);
         const fs::path whole = dir / (std::string("whole") + ext);
         write_image(whole, image, Resolution{720, 228.6}, with_profile);
+        EXPECT_TRUE(read_image(whole).image == image) << ext << " " << mode_name(mode) << " width " << width;
         for (const int band : {1, 7, 5000}) {
           SCOPED_TRACE(std::string(ext) + " " + mode_name(mode) + " width " + std::to_string(width) +
                        " band " + std::to_string(band));

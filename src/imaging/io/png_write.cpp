@@ -37,6 +37,10 @@ constexpr std::size_t deflate_window = 32768;
 // Filtered bytes per strip: large enough that the seams cost nothing measurable, small
 // enough that two cores stay busy and buffers stay small.
 constexpr std::size_t strip_bytes = std::size_t{1} << 19;
+// Rows per strip, at least: every strip filters the row before it once more to prime its
+// dictionary, which for a print whole metres wide (rows of 430 KB, a strip each at the
+// size above) would filter every row twice; four rows a strip bring the repeat to a quarter.
+constexpr std::size_t min_strip_rows = 4;
 // Filtered bytes handed to deflate at a time.
 constexpr std::size_t feed_bytes = std::size_t{1} << 16;
 
@@ -293,7 +297,7 @@ class PngEncoder final : public RowEncoder {
     m_shape.stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(m_shape.bands);
     m_shape.height = height;
     const std::size_t row_bytes = m_shape.stride + 1;
-    m_rows_per_strip = static_cast<int>(std::max<std::size_t>(1, strip_bytes / row_bytes));
+    m_rows_per_strip = static_cast<int>(std::max(min_strip_rows, strip_bytes / row_bytes));
     m_strip_count = (height + m_rows_per_strip - 1) / m_rows_per_strip;
     m_history = dictionary_rows(row_bytes) + 1;
 
