@@ -13,6 +13,7 @@
 
 #include "imaging/errors.h"
 #include "imaging/memory.h"
+#include "imaging/parallel.h"
 
 namespace imaging {
 
@@ -144,9 +145,11 @@ bool Image::operator==(const Image& other) const {
 }
 
 Sequence copy_sequence(const Sequence& sequence) {
-  Sequence out;
-  out.reserve(sequence.size());
-  for (const Image& image : sequence) out.push_back(image.copy());
+  // Most of a copy's time is the first touch of its new pages: the views are copied on
+  // every core, which keeps Undo's snapshot before each tool short.
+  Sequence out(sequence.size());
+  parallel_for_each(0, static_cast<std::ptrdiff_t>(sequence.size()),
+                    [&](std::ptrdiff_t i) { out[static_cast<std::size_t>(i)] = sequence[static_cast<std::size_t>(i)].copy(); });
   return out;
 }
 
