@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The display tools on 24 views of 3000 × 2000 RGB:
-// - the preview after a click: the marked thumbnail and the 1:1 extract of every view
-//   (755 × 503 thumbnails, the room of a 1920 × 1080 screen; a 300 mm picture at 40 lpi,
+// - the preview after a click: the marked thumbnail and the 1:1 extract of every view,
+//   written over those of the click before as the panel does (755 × 503 thumbnails, the room of a 1920 × 1080 screen; a 300 mm picture at 40 lpi,
 //   so seq_lent is 472 × 2000; a 96 dpi monitor). Target: within 150 ms.
 // - the GIF at 400 pixels wide: the frames (bicubic resize and a median-cut palette per
-//   view) and the file of 46 frames. Target: within 0.5 s for both.
+//   view, views in parallel) and the file of 46 frames, which stores those palettes. Target: within 0.5 s for both.
 // Times are wall-clock medians, with the CPU time of the whole process (both cores) beside
 // them, since the machine is shared with other builds.
 #include <benchmark/benchmark.h>
@@ -48,9 +48,17 @@ void BM_PreviewClickAllViews(benchmark::State& state) {
       lenticular::preview_geometry(thumbnails.geometry.width, thumbnails.geometry.height, 300, 96 / 25.4);
   const lenticular::PreviewMapping mapping =
       lenticular::preview_mapping(thumbnails.geometry, 1, 3000, 2000, lens[0].width(), lens[0].height());
+  // The panel keeps the images of the last click and writes the next one over them; the
+  // clicks alternate so that every one moves the rectangle.
+  lenticular::PreviewImages images;
+  lenticular::prepare_preview_into(thumbnails.images, lens, lenticular::preview_click(geometry, mapping, 10, 10),
+                                   geometry, images);
+  int n = 0;
   for (auto _ : state) {
-    const lenticular::PreviewClick click = lenticular::preview_click(geometry, mapping, 300, 250);
-    benchmark::DoNotOptimize(lenticular::prepare_preview(thumbnails.images, lens, click, geometry));
+    const double x = ++n % 2 ? 300 : 500;
+    const lenticular::PreviewClick click = lenticular::preview_click(geometry, mapping, x, 250);
+    lenticular::prepare_preview_into(thumbnails.images, lens, click, geometry, images);
+    benchmark::DoNotOptimize(images.cropped_images.back().data());
   }
   state.SetItemsProcessed(state.iterations() * 24);
 }

@@ -29,10 +29,21 @@ QImage to_qimage(const imaging::Image& image) {
 }
 
 QImage to_display_qimage(const imaging::Image& image) {
-  if (image.empty()) return {};
+  QImage out;
+  to_display_qimage_into(image, out);
+  return out;
+}
+
+void to_display_qimage_into(const imaging::Image& image, QImage& out) {
+  if (image.empty()) {
+    out = QImage();
+    return;
+  }
   const imaging::Mode mode = image.mode();
-  QImage out(image.width(), image.height(),
-             mode == imaging::Mode::RGBA ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  const QImage::Format format =
+      mode == imaging::Mode::RGBA ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  if (out.width() != image.width() || out.height() != image.height() || out.format() != format)
+    out = QImage(image.width(), image.height(), format);
   for (int y = 0; y < image.height(); ++y) {
     const std::uint8_t* in = image.row(y);
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
@@ -50,7 +61,6 @@ QImage to_display_qimage(const imaging::Image& image) {
       }
     }
   }
-  return out;
 }
 
 imaging::Image from_qimage(const QImage& image) {

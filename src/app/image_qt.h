@@ -16,6 +16,9 @@ QImage to_qimage(const imaging::Image& image);
 /// with alpha), so that a QPixmap made from it needs no conversion on the GUI thread. May
 /// be called on any thread.
 QImage to_display_qimage(const imaging::Image& image);
+/// The same written into `out`, whose pixels are kept and overwritten when it already has
+/// the size and format (a QImage shared with a pixmap is copied first, as Qt does).
+void to_display_qimage_into(const imaging::Image& image, QImage& out);
 
 /// Grey images become L, images with alpha RGBA, all others RGB.
 imaging::Image from_qimage(const QImage& image);

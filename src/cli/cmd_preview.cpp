@@ -51,19 +51,21 @@ int run(const cli::Args& args) {
   const lenticular::ViewerRoom window = thumbnail_window(args);
   const imaging::Filter filter = cli::filter_option(args);
 
-  const cli::InputSequence input = cli::read_input_sequence(args.positional()[0], filter);
+  // Only view K is shown: the others are not read.
+  const cli::InputSequence input = cli::open_input_sequence(args.positional()[0]);
   cli::refuse_inputs_as_outputs({out}, cli::job_inputs(input, args));
   const long long view = args.whole("view").value_or(1);
-  if (view < 1 || view > static_cast<long long>(input.views.size()))
-    throw cli::UsageError("Option --view must be 1 to " + std::to_string(input.views.size()));
-  const int width = input.views.front().width(), height = input.views.front().height();
+  if (view < 1 || view > static_cast<long long>(input.paths.size()))
+    throw cli::UsageError("Option --view must be 1 to " + std::to_string(input.paths.size()));
+  const int width = input.first.width, height = input.first.height;
   lenticular::Picture picture;
   picture.PAR = input.PAR;
   picture = lenticular::define_picture_no_ui(picture, settings.pictw, settings.picth, settings.lpi, settings.fitting,
                                              width, height);
 
   const long long columns = lenticular::preview_lens_columns(*picture.width, settings.lpi);
-  const imaging::Image& shown = input.views[static_cast<std::size_t>(view - 1)];
+  const imaging::Image shown =
+      lenticular::read_sequence_view(input.paths[static_cast<std::size_t>(view - 1)], input.first, filter);
   imaging::Image reduced;
   if (lenticular::reduced_by_lens(width, columns)) reduced = lenticular::preview_lens_view(shown, columns, filter);
   const imaging::Image& lens = reduced.empty() ? shown : reduced;

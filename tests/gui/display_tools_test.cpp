@@ -127,6 +127,22 @@ TEST_F(DisplayTool, PreviewShowsTrueSizeExtractsOfEveryView) {
     EXPECT_EQ(shown(frame, "picture"),
               expected(lenticular::thumbnail_with_rectangle(core.thumbnails.images[3], click.rectangle)));
 
+    // A second click writes over the first one's images: the view on show and one that was
+    // not show the new region only.
+    const QPoint again(core.geometry.thumbnail_width - 30, 25);
+    QTest::mouseClick(frame->findChild<QLabel*>("picture"), Qt::LeftButton, {}, again);
+    const lenticular::PreviewClick second =
+        lenticular::preview_click(core.geometry, core.mapping, again.x(), again.y());
+    for (int view : {4, 1}) {
+      slider->setValue(view);
+      const auto k = static_cast<std::size_t>(view - 1);
+      EXPECT_EQ(shown(frame, "extract"), expected(lenticular::preview_extract(core.lens[k], second, core.geometry)))
+          << "view " << view;
+      EXPECT_EQ(shown(frame, "picture"),
+                expected(lenticular::thumbnail_with_rectangle(core.thumbnails.images[k], second.rectangle)))
+          << "view " << view;
+    }
+
     button(frame, "Help")->click();
     EXPECT_EQ(testing_support::text_windows(data).size(), 1u);
     button(frame, "Done")->click();

@@ -8,6 +8,7 @@
 
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
+#include "imaging/io/palette_animation.h"
 #include "support/temp_dir.h"
 #include "support/test_images.h"
 
@@ -105,6 +106,35 @@ TEST(Gif, StillImageHasNoLoopAndAnimationNeedsGif) {
   mixed.push_back(Image(5, 5, Mode::RGB));
   EXPECT_THROW(write_animation(dir / "mixed.gif", mixed, 100), ImageIoError);
   EXPECT_THROW(write_animation(dir / "none.gif", {}, 100), ImageIoError);
+}
+
+TEST(Gif, PaletteFramesAreStoredAsTheyAre) {
+  // Frames reduced before saving keep their palettes: the file shows exactly what
+  // expand_palette showed, a frame may be used twice, and grey ramps read back as grey.
+  TempDir dir;
+  const PaletteImage a = quantize_median_cut(test_support::smooth_image(120, 80, Mode::RGB), 256);
+  const PaletteImage b = quantize_median_cut(test_support::smooth_image(120, 80, Mode::RGB), 7);
+  const std::vector<const PaletteImage*> frames{&a, &b, &a};
+  write_palette_animation(dir / "anim.gif", frames, Mode::RGB, 80, 3);
+  const Animation read = read_animation(dir / "anim.gif");
+  ASSERT_EQ(read.frames.size(), 3u);
+  EXPECT_EQ(read.frames[0], expand_palette(a));
+  EXPECT_EQ(read.frames[1], expand_palette(b));
+  EXPECT_EQ(read.frames[2], expand_palette(a));
+  EXPECT_EQ(read.durations_ms[1], 80);
+  EXPECT_EQ(read.loop, 3);
+
+  const Image grey = test_support::busy_image(40, 30, Mode::L);
+  const PaletteImage ramp = grey_ramp(grey);
+  const std::vector<const PaletteImage*> greys{&ramp, &ramp};
+  write_palette_animation(dir / "grey.gif", greys, Mode::L, 100, 0);
+  EXPECT_EQ(read_animation(dir / "grey.gif").frames[1], grey);
+
+  const PaletteImage small = quantize_median_cut(test_support::smooth_image(12, 8, Mode::RGB), 16);
+  const std::vector<const PaletteImage*> mixed{&a, &small};
+  EXPECT_THROW(write_palette_animation(dir / "mixed.gif", mixed, Mode::RGB, 100), ImageIoError);
+  EXPECT_FALSE(std::filesystem::exists(dir / "mixed.gif"));
+  EXPECT_THROW(write_palette_animation(dir / "anim.png", frames, Mode::RGB, 100), ImageIoError);
 }
 
 TEST(Gif, ManyColoursAreReducedToOnePalettePerFrame) {

@@ -216,6 +216,30 @@ TEST(Preview, AllViewsPreparedAtOnce) {
   EXPECT_THROW(prepare_preview(thumbnails, std::span(lens).first(2), click, worked.geometry), PreviewError);
 }
 
+TEST(Preview, ASecondClickRewritesTheImagesInPlace) {
+  // The second click reuses the first one's buffers; nothing of the first rectangle or
+  // extract may remain. Grey thumbnails are marked in colour, in place as well.
+  const WorkedCase worked;
+  imaging::Sequence thumbnails, lens;
+  thumbnails.push_back(coordinates(800, 533));
+  thumbnails.push_back(imaging::convert(coordinates(800, 533), Mode::L));
+  for (int k = 0; k < 2; ++k) lens.push_back(coordinates(472, 2000));
+  PreviewImages images;
+  prepare_preview_into(thumbnails, lens, preview_click(worked.geometry, worked.mapping, 100, 100), worked.geometry,
+                       images);
+  const std::uint8_t* marked_buffer = images.thumbnails_with_rectangle[1].data();
+  const std::uint8_t* extract_buffer = images.cropped_images[0].data();
+  const PreviewClick second = preview_click(worked.geometry, worked.mapping, 700, 450);
+  prepare_preview_into(thumbnails, lens, second, worked.geometry, images);
+  EXPECT_EQ(images.thumbnails_with_rectangle[1].data(), marked_buffer);
+  EXPECT_EQ(images.cropped_images[0].data(), extract_buffer);
+  const PreviewImages fresh = prepare_preview(thumbnails, lens, second, worked.geometry);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(images.thumbnails_with_rectangle[k], fresh.thumbnails_with_rectangle[k]) << "view " << k;
+    EXPECT_EQ(images.cropped_images[k], fresh.cropped_images[k]) << "view " << k;
+  }
+}
+
 TEST(Preview, HintBeforeTheFirstClick) {
   const Image hint = preview_hint(400, 300);
   ASSERT_EQ(hint.width(), 400);

@@ -8,6 +8,7 @@
 #include "imaging/errors.h"
 #include "imaging/io/codec_detail.h"
 #include "imaging/io/output_file.h"
+#include "imaging/io/palette_animation.h"
 #include "imaging/io/temp_file.h"
 #include "imaging/ops/ops.h"
 
@@ -33,6 +34,11 @@ Format write_format(const std::filesystem::path& path) {
 
 void check_writable_image(const std::filesystem::path& path, const Image& image) {
   if (image.empty()) detail::fail_write(path, "the image is empty");
+}
+
+void check_animation_timing(const std::filesystem::path& path, int frame_ms, int loop) {
+  if (frame_ms < 0) detail::fail_write(path, "negative frame time");
+  if (loop < 0 || loop > 65535) detail::fail_write(path, "loop count must be 0 to 65535");
 }
 
 }  // namespace
@@ -135,10 +141,30 @@ void write_animation(const std::filesystem::path& path, const std::vector<Image>
         frame.mode() != frames.front().mode())
       detail::fail_write(path, "the frames differ in size or mode");
   }
-  if (frame_ms < 0) detail::fail_write(path, "negative frame time");
-  if (loop < 0 || loop > 65535) detail::fail_write(path, "loop count must be 0 to 65535");
+  check_animation_timing(path, frame_ms, loop);
   detail::TempFile out(path);
   detail::write_gif(out, frames, frame_ms, loop, profile);
+  out.commit();
+}
+
+void write_palette_animation(const std::filesystem::path& path, std::span<const PaletteImage* const> frames,
+                             Mode mode, int frame_ms, int loop, const std::optional<IccProfile>& profile) {
+  if (write_format(path) != Format::gif) detail::fail_write(path, "only GIF files hold an animation");
+  if (frames.empty()) detail::fail_write(path, "the animation has no frames");
+  const PaletteImage& first = *frames.front();
+  for (const PaletteImage* frame : frames) {
+    if (frame->width < 1 || frame->height < 1) detail::fail_write(path, "empty frame");
+    if (frame->width != first.width || frame->height != first.height)
+      detail::fail_write(path, "the frames differ in size");
+    if (frame->palette.empty() || frame->palette.size() > 256 ||
+        frame->indices.size() != static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height))
+      detail::fail_write(path, "a frame is not a palette image");
+  }
+  check_animation_timing(path, frame_ms, loop);
+  detail::TempFile out(path);
+  detail::write_gif_palettes(
+      out, first.width, first.height, mode, frames.size(),
+      [&](std::size_t i, PaletteImage&) -> const PaletteImage& { return *frames[i]; }, frame_ms, loop, profile);
   out.commit();
 }
 

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "imaging/io/codec.h"
+#include "imaging/ops/quantize.h"
 
 namespace imaging::detail {
 
@@ -100,5 +102,12 @@ ImageInfo read_gif_info(const std::filesystem::path& path);
 Animation read_gif(const std::filesystem::path& path, bool first_frame_only);
 void write_gif(TempFile& out, std::span<const Image> frames, int frame_ms, std::optional<int> loop,
                const std::optional<IccProfile>& profile);
+/// Frame i of an animation as palette indices: a frame kept by the caller, or one made into
+/// `scratch`.
+using PaletteFrames = std::function<const PaletteImage&(std::size_t i, PaletteImage& scratch)>;
+/// Writes `count` palette frames of width × height that show pictures of `mode` (for the
+/// colour profile), each stored with its own palette and indices.
+void write_gif_palettes(TempFile& out, int width, int height, Mode mode, std::size_t count, const PaletteFrames& frame,
+                        int frame_ms, std::optional<int> loop, const std::optional<IccProfile>& profile);
 
 }  // namespace imaging::detail

@@ -3,6 +3,7 @@
 // L frames use the plain grey ramp (index = grey value, lossless, and read back as L);
 // RGB and RGBA frames get a median-cut palette (ops/quantize.h), exact when a frame has
 // few enough colours, with one transparent entry for RGBA pixels whose alpha is below 128.
+// Frames already reduced to palettes are stored as they are.
 #include <gif_lib.h>
 
 #include <cerrno>
@@ -37,21 +38,7 @@ using ColourMap = std::unique_ptr<ColorMapObject, MapFree>;
 
 // The frame as palette indices: the grey ramp for L, median cut otherwise.
 PaletteImage palette_frame(const Image& frame) {
-  if (frame.mode() != Mode::L) return quantize_median_cut(frame, 256);
-  PaletteImage grey;
-  grey.width = frame.width();
-  grey.height = frame.height();
-  grey.indices.assign(frame.data(), frame.data() + frame.byte_size());
-  // The ramp runs to the end of the (power-of-two) colour table, so that it reads as grey.
-  int top = 0;
-  for (std::uint8_t v : grey.indices) top = std::max<int>(top, v);
-  int size = 2;
-  while (size <= top) size *= 2;
-  for (int i = 0; i < size; ++i) {
-    const auto v = static_cast<std::uint8_t>(i);
-    grey.palette.push_back({v, v, v});
-  }
-  return grey;
+  return frame.mode() == Mode::L ? grey_ramp(frame) : quantize_median_cut(frame, 256);
 }
 
 ColourMap colour_map(const PaletteImage& image) {
@@ -106,8 +93,7 @@ class GifWriter {
     check(EGifPutExtensionTrailer(m_gif));
   }
 
-  void frame(const Image& image, int delay_hundredths, bool animated) {
-    const PaletteImage indexed = palette_frame(image);
+  void frame(const PaletteImage& indexed, int delay_hundredths, bool animated) {
     if (animated || indexed.transparent_index >= 0) {
       // Each frame is a whole picture: clearing it afterwards keeps it from showing through
       // the transparent pixels of the next one.
@@ -119,10 +105,10 @@ class GifWriter {
     }
     const ColourMap map = colour_map(indexed);
     if (!map) fail(E_GIF_ERR_NOT_ENOUGH_MEM);
-    check(EGifPutImageDesc(m_gif, 0, 0, image.width(), image.height(), false, map.get()));
-    for (int y = 0; y < image.height(); ++y) {
-      auto* row = const_cast<GifPixelType*>(indexed.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width()));
-      check(EGifPutLine(m_gif, row, image.width()));
+    check(EGifPutImageDesc(m_gif, 0, 0, indexed.width, indexed.height, false, map.get()));
+    for (int y = 0; y < indexed.height; ++y) {
+      auto* row = const_cast<GifPixelType*>(indexed.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(indexed.width));
+      check(EGifPutLine(m_gif, row, indexed.width));
     }
   }
 
@@ -154,15 +140,27 @@ class GifWriter {
 void write_gif(TempFile& out, std::span<const Image> frames, int frame_ms, std::optional<int> loop,
                const std::optional<IccProfile>& profile) {
   const Image& first = frames.front();
-  check_file_dimensions(out.destination(), first.width(), first.height());
+  // One frame reduced at a time, so a long animation never holds all its palettes.
+  write_gif_palettes(out, first.width(), first.height(), first.mode(), frames.size(),
+                     [&](std::size_t i, PaletteImage& scratch) -> const PaletteImage& {
+                       scratch = palette_frame(frames[i]);
+                       return scratch;
+                     },
+                     frame_ms, loop, profile);
+}
+
+void write_gif_palettes(TempFile& out, int width, int height, Mode mode, std::size_t count, const PaletteFrames& frame,
+                        int frame_ms, std::optional<int> loop, const std::optional<IccProfile>& profile) {
+  check_file_dimensions(out.destination(), width, height);
   const bool animated = loop.has_value();
   // Hundredths of a second, truncated; the field holds at most 65535.
   const int delay = std::min(frame_ms / 10, 65535);
   GifWriter writer(out);
-  writer.screen(first.width(), first.height());
+  writer.screen(width, height);
   if (loop) writer.loop(*loop);
-  if (profile && profile_fits(*profile, first.mode())) writer.profile(*profile);
-  for (const Image& frame : frames) writer.frame(frame, delay, animated);
+  if (profile && profile_fits(*profile, mode)) writer.profile(*profile);
+  PaletteImage scratch;
+  for (std::size_t i = 0; i < count; ++i) writer.frame(frame(i, scratch), delay, animated);
   writer.close();
 }
 

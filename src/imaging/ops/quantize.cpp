@@ -147,32 +147,90 @@ std::vector<ColourBox> median_cut(std::vector<ColourCount>& colours, std::size_t
   return boxes;
 }
 
-}  // namespace
+/// The palette entry of every colour present. A few hundred thousand colours (a frame of
+/// an animation) go in a small open-addressing table that stays in the cache: a direct
+/// table of all 2^24 colours would cost more to touch for every frame than the lookups.
+/// Beyond that, where most of the direct table gets touched anyway, it is the direct table.
+class ColourIndex {
+ public:
+  explicit ColourIndex(std::size_t colours) {
+    if (colours > (std::size_t{1} << 20)) {
+      m_direct.reset(new std::uint8_t[std::size_t{1} << 24]);  // only entries present are written and read
+      return;
+    }
+    while ((std::size_t{1} << m_bits) < 2 * colours) ++m_bits;
+    m_keys.assign(std::size_t{1} << m_bits, empty);
+    m_entries.resize(m_keys.size());
+  }
+  void set(Key key, std::uint8_t entry) {
+    if (m_direct) {
+      m_direct[key] = entry;
+      return;
+    }
+    std::size_t slot = first_slot(key);
+    while (m_keys[slot] != empty && m_keys[slot] != key) slot = (slot + 1) & (m_keys.size() - 1);
+    m_keys[slot] = key;
+    m_entries[slot] = entry;
+  }
+  /// The entry of a colour that was set.
+  std::uint8_t operator[](Key key) const {
+    if (m_direct) return m_direct[key];
+    std::size_t slot = first_slot(key);
+    while (m_keys[slot] != key) slot = (slot + 1) & (m_keys.size() - 1);
+    return m_entries[slot];
+  }
 
-PaletteImage quantize_median_cut(const Image& image, int max_colours) {
+ private:
+  static constexpr Key empty = 0xFFFFFFFFu;  // no colour has it: keys have 24 bits
+  std::size_t first_slot(Key key) const { return (key * 0x9E3779B1u) >> (32 - m_bits); }
+
+  int m_bits = 4;
+  std::vector<Key> m_keys;
+  std::vector<std::uint8_t> m_entries;
+  std::unique_ptr<std::uint8_t[]> m_direct;
+};
+
+void check_palette_request(const Image& image, int max_colours) {
   if (image.empty()) throw ImageError("Cannot reduce an empty image to a palette");
   if (max_colours < 1 || max_colours > 256 || (image.mode() == Mode::RGBA && max_colours < 2))
     throw ImageError("A palette holds 1 to 256 colours, not " + std::to_string(max_colours));
+}
+
+bool has_transparent_pixels(const Image& image) {
+  if (image.mode() != Mode::RGBA) return false;
+  for (std::size_t i = 3; i < image.byte_size(); i += 4)
+    if (image.data()[i] < 128) return true;
+  return false;
+}
+
+std::array<std::uint8_t, 3> colour_of(Key key) {
+  return {static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)};
+}
+
+/// The mean of `pixels` pixels whose samples add up to `sum`, rounded (halves up).
+std::array<std::uint8_t, 3> mean_colour(const std::uint64_t (&sum)[3], std::uint64_t pixels) {
+  return {static_cast<std::uint8_t>((sum[0] + pixels / 2) / pixels), static_cast<std::uint8_t>((sum[1] + pixels / 2) / pixels),
+          static_cast<std::uint8_t>((sum[2] + pixels / 2) / pixels)};
+}
+
+}  // namespace
+
+PaletteImage quantize_median_cut(const Image& image, int max_colours) {
+  check_palette_request(image, max_colours);
 
   PaletteImage result;
   result.width = image.width();
   result.height = image.height();
   const int bands = image.bands();
-  bool any_transparent = false;
-  if (image.mode() == Mode::RGBA)
-    for (std::size_t i = 3; i < image.byte_size() && !any_transparent; i += 4) any_transparent = image.data()[i] < 128;
+  const bool any_transparent = has_transparent_pixels(image);
   const std::size_t room = static_cast<std::size_t>(max_colours) - (any_transparent ? 1 : 0);
 
   std::vector<ColourCount> colours = distinct_colours(image);
-  // The palette index of every colour present, by colour: one direct table instead of a
-  // search per pixel. Left uninitialised; only the entries of colours present are written,
-  // and only those are read.
-  const std::unique_ptr<std::uint8_t[]> index_of(new std::uint8_t[std::size_t{1} << 24]);
+  ColourIndex index_of(colours.size());
   if (colours.size() <= room) {
     for (std::size_t i = 0; i < colours.size(); ++i) {
-      const Key k = colours[i].key;
-      result.palette.push_back({static_cast<std::uint8_t>(k >> 16), static_cast<std::uint8_t>(k >> 8), static_cast<std::uint8_t>(k)});
-      index_of[k] = static_cast<std::uint8_t>(i);
+      result.palette.push_back(colour_of(colours[i].key));
+      index_of.set(colours[i].key, static_cast<std::uint8_t>(i));
     }
   } else {
     const std::vector<ColourBox> boxes = median_cut(colours, room);
@@ -180,11 +238,9 @@ PaletteImage quantize_median_cut(const Image& image, int max_colours) {
       std::uint64_t sum[3] = {0, 0, 0};
       for (std::size_t j = boxes[b].begin; j < boxes[b].end; ++j) {
         for (int c = 0; c < 3; ++c) sum[c] += static_cast<std::uint64_t>(channel(colours[j].key, c)) * colours[j].count;
-        index_of[colours[j].key] = static_cast<std::uint8_t>(b);
+        index_of.set(colours[j].key, static_cast<std::uint8_t>(b));
       }
-      const std::uint64_t n = boxes[b].pixels;
-      result.palette.push_back({static_cast<std::uint8_t>((sum[0] + n / 2) / n), static_cast<std::uint8_t>((sum[1] + n / 2) / n),
-                                static_cast<std::uint8_t>((sum[2] + n / 2) / n)});
+      result.palette.push_back(mean_colour(sum, boxes[b].pixels));
     }
   }
   if (any_transparent) {
@@ -203,6 +259,103 @@ PaletteImage quantize_median_cut(const Image& image, int max_colours) {
     }
   }, 16);
   return result;
+}
+
+PaletteImage quantize_histogram(const Image& image, int max_colours) {
+  check_palette_request(image, max_colours);
+  PaletteImage result;
+  result.width = image.width();
+  result.height = image.height();
+  const int bands = image.bands();
+  const bool any_transparent = has_transparent_pixels(image);
+  const std::size_t room = static_cast<std::size_t>(max_colours) - (any_transparent ? 1 : 0);
+
+  // Cells of 8 × 8 × 8 colours: the pixels counted and summed per cell, and whether a cell
+  // holds one colour only (then it is that colour exactly).
+  constexpr std::size_t cells = std::size_t{1} << 15;
+  auto cell_of = [](Key key) { return static_cast<std::size_t>((key >> 9 & 0x7C00) | (key >> 6 & 0x3E0) | (key >> 3 & 0x1F)); };
+  struct Cell {
+    std::uint64_t pixels = 0;
+    std::uint64_t sum[3] = {0, 0, 0};
+    Key first = 0;
+    bool mixed = false;
+  };
+  std::vector<Cell> histogram(cells);
+  for (int y = 0; y < image.height(); ++y) {
+    const std::uint8_t* p = image.row(y);
+    for (int x = 0; x < image.width(); ++x, p += bands) {
+      if (transparent(p, bands)) continue;
+      const Key key = key_of(p, bands);
+      Cell& cell = histogram[cell_of(key)];
+      if (cell.pixels == 0) cell.first = key;
+      cell.mixed |= cell.first != key;
+      ++cell.pixels;
+      for (int c = 0; c < 3; ++c) cell.sum[c] += static_cast<std::uint64_t>(channel(key, c));
+    }
+  }
+  // The cells present, in colour order, each as its lowest colour.
+  std::vector<ColourCount> present;
+  bool exact = true;
+  for (std::size_t i = 0; i < cells; ++i)
+    if (histogram[i].pixels > 0) {
+      present.push_back({static_cast<Key>((i & 0x7C00) << 9 | (i & 0x3E0) << 6 | (i & 0x1F) << 3), histogram[i].pixels});
+      exact = exact && !histogram[i].mixed;
+    }
+  // Few colours that share a cell: the colour-exact reduction keeps them apart.
+  if (present.size() <= room && !exact) return quantize_median_cut(image, max_colours);
+
+  std::vector<std::uint8_t> entry_of_cell(cells, 0);
+  if (present.size() <= room) {
+    // Every colour exactly, in ascending order as the colour-exact reduction lists them.
+    std::vector<Key> colours;
+    for (const ColourCount& c : present) colours.push_back(histogram[cell_of(c.key)].first);
+    std::sort(colours.begin(), colours.end());
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      result.palette.push_back(colour_of(colours[i]));
+      entry_of_cell[cell_of(colours[i])] = static_cast<std::uint8_t>(i);
+    }
+  } else {
+    const std::vector<ColourBox> boxes = median_cut(present, room);
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+      std::uint64_t sum[3] = {0, 0, 0};
+      for (std::size_t j = boxes[b].begin; j < boxes[b].end; ++j) {
+        const Cell& cell = histogram[cell_of(present[j].key)];
+        for (int c = 0; c < 3; ++c) sum[c] += cell.sum[c];
+        entry_of_cell[cell_of(present[j].key)] = static_cast<std::uint8_t>(b);
+      }
+      result.palette.push_back(mean_colour(sum, boxes[b].pixels));
+    }
+  }
+  if (any_transparent) {
+    result.transparent_index = static_cast<int>(result.palette.size());
+    result.palette.push_back({0, 0, 0});
+  }
+  result.indices.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
+  const auto transparent_entry = static_cast<std::uint8_t>(std::max(result.transparent_index, 0));
+  std::uint8_t* out = result.indices.data();
+  for (int y = 0; y < image.height(); ++y) {
+    const std::uint8_t* p = image.row(y);
+    for (int x = 0; x < image.width(); ++x, p += bands)
+      *out++ = transparent(p, bands) ? transparent_entry : entry_of_cell[cell_of(key_of(p, bands))];
+  }
+  return result;
+}
+
+PaletteImage grey_ramp(const Image& grey) {
+  if (grey.empty() || grey.mode() != Mode::L) throw ImageError("Only a grey image has a grey ramp");
+  PaletteImage ramp;
+  ramp.width = grey.width();
+  ramp.height = grey.height();
+  ramp.indices.assign(grey.data(), grey.data() + grey.byte_size());
+  int top = 0;
+  for (std::uint8_t v : ramp.indices) top = std::max<int>(top, v);
+  int size = 2;
+  while (size <= top) size *= 2;
+  for (int i = 0; i < size; ++i) {
+    const auto v = static_cast<std::uint8_t>(i);
+    ramp.palette.push_back({v, v, v});
+  }
+  return ramp;
 }
 
 Image expand_palette(const PaletteImage& image) {

@@ -36,6 +36,20 @@ struct PaletteImage {
 /// Throws ImageError for an empty image or max_colours outside 1..256 (2..256 for RGBA).
 PaletteImage quantize_median_cut(const Image& image, int max_colours);
 
+/// The same kind of palette from a histogram of the colours in cells of 8 × 8 × 8, for
+/// small images made again and again (the frames of an animation), where sorting every
+/// pixel's colour costs more than the frame. The cells are cut at their pixel medians as
+/// above; each entry is the mean of the pixels of its cells (rounded) and every pixel takes
+/// the entry of its cell. An image with no more distinct colours than allowed keeps them
+/// exactly, as above. Transparency, errors and determinism as above; runs on one thread.
+PaletteImage quantize_histogram(const Image& image, int max_colours);
+
+/// A grey (L) image as indices into the grey ramp (index = grey level, nothing lost). The
+/// ramp runs to the power of two (at least 2) above the brightest level, so a GIF colour
+/// table of that size reads as grey. Throws ImageError unless the image is a non-empty L
+/// image.
+PaletteImage grey_ramp(const Image& grey);
+
 /// The pixels a palette image shows: RGB, or RGBA when it has a transparent entry (whose
 /// pixels are black with alpha 0, the others opaque). Quantising the result again with
 /// at least as many colours gives the same pixels back.

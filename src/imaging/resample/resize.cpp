@@ -14,6 +14,7 @@
 #include "imaging/errors.h"
 #include "imaging/parallel.h"
 #include "imaging/resample/resample.h"
+#include "imaging/resample/nearest_into.h"
 #include "imaging/resample/resample_detail.h"
 
 namespace imaging {
@@ -200,6 +201,13 @@ void pick_or_fill(const std::uint8_t* src, const std::vector<int>& xs, const Col
 }  // namespace
 
 Image resize_box_nearest(const Image& image, const Box& box, int width, int height, Colour outside) {
+  Image out;
+  resize_box_nearest_into(image, box, width, height, out, outside);
+  return out;
+}
+
+void resize_box_nearest_into(const Image& image, const Box& box, int width, int height, Image& out,
+                             Colour outside) {
   const std::string target = size_text(width, height);
   check_source(image, target);
   if (box.width() < 1 || box.height() < 1)
@@ -217,7 +225,8 @@ Image resize_box_nearest(const Image& image, const Box& box, int width, int heig
   };
   const std::vector<int> xs = image_positions(box.width(), width, box.left, image.width());
   const std::vector<int> ys = image_positions(box.height(), height, box.top, image.height());
-  Image out = Image::uninitialized(width, height, image.mode());
+  if (out.width() != width || out.height() != height || out.mode() != image.mode() || !out.data())
+    out = Image::uninitialized(width, height, image.mode());
   const int bands = image.bands();
   parallel_for(0, height, [&](std::ptrdiff_t b, std::ptrdiff_t e) {
     for (auto y = b; y < e; ++y) {
@@ -234,7 +243,6 @@ Image resize_box_nearest(const Image& image, const Box& box, int width, int heig
         }
     }
   }, 16);
-  return out;
 }
 
 Image resize_width_padded(const Image& image, int padded_width, int out_width, int keep, Filter filter,

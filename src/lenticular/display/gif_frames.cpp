@@ -4,8 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "imaging/io/codec.h"
+#include "imaging/io/palette_animation.h"
 #include "imaging/ops/quantize.h"
+#include "imaging/parallel.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/numbers.h"
 
@@ -13,11 +14,11 @@ namespace lenticular {
 
 namespace {
 
-/// The frame as its palette image shows it. Grey frames already are one (the file keeps
-/// their 256 grey levels exactly).
-imaging::Image palette_look(imaging::Image frame) {
-  if (frame.mode() == imaging::Mode::L) return frame;
-  return imaging::expand_palette(imaging::quantize_median_cut(frame, 256));
+/// A frame as the file stores it: grey frames on the grey ramp (their 256 levels kept
+/// exactly), colour ones with their own median-cut palette, cut from a colour histogram.
+imaging::PaletteImage palette_of(const imaging::Image& frame) {
+  if (frame.mode() == imaging::Mode::L) return imaging::grey_ramp(frame);
+  return imaging::quantize_histogram(frame, 256);
 }
 
 }  // namespace
@@ -93,22 +94,31 @@ GifAnimation make_gif_animation(std::span<const imaging::Image> views, const Gif
   animation.order = gif_frame_order(views.size());
   animation.frame_ms = gif_frame_ms(settings.period, animation.order.size());
   progress.stage("Making frames...");
-  animation.views.reserve(views.size());
-  for (std::size_t i = 0; i < views.size(); ++i) {
+  animation.views.resize(views.size());
+  animation.palettes.resize(views.size());
+  imaging::ItemProgress done(progress, views.size());
+  // A view per thread: the resize and the palette of one small frame gain little from
+  // being split, and the palette's cut is sequential.
+  imaging::parallel_for_each(0, static_cast<std::ptrdiff_t>(views.size()), [&](std::ptrdiff_t k) {
     progress.check();
-    animation.views.push_back(palette_look(
-        imaging::resize(views[i], animation.size.width, animation.size.height, imaging::Filter::Bicubic)));
-    progress.fraction(static_cast<double>(i + 1) / static_cast<double>(views.size()));
-  }
+    const auto i = static_cast<std::size_t>(k);
+    imaging::Image frame =
+        imaging::resize(views[i], animation.size.width, animation.size.height, imaging::Filter::Bicubic);
+    animation.palettes[i] = palette_of(frame);
+    animation.views[i] = frame.mode() == imaging::Mode::L ? std::move(frame)
+                                                          : imaging::expand_palette(animation.palettes[i]);
+    done.item_done();
+  });
   return animation;
 }
 
 void write_gif_animation(const std::filesystem::path& path, const GifAnimation& animation, int loops,
                          const std::optional<imaging::IccProfile>& profile) {
-  std::vector<imaging::Image> frames;
+  std::vector<const imaging::PaletteImage*> frames;
   frames.reserve(animation.order.size());
-  for (std::size_t index : animation.order) frames.push_back(animation.views[index].copy());
-  imaging::write_animation(path, frames, gif_whole_ms(animation.frame_ms), loops, profile);
+  for (std::size_t index : animation.order) frames.push_back(&animation.palettes.at(index));
+  const imaging::Mode mode = animation.views.empty() ? imaging::Mode::RGB : animation.views.front().mode();
+  imaging::write_palette_animation(path, frames, mode, gif_whole_ms(animation.frame_ms), loops, profile);
 }
 
 }  // namespace lenticular

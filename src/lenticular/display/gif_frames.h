@@ -6,8 +6,10 @@
 // Frame size: width gw = min(entered width, first view's width), height
 // gh = int(gw / a) with a = (first view's width / height) × PAR, so the animation has the
 // picture's physical aspect. Every view is resized to gw × gh with the bicubic filter and
-// reduced to its own adaptive palette of at most 256 colours (median cut, no dithering);
-// the frames show those palette images, so the window shows what the file will hold.
+// reduced to its own adaptive palette of at most 256 colours (median cut of its colour
+// histogram, no dithering);
+// the frames show those palette images, and the file stores the same palettes and
+// indices, so the window shows what the file holds.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,7 @@
 
 #include "imaging/icc_profile.h"
 #include "imaging/image.h"
+#include "imaging/ops/quantize.h"
 #include "imaging/progress.h"
 #include "lenticular/settings/form_table.h"
 #include "lenticular/settings/setting_value.h"
@@ -74,18 +77,20 @@ int gif_whole_ms(double frame_ms);
 
 /// The animation: the n palette views and the frames that show them.
 struct GifAnimation {
-  imaging::Sequence views;         ///< gw × gh, as their palette images look
+  imaging::Sequence views;                   ///< gw × gh, as their palette images look
+  std::vector<imaging::PaletteImage> palettes;  ///< the same views as the file stores them
   std::vector<std::size_t> order;  ///< view index of every frame
   double frame_ms = 0;
   FrameSize size;
 };
 
-/// Builds the animation of `views`. Reports "Making frames..." and one step per view;
-/// stops with imaging::Cancelled. Throws GifError for an empty frame size or no views.
+/// Builds the animation of `views`, several views at once. Reports "Making frames..." and
+/// one step per view; stops with imaging::Cancelled. Throws GifError for an empty frame size or no views.
 GifAnimation make_gif_animation(std::span<const imaging::Image> views, const GifSettings& settings,
                                 double PAR, imaging::Progress& progress = imaging::no_progress());
 
-/// Writes the animation as an animated GIF, first frame first, every frame for
+/// Writes the animation as an animated GIF (the views' palettes and indices as they are),
+/// first frame first, every frame for
 /// gif_whole_ms(frame_ms) (the file keeps hundredths of a second, truncated), with
 /// `loops` (0 endless, 1 once) and the views' colour profile when they have one. Throws
 /// imaging::ImageIoError naming the file on failure; the destination is then untouched.

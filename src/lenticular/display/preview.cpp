@@ -2,10 +2,12 @@
 #include "lenticular/display/preview.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "imaging/ops/ops.h"
 #include "imaging/parallel.h"
+#include "imaging/resample/nearest_into.h"
 #include "imaging/text/text.h"
 #include "lenticular/numbers.h"
 #include "lenticular/units.h"
@@ -138,17 +140,49 @@ PreviewClick preview_click(const PreviewGeometry& geometry, const PreviewMapping
   return click;
 }
 
+namespace {
+
+void extract_into(const imaging::Image& lens_view, const PreviewClick& click, const PreviewGeometry& geometry,
+                  imaging::Image& extract) {
+  // Black, and opaque for views with alpha, so the picture's edge shows on any panel.
+  imaging::resize_box_nearest_into(lens_view, click.crop_box, geometry.extract_width, geometry.extract_height,
+                                   extract, imaging::black);
+}
+
+/// The thumbnail's pixels in `marked`, grey ones as RGB.
+void copy_as_colour(const imaging::Image& thumbnail, imaging::Image& marked) {
+  const bool grey = thumbnail.mode() == imaging::Mode::L;
+  const imaging::Mode mode = grey ? imaging::Mode::RGB : thumbnail.mode();
+  if (marked.width() != thumbnail.width() || marked.height() != thumbnail.height() || marked.mode() != mode)
+    marked = imaging::Image::uninitialized(thumbnail.width(), thumbnail.height(), mode);
+  if (!grey) {
+    std::memcpy(marked.data(), thumbnail.data(), thumbnail.byte_size());
+    return;
+  }
+  for (int y = 0; y < thumbnail.height(); ++y) {
+    const std::uint8_t* in = thumbnail.row(y);
+    std::uint8_t* out = marked.row(y);
+    for (int x = 0; x < thumbnail.width(); ++x, out += 3) out[0] = out[1] = out[2] = in[x];
+  }
+}
+
+}  // namespace
+
 imaging::Image preview_extract(const imaging::Image& lens_view, const PreviewClick& click,
                                const PreviewGeometry& geometry) {
-  // Black, and opaque for views with alpha, so the picture's edge shows on any panel.
-  return imaging::resize_box_nearest(lens_view, click.crop_box, geometry.extract_width,
-                                     geometry.extract_height, imaging::black);
+  imaging::Image extract;
+  extract_into(lens_view, click, geometry, extract);
+  return extract;
 }
 
 imaging::Image thumbnail_with_rectangle(const imaging::Image& thumbnail, const RectD& rectangle) {
-  imaging::Image marked = thumbnail.mode() == imaging::Mode::L
-                              ? imaging::convert(thumbnail, imaging::Mode::RGB)
-                              : thumbnail.copy();
+  imaging::Image marked;
+  thumbnail_with_rectangle_into(thumbnail, rectangle, marked);
+  return marked;
+}
+
+void thumbnail_with_rectangle_into(const imaging::Image& thumbnail, const RectD& rectangle, imaging::Image& marked) {
+  copy_as_colour(thumbnail, marked);
   // Corners far outside the thumbnail are held just outside it, so the sides stay put.
   const double limit = static_cast<double>(std::max(thumbnail.width(), thumbnail.height())) + 4;
   auto at = [limit](double v) { return static_cast<int>(round_half_even(std::clamp(v, -limit, limit))); };
@@ -160,16 +194,21 @@ imaging::Image thumbnail_with_rectangle(const imaging::Image& thumbnail, const R
   imaging::fill_box(marked, {left, std::max(bottom - line, top), right, bottom}, green);
   imaging::fill_box(marked, {left, top, std::min(left + line, right), bottom}, green);
   imaging::fill_box(marked, {std::max(right - line, left), top, right, bottom}, green);
-  return marked;
 }
 
 PreviewImages prepare_preview(std::span<const imaging::Image> thumbnails,
                               std::span<const imaging::Image> lens_views, const PreviewClick& click,
                               const PreviewGeometry& geometry) {
+  PreviewImages images;
+  prepare_preview_into(thumbnails, lens_views, click, geometry, images);
+  return images;
+}
+
+void prepare_preview_into(std::span<const imaging::Image> thumbnails, std::span<const imaging::Image> lens_views,
+                          const PreviewClick& click, const PreviewGeometry& geometry, PreviewImages& images) {
   if (thumbnails.size() != lens_views.size())
     throw PreviewError("The preview has " + std::to_string(thumbnails.size()) + " thumbnails for " +
                        std::to_string(lens_views.size()) + " views");
-  PreviewImages images;
   images.thumbnails_with_rectangle.resize(thumbnails.size());
   images.cropped_images.resize(thumbnails.size());
   // One view per task: each is small, and the views are independent.
@@ -177,11 +216,10 @@ PreviewImages prepare_preview(std::span<const imaging::Image> thumbnails,
       0, static_cast<std::ptrdiff_t>(thumbnails.size()), [&](std::ptrdiff_t b, std::ptrdiff_t e) {
         for (auto k = b; k < e; ++k) {
           const auto i = static_cast<std::size_t>(k);
-          images.thumbnails_with_rectangle[i] = thumbnail_with_rectangle(thumbnails[i], click.rectangle);
-          images.cropped_images[i] = preview_extract(lens_views[i], click, geometry);
+          thumbnail_with_rectangle_into(thumbnails[i], click.rectangle, images.thumbnails_with_rectangle[i]);
+          extract_into(lens_views[i], click, geometry, images.cropped_images[i]);
         }
       });
-  return images;
 }
 
 imaging::Image preview_hint(int width, int height) {

@@ -157,6 +157,9 @@ imaging::Image preview_extract(const imaging::Image& lens_view, const PreviewCli
 /// (left, top, right, bottom, right and bottom excluded) and the outline is the two
 /// outermost rows and columns inside that box, clipped to the thumbnail.
 imaging::Image thumbnail_with_rectangle(const imaging::Image& thumbnail, const RectD& rectangle);
+/// The same written into `marked`, whose buffer is kept when it already has the size and
+/// mode.
+void thumbnail_with_rectangle_into(const imaging::Image& thumbnail, const RectD& rectangle, imaging::Image& marked);
 
 /// What the panels show for every view after a click.
 struct PreviewImages {
@@ -168,6 +171,10 @@ struct PreviewImages {
 PreviewImages prepare_preview(std::span<const imaging::Image> thumbnails,
                               std::span<const imaging::Image> lens_views, const PreviewClick& click,
                               const PreviewGeometry& geometry);
+/// The same written into `images`: the buffers of an earlier click are written in place
+/// (same thumbnails, same geometry), so a click costs the pixels and not fresh memory.
+void prepare_preview_into(std::span<const imaging::Image> thumbnails, std::span<const imaging::Image> lens_views,
+                          const PreviewClick& click, const PreviewGeometry& geometry, PreviewImages& images);
 
 /// The right panel before the first click: a white width × height RGB image with
 /// "Click on image on the left to display a preview" and, below, "in this window." in

@@ -25,6 +25,7 @@
 #include "app/progress_frame.h"
 #include "app/show_graphics.h"
 #include "app/text_window.h"
+#include "imaging/parallel.h"
 #include "forms/job.h"
 #include "lenticular/display/preview.h"
 #include "lenticular/settings/paths_file.h"
@@ -125,7 +126,7 @@ class PreviewPanel : public QWidget {
   /// marked thumbnail and extract after.
   void slider(int s) {
     displayed_index = static_cast<std::size_t>(std::clamp(s, 1, static_cast<int>(m_thumbnails.size())) - 1);
-    if (clicked)
+    if (clicked && displayed_index < m_marked.size())
       show_images(m_marked[displayed_index], m_extracts[displayed_index]);
     else
       show_images(m_thumbnails[displayed_index], m_hint);
@@ -149,27 +150,46 @@ class PreviewPanel : public QWidget {
   }
 
   /// Chooses the region around the clicked point and prepares both images of every view.
+  /// Every click writes over the images of the one before (same sizes), so a click costs
+  /// the pixels it changes and not the first touch of fresh memory for every view.
   void click_actions(QPoint at) {
     const double cx = std::clamp<double>(at.x(), 0, m_work.geometry.thumbnail_width);
     const double cy = std::clamp<double>(at.y(), 0, m_work.geometry.thumbnail_height);
-    struct Prepared {
-      std::vector<QImage> marked, extracts;
-    };
-    Prepared prepared;
+    lenticular::PreviewClick click;
     try {
-      const PreviewWork& work = m_work;
-      prepared = app::run_long_work(m_data, {}, [&work, cx, cy](imaging::Progress&) {
-        const lenticular::PreviewClick click = lenticular::preview_click(work.geometry, work.mapping, cx, cy);
-        const lenticular::PreviewImages images =
-            lenticular::prepare_preview(work.thumbnails.images, *work.lens_views, click, work.geometry);
-        return Prepared{qimages(images.thumbnails_with_rectangle), qimages(images.cropped_images)};
-      });
+      click = lenticular::preview_click(m_work.geometry, m_work.mapping, cx, cy);
     } catch (const std::exception& error) {
       report_error(m_data, error);
       return;
     }
-    m_marked = pixmaps(prepared.marked);
-    m_extracts = pixmaps(prepared.extracts);
+    // The pixmaps share their pixels with the images about to be written: let them go, so
+    // the images are written in place (the two on show are copied once, as Qt shares).
+    m_marked.clear();
+    m_extracts.clear();
+    try {
+      const PreviewWork& work = m_work;
+      app::run_long_work(m_data, {}, [&work, &click, this](imaging::Progress&) {
+        lenticular::prepare_preview_into(work.thumbnails.images, *work.lens_views, click, work.geometry, m_images);
+        m_marked_images.resize(m_images.thumbnails_with_rectangle.size());
+        m_extract_images.resize(m_images.cropped_images.size());
+        imaging::parallel_for(0, static_cast<std::ptrdiff_t>(m_marked_images.size()),
+                              [this](std::ptrdiff_t b, std::ptrdiff_t e) {
+                                for (auto i = static_cast<std::size_t>(b); i < static_cast<std::size_t>(e); ++i) {
+                                  app::to_display_qimage_into(m_images.thumbnails_with_rectangle[i],
+                                                              m_marked_images[i]);
+                                  app::to_display_qimage_into(m_images.cropped_images[i], m_extract_images[i]);
+                                }
+                              });
+      });
+    } catch (const std::exception& error) {
+      // Images half written are not shown: the panel starts again from the hint.
+      report_error(m_data, error);
+      clicked = false;
+      slider(m_slider->value());
+      return;
+    }
+    m_marked = pixmaps(m_marked_images);
+    m_extracts = pixmaps(m_extract_images);
     clicked = true;
     slider(m_slider->value());
   }
@@ -177,6 +197,9 @@ class PreviewPanel : public QWidget {
   app::Data& m_data;
   PreviewWork m_work;
   std::vector<QPixmap> m_thumbnails, m_marked, m_extracts;
+  /// What the last click prepared, kept to be written over by the next one.
+  lenticular::PreviewImages m_images;
+  std::vector<QImage> m_marked_images, m_extract_images;
   QPixmap m_hint;
   QLabel* m_picture = nullptr;
   QLabel* m_extract = nullptr;
