@@ -77,6 +77,23 @@ TEST_F(DisplayCommand, PreviewWritesTheExtractOfOneView) {
   }
 }
 
+TEST_F(DisplayCommand, PreviewReadsOnlyTheViewItShows) {
+  // The other views are not read: a damaged one does not stop the preview of view 2, and
+  // the preview of the damaged one names it.
+  write_views(3, 600, 400);
+  std::ofstream(dir / "in" / "view3.png", std::ios::trunc) << "not a picture";
+  const std::string out = (dir / "extract.png").string();
+  const std::string options = "preview --pictw 300 --picth 200 --lpi 40 --monitor-ppmm 4 --at 150,100 ";
+  auto run = run_batch(options + "--view 2 " + first() + " -o " + out);
+  ASSERT_EQ(run.status, 0) << run.output << run.err;
+  EXPECT_TRUE(fs::exists(out));
+  fs::remove(out);
+  run = run_batch(options + "--view 3 " + first() + " -o " + out);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("view3.png"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(DisplayCommand, GifWritesTheForwardAndBackAnimation) {
   write_views(4, 90, 60);
   // A settings file saved by the form: width 45, period 3 s, played once; --loops wins.
