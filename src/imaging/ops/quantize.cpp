@@ -213,6 +213,27 @@ std::array<std::uint8_t, 3> mean_colour(const std::uint64_t (&sum)[3], std::uint
           static_cast<std::uint8_t>((sum[2] + pixels / 2) / pixels)};
 }
 
+/// Adds the transparent entry when there are transparent pixels and gives every pixel its
+/// entry: the transparent one, or entry_of(colour).
+template <class EntryOf>
+void assign_entries(const Image& image, bool any_transparent, PaletteImage& result, const EntryOf& entry_of) {
+  if (any_transparent) {
+    result.transparent_index = static_cast<int>(result.palette.size());
+    result.palette.push_back({0, 0, 0});
+  }
+  result.indices.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
+  const auto transparent_entry = static_cast<std::uint8_t>(std::max(result.transparent_index, 0));
+  const int bands = image.bands();
+  parallel_for(0, image.height(), [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
+    for (auto y = y0; y < y1; ++y) {
+      const std::uint8_t* p = image.row(static_cast<int>(y));
+      std::uint8_t* out = result.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width());
+      for (int x = 0; x < image.width(); ++x, p += bands)
+        out[x] = transparent(p, bands) ? transparent_entry : entry_of(key_of(p, bands));
+    }
+  }, 16);
+}
+
 }  // namespace
 
 PaletteImage quantize_median_cut(const Image& image, int max_colours) {
@@ -221,7 +242,6 @@ PaletteImage quantize_median_cut(const Image& image, int max_colours) {
   PaletteImage result;
   result.width = image.width();
   result.height = image.height();
-  const int bands = image.bands();
   const bool any_transparent = has_transparent_pixels(image);
   const std::size_t room = static_cast<std::size_t>(max_colours) - (any_transparent ? 1 : 0);
 
@@ -243,21 +263,7 @@ PaletteImage quantize_median_cut(const Image& image, int max_colours) {
       result.palette.push_back(mean_colour(sum, boxes[b].pixels));
     }
   }
-  if (any_transparent) {
-    result.transparent_index = static_cast<int>(result.palette.size());
-    result.palette.push_back({0, 0, 0});
-  }
-
-  result.indices.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
-  const auto transparent_entry = static_cast<std::uint8_t>(std::max(result.transparent_index, 0));
-  parallel_for(0, image.height(), [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
-    for (auto y = y0; y < y1; ++y) {
-      const std::uint8_t* p = image.row(static_cast<int>(y));
-      std::uint8_t* out = result.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width());
-      for (int x = 0; x < image.width(); ++x, p += bands)
-        out[x] = transparent(p, bands) ? transparent_entry : index_of[key_of(p, bands)];
-    }
-  }, 16);
+  assign_entries(image, any_transparent, result, [&](Key key) { return index_of[key]; });
   return result;
 }
 
@@ -326,18 +332,7 @@ PaletteImage quantize_histogram(const Image& image, int max_colours) {
       result.palette.push_back(mean_colour(sum, boxes[b].pixels));
     }
   }
-  if (any_transparent) {
-    result.transparent_index = static_cast<int>(result.palette.size());
-    result.palette.push_back({0, 0, 0});
-  }
-  result.indices.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
-  const auto transparent_entry = static_cast<std::uint8_t>(std::max(result.transparent_index, 0));
-  std::uint8_t* out = result.indices.data();
-  for (int y = 0; y < image.height(); ++y) {
-    const std::uint8_t* p = image.row(y);
-    for (int x = 0; x < image.width(); ++x, p += bands)
-      *out++ = transparent(p, bands) ? transparent_entry : entry_of_cell[cell_of(key_of(p, bands))];
-  }
+  assign_entries(image, any_transparent, result, [&](Key key) { return entry_of_cell[cell_of(key)]; });
   return result;
 }
 
