@@ -212,7 +212,7 @@ TEST(Png, DamagedDataFailsAsWithLibpng) {
   const Case cases[] = {
       {"a flipped byte in the middle", [](std::vector<char>& b) { b[b.size() / 2] ^= 0x10; }},
       {"cut in the middle", [](std::vector<char>& b) { b.resize(b.size() / 2); }},
-      {"without IEND", [](std::vector<char>& b) { b.resize(b.size() - 12); }},
+      {"without IEND", [](std::vector<char>& b) { b.erase(b.end() - 12, b.end()); }},
       {"bytes after IEND", [](std::vector<char>& b) { b.insert(b.end(), 100, 'x'); }},
   };
   for (const Case& c : cases) {
