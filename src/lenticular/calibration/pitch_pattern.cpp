@@ -115,6 +115,10 @@ void lay_out_cells(PitchPatternLayout& l, const PitchPatternSettings& s) {
   l.gamma = s.center_lpi * l.cell_size;
   l.scale = pitch_scale(dlpi);
   l.scale_per_mm = s.scale / 15;
+  // The scale alone spans this many pixels; a density far above the pitch makes it wider
+  // than any pattern, and than an int holds.
+  check_pattern_size("Calibration pattern", static_cast<double>(l.nsteps) * l.cell_size,
+                     s.patternh / mm_per_inch * s.ppi);
   l.tpatw = l.nsteps * l.cell_size;
 }
 
