@@ -21,7 +21,7 @@ constexpr qreal overlay_layer = 1;
 }  // namespace
 
 Rectangle::Rectangle(QGraphicsView* canvas, QWidget* panel)
-    : QObject(canvas), m_canvas(canvas), m_panel(panel) {
+    : QObject(canvas), m_canvas(canvas), m_viewport(canvas->viewport()), m_panel(panel) {
   m_label = canvas->scene()->addSimpleText(QString());
   m_label->setFont(QFont("Arial", 10));
   m_label->setBrush(Qt::black);
@@ -34,7 +34,7 @@ Rectangle::Rectangle(QGraphicsView* canvas, QWidget* panel)
   backing->hide();
   m_label->setPos(4, 2);
 
-  canvas->viewport()->installEventFilter(this);
+  m_viewport->installEventFilter(this);
   canvas->installEventFilter(this);
   if (panel) {
     // A click on a widget that takes no focus (the slider, a button) hands the focus to the
@@ -102,7 +102,7 @@ bool Rectangle::eventFilter(QObject* watched, QEvent* event) {
     confirm();
     return true;
   }
-  if (watched != m_canvas->viewport()) return false;
+  if (watched != m_viewport) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:

@@ -50,6 +50,9 @@ class Rectangle : public QObject {
   void confirm();
 
   QGraphicsView* m_canvas;
+  // Kept apart from the canvas: the filter still sees events while the canvas is being
+  // destroyed, when asking it for its viewport would call into a half-destroyed view.
+  QWidget* m_viewport;
   QWidget* m_panel;
   lenticular::RectangleSelector m_selector;
   QGraphicsRectItem* m_rect_id = nullptr;
