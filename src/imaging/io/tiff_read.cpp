@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "imaging/io/codec_detail.h"
@@ -175,6 +176,7 @@ class TiffReader {
 
   ImageFile read() {
     check_decoded_size(m_path, m_layout.width, m_layout.height, bands(m_layout.mode));
+    check_stored_size();
     Image image = Image::uninitialized(static_cast<int>(m_layout.width), static_cast<int>(m_layout.height), m_layout.mode);
     if (m_layout.direct)
       read_strips(image);
@@ -184,6 +186,20 @@ class TiffReader {
   }
 
  private:
+  // Uncompressed pixels are stored as they are, so a file shorter than its pixels is
+  // truncated: refused before memory is set aside for an image a few hundred bytes claim.
+  void check_stored_size() const {
+    TIFF* tiff = m_handle.get();
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_NONE) return;
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(m_path, error);
+    if (error) return;
+    const std::uint64_t row_bytes = TIFFScanlineSize64(tiff);
+    if (row_bytes > bytes / m_layout.height) fail_read(m_path, "the file is truncated");
+  }
+
   void read_strips(Image& image) {
     TIFF* tiff = m_handle.get();
     std::uint32_t rows_per_strip = m_layout.height;
