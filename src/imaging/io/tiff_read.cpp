@@ -186,18 +186,28 @@ class TiffReader {
   }
 
  private:
-  // Uncompressed pixels are stored as they are, so a file shorter than its pixels is
-  // truncated: refused before memory is set aside for an image a few hundred bytes claim.
+  // Pixels can be packed only so far: stored as they are, or at most about 64 (PackBits),
+  // 1032 (Deflate) or 3640 (LZW) bytes to one byte of file. A file too short for the pixels
+  // it claims is truncated: refused before memory is set aside for an image a few hundred
+  // bytes claim. Other compressions have no such bound and are checked as they are read.
   void check_stored_size() const {
     TIFF* tiff = m_handle.get();
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-    if (compression != COMPRESSION_NONE) return;
+    std::uint64_t most_per_byte = 0;
+    switch (compression) {
+      case COMPRESSION_NONE: most_per_byte = 1; break;
+      case COMPRESSION_PACKBITS: most_per_byte = 128; break;
+      case COMPRESSION_DEFLATE:
+      case COMPRESSION_ADOBE_DEFLATE: most_per_byte = 1100; break;
+      case COMPRESSION_LZW: most_per_byte = 4096; break;
+      default: return;
+    }
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(m_path, error);
     if (error) return;
     const std::uint64_t row_bytes = TIFFScanlineSize64(tiff);
-    if (row_bytes > bytes / m_layout.height) fail_read(m_path, "the file is truncated");
+    if (row_bytes / most_per_byte > bytes / m_layout.height) fail_read(m_path, "the file is truncated");
   }
 
   void read_strips(Image& image) {
