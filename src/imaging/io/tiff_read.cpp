@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "imaging/io/codec_detail.h"
@@ -194,6 +195,8 @@ class TiffReader {
     TIFF* tiff = m_handle.get();
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFIsCODECConfigured(compression))
+      fail_read(m_path, "unsupported TIFF compression " + std::to_string(compression));
     std::uint64_t most_per_byte = 0;
     switch (compression) {
       case COMPRESSION_NONE: most_per_byte = 1; break;
