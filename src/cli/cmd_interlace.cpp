@@ -3,8 +3,8 @@
 // files' headers before any pixel is decoded (sizes, colour profiles, the format's limits,
 // the room on the disk); then the views are decoded in parallel and each is reduced to one
 // column per lens as soon as it is read, so only the views being decoded are ever held at
-// full size. A print that would not fit comfortably in memory (or any, with --stream) is
-// made band by band straight into its TIFF or PNG file. The print is written with its two
+// full size. A TIFF or PNG print is made band by band straight into its file, so only the
+// reduced views and a band are held. The print is written with its two
 // densities and the views' colour profile; a failure or Ctrl-C leaves no output file.
 // Standard output gets one line of figures (--dry-run: the job's summary instead),
 // standard error one line per failure and nothing else.
@@ -234,8 +234,7 @@ int run_interlace(const cli::Args& args) {
   cli::refuse_inputs_as_outputs({out}, inputs);
   if (views.size() < 2)
     throw std::runtime_error("A print needs at least two views, not " + std::to_string(views.size()));
-  const bool force_bands = args.has("stream");
-  if (force_bands && !imaging::is_streamable(out))
+  if (args.has("stream") && !imaging::is_streamable(out))
     throw cli::UsageError("--stream writes .tif or .png files, not " + out.filename().string());
 
   // Everything that can be refused is refused before the first view is decoded: sizes,
@@ -249,13 +248,12 @@ int run_interlace(const cli::Args& args) {
   const lenticular::PrintPlan plan =
       lenticular::plan_print(settings, nim, first.height, lenticular::PrintPath::Banded);
   const lenticular::PrintFigures& figures = plan.figures;
-  lenticular::PrintPath path = lenticular::PrintPath::Banded;
-  if (!force_bands) {
-    path = lenticular::choose_print_path(figures, nim, first.height, first.mode,
-                                         lenticular::available_memory_bytes());
-    // JPEG and GIF files are written whole: such a print stays in memory, within its limit.
-    if (!imaging::is_streamable(out)) path = lenticular::PrintPath::InMemory;
-  }
+  // A TIFF or PNG print is always made band by band into its file: the bytes are the same
+  // as from the whole print in memory, at the same speed, without the canvas and the print
+  // held whole. JPEG and GIF files are written whole: such a print stays in memory, within
+  // its limit.
+  const lenticular::PrintPath path =
+      imaging::is_streamable(out) ? lenticular::PrintPath::Banded : lenticular::PrintPath::InMemory;
   imaging::check_file_dimensions(out, figures.width, figures.height);
   if (path == lenticular::PrintPath::InMemory) lenticular::plan_print(settings, nim, first.height);
   const std::uint64_t file_bytes =
@@ -339,9 +337,8 @@ std::string help() {
              "  --settings FILE  a settings file saved by the Interlace form (lengths in mm or inches); the "
              "picture is then fitted to the views, and options given with it win\n") +
          cli::filter_option_help + cli::output_option_help +
-         "  --stream  make the print band by band straight into its .tif or .png file, whatever its size "
-         "(prints "
-         "too large for memory always are)\n"
+         "  --stream  make the print band by band straight into its .tif or .png file (the way such a "
+         "print is always made; kept for scripts that give it)\n"
          "  --dry-run  state the print's size, its densities, the file size, the memory the job takes and "
          "the way "
          "it is made, without making it\n"

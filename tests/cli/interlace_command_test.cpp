@@ -200,11 +200,16 @@ TEST_F(InterlaceCommand, DryRunTellsTheJobWithoutMakingIt) {
       << r.out;
   EXPECT_NE(r.out.find("File: " + out.string() + ", about 0.37 MB ("), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Memory: about "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Path: in memory\n"), std::string::npos) << r.out;
+  // A TIFF or PNG print, small or not, is made band by band (--stream is still taken); a
+  // JPEG is made whole in memory.
+  EXPECT_NE(r.out.find("Path: band by band into the file, 162 rows a band\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Figures: cpw 2, cs 24 -> 18.0"), std::string::npos) << r.out;
   const test_support::BatchRun streamed =
       run("--hppi 720 --lpi 40 --pictw 10 --picth 8 --dry-run --stream -o " + out.string() + views);
-  EXPECT_NE(streamed.out.find("Path: band by band into the file, "), std::string::npos) << streamed.out;
+  EXPECT_EQ(streamed.out, r.out);
+  const test_support::BatchRun jpeg_job =
+      run("--hppi 720 --lpi 40 --pictw 10 --picth 8 --dry-run -o " + (dir / "print.jpg").string() + views);
+  EXPECT_NE(jpeg_job.out.find("Path: in memory\n"), std::string::npos) << jpeg_job.out;
 
   // A wall print: 1.5 m at 2400 ppi and 60 lpi from views 7,500 rows high is beyond what
   // memory holds, so it goes band by band; as JPEG it is refused before any work.

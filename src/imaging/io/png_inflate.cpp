@@ -195,7 +195,7 @@ Image inflate_png_pixels(std::FILE* file, int width, int height, Mode mode) {
   if (filtered_size > whole_buffer_limit) return {};
 
   std::size_t compressed_size = 0;
-  const std::unique_ptr<std::uint8_t[]> compressed = read_idat(file, compressed_size);
+  std::unique_ptr<std::uint8_t[]> compressed = read_idat(file, compressed_size);
   if (!compressed) return {};
   // The rows with their filter bytes are inflated into the image's own buffer, made that
   // much longer (and 4 bytes more for the pixel kernels), and unfiltered in place.
@@ -209,6 +209,9 @@ Image inflate_png_pixels(std::FILE* file, int width, int height, Mode mode) {
                                                 filtered_size, nullptr) != LIBDEFLATE_SUCCESS)
       return {};
   }
+  // Let go of the file's bytes before unfiltering: while views decode on every core, their
+  // compressed copies would otherwise add to the most memory the job takes.
+  compressed.reset();
   const auto zeros = std::make_unique<std::uint8_t[]>(stride + 4);
   for (std::size_t y = 0; y < rows; ++y) {
     const std::uint8_t* row = buffer + (stride + 1) * y;

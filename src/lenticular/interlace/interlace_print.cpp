@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/errors.h"
+#include "imaging/memory.h"
 #include "imaging/parallel.h"
 #include "imaging/progress.h"
 #include "lenticular/interlace/interlace_detail.h"
@@ -61,6 +62,8 @@ Sequence reduce_views(int nim, const InterlacePrintSettings& settings, imaging::
     views_done.item_done();
   });
   check_same_shape(shapes);
+  // The full-size views are gone; the canvas and the print are of other sizes.
+  imaging::release_free_memory();
   progress.check();
   return lens;
 }

@@ -22,7 +22,11 @@ namespace {
 
 using imaging::Image;
 
-constexpr std::size_t band_bytes = 24u << 20;
+// The widest row of a band (canvas or print) times its rows, at most. A band's working
+// images (canvas rows, calibration strips, print rows) come to about three times this, kept
+// below what decoding two views takes, so the reduced views set the job's memory; larger
+// bands are no faster.
+constexpr std::size_t band_bytes = 4u << 20;
 
 /// Where the three targets go, in the order they are pasted: left edge, right edge, the
 /// middle moved left to a cell boundary (as Interlace::paste_targets places them).
