@@ -50,9 +50,9 @@ run() {  # name, then the interlace arguments
 echo "median of $runs runs each, $(nproc) cores"
 wall=(--hppi 2400 --lpi 60 --pictw 1500 --picth 1000 --marginh 5)
 tall=(--hppi 2400 --lpi 60 --pictw 1500 --picth 1875 --marginh 5)
-run wall-in-memory-tif "${wall[@]}" -o "$views/print.tif" "$views/wall/view01.png"
-run wall-bands-tif "${wall[@]}" --stream -o "$views/print.tif" "$views/wall/view01.png"
-run wall-bands-png "${wall[@]}" --stream -o "$views/print.png" "$views/wall/view01.png"
+# TIFF and PNG prints are always made band by band.
+run wall-bands-tif "${wall[@]}" -o "$views/print.tif" "$views/wall/view01.png"
+run wall-bands-png "${wall[@]}" -o "$views/print.png" "$views/wall/view01.png"
 if [ "$tall_too" = 1 ]; then
   run tall-bands-tif "${tall[@]}" -o "$views/print.tif" "$views/tall/view01.png"
   run tall-bands-png "${tall[@]}" -o "$views/print.png" "$views/tall/view01.png"
