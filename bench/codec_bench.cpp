@@ -7,9 +7,11 @@
 // - reading: the whole-buffer path (libdeflate, our unfilter) against libpng row by row
 //   (zlib), and the two inflaters alone on the view's compressed data;
 // - writing: the writer's 512 KB strips deflated by zlib (run-length, level 1, each primed
-//   with the 32 KB before it and ended by a sync flush, so they join into one stream) and by
+//   with the 32 KB before it and ended by a sync flush, so they join into one stream), by
+//   ISA-L's igzip at level 1 (the same flush and dictionary; what the writer uses) and by
 //   libdeflate at level 1 (whole buffers only: its strips cannot be joined, as it can
 //   neither flush without ending the stream nor take a preset dictionary).
+// igzip's inflater is timed beside libdeflate's too.
 //
 // The print is made here as an interlacer would make it: twelve smooth views of one scene
 // (a lit background, soft discs at different depths that shift from view to view, and a
@@ -17,6 +19,7 @@
 // KORVANE_BENCH_PRINT=<file.png> to also write the print there, for
 // bench/compare_png_save.sh.
 #include <benchmark/benchmark.h>
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -167,6 +170,23 @@ void BM_InflateViewLibdeflate(benchmark::State& state) {
 }
 BENCHMARK(BM_InflateViewLibdeflate)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
+void BM_InflateViewIgzip(benchmark::State& state) {
+  const ViewStream& s = view_stream();
+  std::vector<std::uint8_t> out(s.filtered.size());
+  for (auto _ : state) {
+    inflate_state inflater;
+    isal_inflate_init(&inflater);
+    inflater.crc_flag = ISAL_ZLIB;
+    inflater.next_in = const_cast<std::uint8_t*>(s.compressed.data());
+    inflater.avail_in = static_cast<std::uint32_t>(s.compressed.size());
+    inflater.next_out = out.data();
+    inflater.avail_out = static_cast<std::uint32_t>(out.size());
+    benchmark::DoNotOptimize(isal_inflate(&inflater));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+}
+BENCHMARK(BM_InflateViewIgzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
 constexpr std::size_t strip_bytes = std::size_t{1} << 19;
 
 /// Deflates the view's filtered rows strip by strip on one thread with `deflate_strip`,
@@ -202,6 +222,27 @@ void BM_DeflateStripsZlib(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_DeflateStripsZlib)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_DeflateStripsIgzip(benchmark::State& state) {
+  std::vector<std::uint8_t> level_buffer(ISAL_DEF_LVL1_DEFAULT);
+  deflate_strips(
+      state, [&](const std::uint8_t* data, std::size_t at, std::size_t size, std::vector<std::uint8_t>& out) {
+        isal_zstream z;
+        isal_deflate_init(&z);
+        z.level = 1;
+        z.level_buf = level_buffer.data();
+        z.level_buf_size = static_cast<std::uint32_t>(level_buffer.size());
+        z.flush = SYNC_FLUSH;
+        if (at > 0) isal_deflate_set_dict(&z, const_cast<std::uint8_t*>(data + at - 32768), 32768);
+        z.next_in = const_cast<std::uint8_t*>(data + at);
+        z.avail_in = static_cast<std::uint32_t>(size);
+        z.next_out = out.data();
+        z.avail_out = static_cast<std::uint32_t>(out.size());
+        isal_deflate(&z);
+        return out.size() - z.avail_out;
+      });
+}
+BENCHMARK(BM_DeflateStripsIgzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void BM_DeflateStripsLibdeflate(benchmark::State& state) {
   libdeflate_compressor* deflater = libdeflate_alloc_compressor(1);

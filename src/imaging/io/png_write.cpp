@@ -11,8 +11,12 @@
 // N threads and for any banding.
 //
 // Each row gets the filter with the smallest sum of residual magnitudes. The default then
-// deflates with run-length matching only (Z_RLE); an explicit level uses zlib's full
-// matching at that level.
+// deflates with ISA-L's igzip at its level 1, which has the sync flush and the preset
+// dictionary the strips need: on filtered photographs and prints it runs four to five times
+// as fast as zlib's fastest setting (run-length matching), with files within a few percent
+// of the same size (smaller on prints, larger on some photographs). An explicit level uses
+// zlib's full matching at that level.
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -46,10 +50,11 @@ constexpr std::size_t feed_bytes = std::size_t{1} << 16;
 
 enum Filter : std::uint8_t { none = 0, sub = 1, up = 2, average = 3, paeth = 4 };
 
-// zlib settings; rows are always filtered adaptively.
+// How the filtered rows are deflated: igzip level 1 by default, else zlib at `level`. Rows
+// are always filtered adaptively.
 struct Encoding {
+  bool igzip = true;
   int level = 1;
-  int strategy = Z_RLE;
 };
 
 // The Paeth predictor of left, up and upper-left, written without branches so that the
@@ -159,40 +164,100 @@ struct Strip {
   std::size_t filtered_size = 0;
 };
 
+// igzip's vector code can return with the upper halves of the vector registers in use;
+// the row filters, built for plain SSE2, would then run several times slower on the same
+// core until the state is cleared.
+void clear_upper_vector_state() {
+#if defined(__x86_64__)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) asm volatile("vzeroupper" ::: "memory");
+#endif
+}
+
+// How a strip's deflate data ends: the stream goes on after it, or ends with it.
+enum class StripEnd { more, sync, last };
+
+/// One strip's raw deflate stream, by igzip or by zlib.
 class Deflater {
  public:
-  explicit Deflater(const Encoding& encoding) {
-    if (deflateInit2(&m_stream, encoding.level, Z_DEFLATED, -15, 8, encoding.strategy) != Z_OK)
+  explicit Deflater(const Encoding& encoding) : m_igzip(encoding.igzip) {
+    if (m_igzip) {
+      isal_deflate_init(&m_fast);
+      m_level_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(ISAL_DEF_LVL1_DEFAULT);
+      m_fast.level = 1;
+      m_fast.level_buf = m_level_buffer.get();
+      m_fast.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+      m_fast.gzip_flag = IGZIP_DEFLATE;
+    } else if (deflateInit2(&m_zlib, encoding.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
       throw ImageError("Not enough memory to compress a PNG image");
+    }
   }
-  ~Deflater() { deflateEnd(&m_stream); }
+  ~Deflater() {
+    if (!m_igzip) deflateEnd(&m_zlib);
+  }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
   void set_dictionary(const std::uint8_t* data, std::size_t size) {
-    deflateSetDictionary(&m_stream, data, static_cast<uInt>(size));
+    if (m_igzip)
+      isal_deflate_set_dict(&m_fast, const_cast<std::uint8_t*>(data), static_cast<std::uint32_t>(size));
+    else
+      deflateSetDictionary(&m_zlib, data, static_cast<uInt>(size));
   }
 
-  void feed(const std::uint8_t* data, std::size_t size, int flush, std::vector<std::uint8_t>& out) {
-    m_stream.next_in = const_cast<Bytef*>(data);
-    m_stream.avail_in = static_cast<uInt>(size);
+  /// Deflates `size` bytes onto `out` (grown as needed); `end` says whether the stream is
+  /// flushed to a byte boundary or finished after them.
+  void feed(const std::uint8_t* data, std::size_t size, StripEnd end, std::vector<std::uint8_t>& out) {
+    if (m_igzip) {
+      m_fast.next_in = const_cast<std::uint8_t*>(data);
+      m_fast.avail_in = static_cast<std::uint32_t>(size);
+      m_fast.flush = end == StripEnd::sync ? SYNC_FLUSH : NO_FLUSH;
+      m_fast.end_of_stream = end == StripEnd::last ? 1 : 0;
+    } else {
+      m_zlib.next_in = const_cast<Bytef*>(data);
+      m_zlib.avail_in = static_cast<uInt>(size);
+    }
+    const int flush = end == StripEnd::more ? Z_NO_FLUSH : end == StripEnd::sync ? Z_SYNC_FLUSH : Z_FINISH;
+    // Both libraries have flushed everything asked for once all input is taken and room
+    // for output is left over.
     for (;;) {
-      if (out.size() - m_used < 64) out.resize(std::max<std::size_t>(out.size() * 2, 1 << 16));
-      m_stream.next_out = out.data() + m_used;
-      m_stream.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - m_used, 1u << 30));
-      const uInt before = m_stream.avail_out;
-      const int status = deflate(&m_stream, flush);
-      m_used += before - m_stream.avail_out;
-      if (status == Z_STREAM_ERROR) throw ImageError("PNG compression failed");
-      if (m_stream.avail_in == 0 && m_stream.avail_out != 0) break;
-      if (status == Z_STREAM_END) break;
+      if (out.size() - m_used < 1024) out.resize(std::max<std::size_t>(out.size() * 2, 1 << 16));
+      const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(out.size() - m_used, 1u << 30));
+      std::uint32_t left = 0;
+      bool input_left = false;
+      if (m_igzip) {
+        m_fast.next_out = out.data() + m_used;
+        m_fast.avail_out = room;
+        const int status = isal_deflate(&m_fast);
+        clear_upper_vector_state();
+        if (status != COMP_OK) throw ImageError("PNG compression failed");
+        left = m_fast.avail_out;
+        input_left = m_fast.avail_in != 0 ||
+                     (end == StripEnd::last && m_fast.internal_state.state != ZSTATE_END);
+      } else {
+        m_zlib.next_out = out.data() + m_used;
+        m_zlib.avail_out = room;
+        const int status = deflate(&m_zlib, flush);
+        if (status == Z_STREAM_ERROR) throw ImageError("PNG compression failed");
+        left = m_zlib.avail_out;
+        input_left = m_zlib.avail_in != 0;
+        if (status == Z_STREAM_END) {
+          m_used += room - left;
+          break;
+        }
+      }
+      m_used += room - left;
+      if (!input_left && left != 0) break;
     }
   }
 
   std::size_t used() const { return m_used; }
 
  private:
-  z_stream m_stream{};
+  bool m_igzip;
+  isal_zstream m_fast{};
+  std::unique_ptr<std::uint8_t[]> m_level_buffer;
+  z_stream m_zlib{};
   std::size_t m_used = 0;
 };
 
@@ -228,8 +293,8 @@ void deflate_strip(const RowSource& rows, const Shape& shape, const Encoding& en
     strip.adler = adler32_z(strip.adler, buffer.data(), size);
     strip.filtered_size += size;
     y += count;
-    const int flush = y < strip.end_row ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-    deflater.feed(buffer.data(), size, flush, strip.deflated);
+    const StripEnd end = y < strip.end_row ? StripEnd::more : last ? StripEnd::last : StripEnd::sync;
+    deflater.feed(buffer.data(), size, end, strip.deflated);
   }
   strip.deflated.resize(deflater.used());
 }
@@ -264,12 +329,11 @@ void write_chunk(TempFile& out, const char type[4],
 Encoding encoding_for(const TempFile& out, int compression) {
   if (compression < -1 || compression > 9)
     fail_write(out.destination(), "PNG compression level must be -1 to 9, not " + std::to_string(compression));
-  // The fast default: run-length matching only. After adaptive filtering, photographs and
-  // interlaced prints leave little for longer matches to find, so this costs a few
-  // percent of size against level 6 and runs several times faster; flat areas and
-  // repeated rows still shrink to almost nothing. See bench/codec_bench.cpp.
+  // The fast default: igzip level 1. After adaptive filtering, photographs and interlaced
+  // prints leave little for zlib's slower levels to find (a few percent of size); flat
+  // areas and repeated rows still shrink to almost nothing. See bench/codec_bench.cpp.
   if (compression < 0) return Encoding{};
-  return Encoding{compression, Z_DEFAULT_STRATEGY};
+  return Encoding{false, compression};
 }
 
 // iCCP: a keyword, its terminating zero, compression method 0 and the zlib-compressed
@@ -325,7 +389,7 @@ class PngEncoder final : public RowEncoder {
     }
 
     // zlib header: 32 KB window, deflate; the level hint is informational (as zlib sets it).
-    const int hint = m_encoding.strategy == Z_RLE || m_encoding.level <= 1 ? 0
+    const int hint = m_encoding.igzip || m_encoding.level <= 1 ? 0
                      : m_encoding.level <= 5                               ? 1
                      : m_encoding.level == 6                               ? 2
                                                                            : 3;
