@@ -76,7 +76,9 @@ void start_new(Data& data) {
     else
       save_actions(data, QString::fromStdString(data.paths["out"]));
   }
-  data.previous_active_seq = imaging::copy_sequence(data.active_seq);
+  // Undo keeps the sequence as it is; tools make new views rather than write these, so the
+  // snapshot shares their pixels.
+  data.previous_active_seq = imaging::share_sequence(data.active_seq);
   data.previous_job = data.current_job;
   data.previous_picture = data.picture;
   data.active_seq_view.reset();
@@ -109,7 +111,7 @@ void undo_actions(Data& data) {
   data.picture = data.previous_picture;
   if (data.picture.defined) make_pictdata_text(data);
   if (data.previous_active_seq.size() > 1) {
-    data.active_seq = imaging::copy_sequence(data.previous_active_seq);
+    data.active_seq = imaging::share_sequence(data.previous_active_seq);
     show_graphics(data, data.active_seq);
   }
   data.menu_state.undo = false;
@@ -132,7 +134,7 @@ void reset_actions(Data& data) {
     if (answer == YesNoCancel::yes) save_graphics(data);
   }
   data.active_seq_saved = true;
-  if (data.imseq.im) data.active_seq = imaging::copy_sequence(*data.imseq.im);
+  if (data.imseq.im) data.active_seq = imaging::share_sequence(*data.imseq.im);
   data.active_seq_view.reset();
   set_title(data, data.root_title_with_path);
   data.menu_state.save_active = false;

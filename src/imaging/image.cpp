@@ -88,10 +88,10 @@ std::unique_ptr<std::uint8_t[]> allocate(int width, int height, Mode mode, bool 
 }  // namespace
 
 Image::Image(int width, int height, Mode mode)
-    : m_width(width), m_height(height), m_mode(mode), m_data(allocate(width, height, mode, true)) {}
+    : m_width(width), m_height(height), m_mode(mode), m_pixels(allocate(width, height, mode, true)) {}
 
 Image::Image(int width, int height, Mode mode, Colour colour)
-    : m_width(width), m_height(height), m_mode(mode), m_data(allocate(width, height, mode, false)) {
+    : m_width(width), m_height(height), m_mode(mode), m_pixels(allocate(width, height, mode, false)) {
   fill(colour);
 }
 
@@ -99,7 +99,7 @@ Image Image::uninitialized(int width, int height, Mode mode) { return uninitiali
 
 Image Image::uninitialized(int width, int height, Mode mode, std::size_t slack) {
   Image image;
-  image.m_data = allocate(width, height, mode, false, slack);
+  image.m_pixels = allocate(width, height, mode, false, slack);
   image.m_width = width;
   image.m_height = height;
   image.m_mode = mode;
@@ -110,14 +110,14 @@ Image::Image(Image&& other) noexcept
     : m_width(std::exchange(other.m_width, 0)),
       m_height(std::exchange(other.m_height, 0)),
       m_mode(other.m_mode),
-      m_data(std::move(other.m_data)) {}
+      m_pixels(std::move(other.m_pixels)) {}
 
 Image& Image::operator=(Image&& other) noexcept {
   if (this != &other) {
     m_width = std::exchange(other.m_width, 0);
     m_height = std::exchange(other.m_height, 0);
     m_mode = other.m_mode;
-    m_data = std::move(other.m_data);
+    m_pixels = std::move(other.m_pixels);
   }
   return *this;
 }
@@ -126,6 +126,20 @@ Image Image::copy() const {
   Image out = uninitialized(m_width, m_height, m_mode);
   if (byte_size() > 0) std::memcpy(out.data(), data(), byte_size());
   return out;
+}
+
+Image Image::share() const {
+  Image out;
+  out.m_width = m_width;
+  out.m_height = m_height;
+  out.m_mode = m_mode;
+  out.m_pixels = m_pixels;
+  return out;
+}
+
+void Image::detach() {
+  // The shared pixels stay as they are for the other images; only this one moves to a copy.
+  *this = copy();
 }
 
 void Image::fill(Colour colour) {
@@ -150,6 +164,13 @@ Sequence copy_sequence(const Sequence& sequence) {
   Sequence out(sequence.size());
   parallel_for_each(0, static_cast<std::ptrdiff_t>(sequence.size()),
                     [&](std::ptrdiff_t i) { out[static_cast<std::size_t>(i)] = sequence[static_cast<std::size_t>(i)].copy(); });
+  return out;
+}
+
+Sequence share_sequence(const Sequence& sequence) {
+  Sequence out;
+  out.reserve(sequence.size());
+  for (const Image& image : sequence) out.push_back(image.share());
   return out;
 }
 

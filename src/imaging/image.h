@@ -8,10 +8,19 @@
 //   every band, opaque in RGBA.
 // - Images move cheaply and copy only on request (`copy()`), so a full print is never
 //   duplicated by accident.
+// - `share()` gives a second image over the same pixels, for keeping two sequences that are
+//   equal when made (the imported views and the active sequence, the Undo snapshot). Any
+//   non-const access to the pixels of a shared image first gives that image its own copy;
+//   const access never copies. Threads: shared pixels are never written, so sharing images
+//   may be read, shared, copied and destroyed on any threads; but one image whose pixels are
+//   shared must not be written from two threads at once before it owns its pixels, because
+//   that first write is what replaces its buffer. Write it once from one thread (a call to
+//   data() will do) before handing its rows to a parallel kernel.
 // - Errors throw ImageError (errors.h) with a message a user can read.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,6 +86,11 @@ class Image {
 
   /// An independent copy of the pixels.
   Image copy() const;
+  /// An image over the same pixels, without copying them; the first write to either one
+  /// gives that one its own copy.
+  Image share() const;
+  /// Whether another image shares these pixels.
+  bool shares_pixels() const { return m_pixels.use_count() > 1; }
 
   int width() const { return m_width; }
   int height() const { return m_height; }
@@ -87,12 +101,14 @@ class Image {
   std::size_t stride() const { return static_cast<std::size_t>(m_width) * bands(); }
   std::size_t byte_size() const { return stride() * static_cast<std::size_t>(m_height); }
 
-  std::uint8_t* data() { return m_data.get(); }
-  const std::uint8_t* data() const { return m_data.get(); }
-  std::uint8_t* row(int y) { return m_data.get() + stride() * static_cast<std::size_t>(y); }
-  const std::uint8_t* row(int y) const {
-    return m_data.get() + stride() * static_cast<std::size_t>(y);
+  /// The samples, to be written: the image gets its own pixels first if they are shared.
+  std::uint8_t* data() {
+    own_pixels();
+    return m_pixels.get();
   }
+  const std::uint8_t* data() const { return m_pixels.get(); }
+  std::uint8_t* row(int y) { return data() + stride() * static_cast<std::size_t>(y); }
+  const std::uint8_t* row(int y) const { return data() + stride() * static_cast<std::size_t>(y); }
   std::uint8_t* pixel(int x, int y) { return row(y) + static_cast<std::size_t>(x) * bands(); }
   const std::uint8_t* pixel(int x, int y) const {
     return row(y) + static_cast<std::size_t>(x) * bands();
@@ -101,17 +117,27 @@ class Image {
   std::uint8_t& at(int x, int y, int band = 0) { return pixel(x, y)[band]; }
   std::uint8_t at(int x, int y, int band = 0) const { return pixel(x, y)[band]; }
 
-  /// Fills every pixel with `colour`.
+  /// Fills every pixel with `colour` (into pixels of its own, when they were shared).
   void fill(Colour colour);
 
   /// Same size, mode and samples.
   bool operator==(const Image& other) const;
 
  private:
+  /// The one check on every write: a single load of the owner count, and a copy only when
+  /// the pixels are shared. The count is read without ordering, so the fence orders this
+  /// image's writes after the reads of a share that another thread has just let go.
+  void own_pixels() {
+    if (m_pixels.use_count() > 1) [[unlikely]]
+      detach();
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  void detach();
+
   int m_width = 0;
   int m_height = 0;
   Mode m_mode = Mode::L;
-  std::unique_ptr<std::uint8_t[]> m_data;
+  std::shared_ptr<std::uint8_t[]> m_pixels;
 };
 
 /// A list of views, in stored order.
@@ -119,6 +145,8 @@ using Sequence = std::vector<Image>;
 
 /// An independent copy of every image of a sequence.
 Sequence copy_sequence(const Sequence& sequence);
+/// Every image of a sequence shared (see Image::share()): equal pixels, no new buffers.
+Sequence share_sequence(const Sequence& sequence);
 
 /// `bytes` uninitialised bytes for large working data (a file's compressed pixels), backed
 /// by huge pages where the system offers them, as image buffers are. Throws ImageError

@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "imaging/errors.h"
 #include "imaging/image.h"
 #include "imaging/ops/ops.h"
@@ -40,6 +47,129 @@ TEST(Image, CopyIsExplicitAndIndependent) {
   Image moved = std::move(a);
   EXPECT_TRUE(a.empty());
   EXPECT_EQ(moved.width(), 4);
+}
+
+namespace {
+
+/// The buffer an image reads from, without giving it pixels of its own.
+const std::uint8_t* buffer(const Image& image) { return image.data(); }
+
+}  // namespace
+
+TEST(SharedImage, SharesPixelsUntilWrittenAndConstAccessNeverCopies) {
+  const Image a = ramp(5, 4, Mode::RGBA);
+  const Image b = a.share();
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(buffer(a), buffer(b));
+  EXPECT_TRUE(a.shares_pixels() && b.shares_pixels());
+  // Reading through every const accessor keeps one buffer.
+  EXPECT_EQ(b.row(2), a.row(2));
+  EXPECT_EQ(b.pixel(1, 3), a.pixel(1, 3));
+  EXPECT_EQ(b.at(4, 3, 3), a.at(4, 3, 3));
+  EXPECT_EQ(buffer(a), buffer(b));
+
+  const Image deep = a.copy();
+  EXPECT_EQ(deep, a);
+  EXPECT_NE(buffer(deep), buffer(a));
+  EXPECT_FALSE(deep.shares_pixels());
+
+  const Sequence views = [] {
+    Sequence made;
+    for (int k = 0; k < 3; ++k) made.push_back(ramp(3 + k, 2, Mode::L));
+    return made;
+  }();
+  const Sequence shared = share_sequence(views);
+  const Sequence copied = copy_sequence(views);
+  ASSERT_EQ(shared.size(), 3u);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    EXPECT_EQ(shared[i], views[i]);
+    EXPECT_EQ(buffer(shared[i]), buffer(views[i]));
+    EXPECT_EQ(copied[i], views[i]);
+    EXPECT_NE(buffer(copied[i]), buffer(views[i]));
+  }
+}
+
+TEST(SharedImage, WritingEitherSideThroughAnyAccessorLeavesTheOtherAlone) {
+  const std::vector<std::pair<const char*, std::function<void(Image&)>>> writers{
+      {"data", [](Image& im) { im.data()[7] = 201; }},
+      {"row", [](Image& im) { im.row(2)[1] = 202; }},
+      {"pixel", [](Image& im) { im.pixel(3, 1)[2] = 203; }},
+      {"at", [](Image& im) { im.at(0, 3, 1) = 204; }},
+      {"fill", [](Image& im) { im.fill({1, 2, 3, 4}); }},
+  };
+  const Image before = ramp(4, 4, Mode::RGB);
+  for (const auto& [name, write] : writers) {
+    for (const bool write_the_share : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (write_the_share ? ", the share written" : ", the first written"));
+      Image first = before.copy();
+      Image second = first.share();
+      Image& written = write_the_share ? second : first;
+      const Image& kept = write_the_share ? first : second;
+      const std::uint8_t* kept_buffer = buffer(kept);
+      write(written);
+      EXPECT_EQ(kept, before);
+      EXPECT_NE(written, before);
+      EXPECT_EQ(buffer(kept), kept_buffer);
+      EXPECT_NE(buffer(written), kept_buffer);
+      EXPECT_FALSE(written.shares_pixels());
+      EXPECT_FALSE(kept.shares_pixels());
+      // An image that owns its pixels is written in place, without another copy.
+      const std::uint8_t* own = buffer(written);
+      write(written);
+      EXPECT_EQ(buffer(written), own);
+    }
+  }
+}
+
+TEST(SharedImage, CopiesMovesAndDestructionInAnyOrderKeepThePixels) {
+  const Image expected = ramp(6, 5, Mode::RGB);
+  // Every order in which three images over one buffer can be let go.
+  std::vector<int> order{0, 1, 2};
+  do {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    std::vector<std::optional<Image>> held(3);
+    held[0] = expected.copy();
+    held[1] = held[0]->share();
+    Image moved = held[1]->share();
+    held[2] = std::move(moved);
+    EXPECT_TRUE(moved.empty());
+    const Image deep = held[2]->copy();
+    for (const int k : order) {
+      const std::uint8_t* before = buffer(*held[static_cast<std::size_t>(k)]);
+      held[static_cast<std::size_t>(k)].reset();
+      for (const auto& image : held)
+        if (image) {
+          EXPECT_EQ(*image, expected);
+          EXPECT_EQ(buffer(*image), before);
+        }
+    }
+    EXPECT_EQ(deep, expected);
+  } while (std::next_permutation(order.begin(), order.end()));
+
+  // Move-assigning over a shared image lets go of its share only.
+  Image a = expected.copy();
+  Image b = a.share();
+  b = ramp(2, 2, Mode::L);
+  EXPECT_FALSE(a.shares_pixels());
+  EXPECT_EQ(a, expected);
+}
+
+TEST(SharedImage, SharesWrittenOnSeveralThreadsEachGetTheirOwnPixels) {
+  const Image source = ramp(300, 200, Mode::RGB);
+  Sequence views;
+  for (int k = 0; k < 16; ++k) views.push_back(source.share());
+  parallel_for_each(0, static_cast<std::ptrdiff_t>(views.size()), [&](std::ptrdiff_t k) {
+    Image& view = views[static_cast<std::size_t>(k)];
+    for (int y = 0; y < view.height(); ++y) view.row(y)[0] = static_cast<std::uint8_t>(k);
+  });
+  Image expected = source.copy();
+  for (std::size_t k = 0; k < views.size(); ++k) {
+    for (int y = 0; y < expected.height(); ++y) expected.row(y)[0] = static_cast<std::uint8_t>(k);
+    EXPECT_EQ(views[k], expected) << "view " << k;
+    EXPECT_NE(buffer(views[k]), buffer(source));
+  }
+  EXPECT_EQ(source, ramp(300, 200, Mode::RGB));
+  EXPECT_FALSE(source.shares_pixels());
 }
 
 TEST(Ops, CropOutsideIsZeroInEveryBand) {

@@ -281,7 +281,7 @@ void register_tool(app::Data& data) {
         stored = false;
         data.dialogs->error("Error", QString::fromUtf8(e.what()));
       }
-      taken.push_back(views[i].copy());
+      taken.push_back(views[i].share());
       continue;
     }
     if (step == lenticular::RegisterStep::reuse) {

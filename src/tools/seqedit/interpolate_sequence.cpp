@@ -76,11 +76,10 @@ std::optional<InterpolationJob> fresh_job(app::Data& data) {
     const lenticular::InterpolateSettings settings =
         lenticular::interpolate_settings(form->settings_converted());
     shown = status(data, "Estimating the time needed...");
-    // The job keeps its own copy of the views; copying a long sequence takes a moment, so
-    // it is made on the worker with the estimate.
+    // The job keeps the views, sharing the active sequence's pixels: it only reads them.
     InterpolationJob job = app::run_long_work(data, {}, [&data, &settings](imaging::Progress&) {
       InterpolationJob made =
-          lenticular::fresh_job(imaging::copy_sequence(data.active_seq), settings, data.picture.PAR);
+          lenticular::fresh_job(imaging::share_sequence(data.active_seq), settings, data.picture.PAR);
       lenticular::measure_estimates(made);
       return made;
     });

@@ -29,7 +29,7 @@ void show_error(app::Data& data, const QString& title, const std::string& text) 
   data.dialogs->error(title, QString::fromStdString(text));
 }
 
-/// What the import reads: the views, their copies for the active sequence and their
+/// What the import reads: the views, the active sequence over the same pixels and their
 /// thumbnails for the viewer.
 struct ImportedViews {
   lenticular::LoadedSequence loaded;
@@ -38,8 +38,9 @@ struct ImportedViews {
 };
 
 /// Reads the views off the GUI thread, on every core, while a small frame shows the
-/// progress view by view. Each view gets its copy and its thumbnail as soon as it is read,
-/// so the viewer shows them the moment reading ends.
+/// progress view by view. Each view gets its thumbnail as soon as it is read, so the viewer
+/// shows them the moment reading ends. The active sequence shares the views' pixels until a
+/// tool makes new ones, so the import holds the views once.
 ImportedViews read_views(app::Data& data, const std::vector<fs::path>& paths, const imaging::ImageInfo& first,
                          double PAR) {
   ImportedViews views;
@@ -49,16 +50,15 @@ ImportedViews read_views(app::Data& data, const std::vector<fs::path>& paths, co
   thumbnails.geometry = lenticular::thumbnail_geometry(first.width, first.height, views.prepared.room.width,
                                                        views.prepared.room.height, PAR);
   thumbnails.images.resize(paths.size());
-  views.active.resize(paths.size());
 
   const app::ProgressFrame progress_frame(data, "Reading images...");
   const auto filter = lenticular::resize_filter(data.preferences);
   views.loaded = app::run_long_work(data, progress_frame.view(), [&](imaging::Progress& progress) {
     return lenticular::read_sequence(paths, filter, progress, [&](std::size_t i, const imaging::Image& view) {
       thumbnails.images[i] = lenticular::thumbnail(view, thumbnails.geometry);
-      views.active[i] = view.copy();
     });
   });
+  views.active = imaging::share_sequence(views.loaded.images);
   return views;
 }
 
