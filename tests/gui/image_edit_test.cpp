@@ -17,6 +17,7 @@
 #include "app/background_canvas.h"
 #include "app/data.h"
 #include "app/image_qt.h"
+#include "app/seq_with_slider.h"
 #include "app/tool_registry.h"
 #include "forms/job.h"
 #include "gui/support/form_driving.h"
@@ -203,6 +204,15 @@ TEST_F(EnhanceTool, SlidersPreviewAndSetAsTheCore) {
   EXPECT_FALSE(data().active_seq_saved);
   EXPECT_NE(testing_support::read_file(data().logfile).find(" - Adjust brightness/contrast tool launched\n"),
             std::string::npos);
+
+  // The original views keep the imported pixels, and "View original sequence" shows them.
+  EXPECT_EQ(*data().imseq.im, original);
+  app::run_tool(data(), "View original sequence");
+  const auto* viewer = data().bc->findChild<app::SeqWithSlider*>();
+  ASSERT_NE(viewer, nullptr);
+  const lenticular::ViewerRoom room = lenticular::viewer_room(data().bc->canvas_width(), data().bc->canvas_height());
+  EXPECT_EQ(viewer->thumbnails, lenticular::get_thumbnails_window(original, room.width, room.height, 1).images);
+
   app::run_tool(data(), "Undo");
   EXPECT_TRUE(same_views(original));
   EXPECT_TRUE(data().workflow.isEmpty());

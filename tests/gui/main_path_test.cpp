@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
+#include <utility>
 
 #include "app/background_canvas.h"
 #include "app/data.h"
@@ -94,10 +95,12 @@ TEST_F(MainPath, ImportReadsTheNumberedSequenceWithItsMarkers) {
   ASSERT_EQ(s.dialogs().shown.size(), 1u);  // the file dialog only
   EXPECT_EQ(s.dialogs().shown[0].title, "Choose first sequence image");
 
-  // The active sequence is a copy of the original; the viewer shows the last view with the
-  // thumbnails the viewer makes of the active sequence, made while the views were read.
+  // The active sequence equals the original and shares its pixels, so the views are held
+  // once; the viewer shows the last view with the thumbnails the viewer makes of the
+  // active sequence, made while the views were read.
   EXPECT_EQ(data.active_seq, *data.imseq.im);
-  EXPECT_NE(data.active_seq.front().data(), data.imseq.im->front().data());
+  for (std::size_t i = 0; i < data.active_seq.size(); ++i)
+    EXPECT_EQ(std::as_const(data.active_seq)[i].data(), std::as_const(*data.imseq.im)[i].data()) << i;
   auto* viewer = data.root->findChild<app::SeqWithSlider*>();
   ASSERT_NE(viewer, nullptr);
   const lenticular::ViewerRoom room =
@@ -243,8 +246,12 @@ TEST_F(MainPath, ToolProtocolUndoResetAndTitles) {
   write_views("view", 1, 4);
   import("view001.png");
   app::Data& data = s.data();
+  const imaging::Sequence imported = imaging::copy_sequence(data.active_seq);
+  // A tool that writes into the active views in place as well as dropping one: the
+  // original views and the Undo snapshot share those pixels and must keep theirs.
   auto run_fake_tool = [&](const char* step) {
     app::start_new(data);
+    data.active_seq.front().fill({200, 100, 50, 255});
     data.active_seq.pop_back();
     data.workflow.append(step);
     app::processed_actions(data);
@@ -261,7 +268,10 @@ TEST_F(MainPath, ToolProtocolUndoResetAndTitles) {
   EXPECT_EQ(data.active_seq.size(), 2u);
 
   app::run_tool(data, "Undo");  // back to the result of the first run, once
-  EXPECT_EQ(data.active_seq.size(), 3u);
+  ASSERT_EQ(data.active_seq.size(), 3u);
+  EXPECT_EQ(data.active_seq.front(), Image(30, 24, Mode::RGB, {200, 100, 50, 255}));
+  EXPECT_EQ(data.active_seq[1], imported[1]);
+  EXPECT_EQ(*data.imseq.im, imported);
   EXPECT_EQ(data.workflow, QStringList{"Truncated"});
   EXPECT_FALSE(data.ubutton->isEnabled());
   EXPECT_EQ(data.root->windowTitle(), folder_title());
@@ -274,7 +284,8 @@ TEST_F(MainPath, ToolProtocolUndoResetAndTitles) {
   const std::size_t asked = s.dialogs().shown.size();
   app::run_tool(data, "Reset");
   EXPECT_EQ(s.dialogs().shown.size(), asked);  // a second Reset asks nothing
-  EXPECT_EQ(data.active_seq.size(), 4u);
+  EXPECT_EQ(data.active_seq, imported);
+  EXPECT_EQ(*data.imseq.im, imported);
   EXPECT_TRUE(data.workflow.isEmpty());
   EXPECT_TRUE(data.bc->frames().empty());
   EXPECT_FALSE(enabled("Save active sequence"));
