@@ -75,3 +75,21 @@ TEST(Enhance, SameResultForOneAndTwoThreads) {
   set_thread_count(0);
   EXPECT_EQ(one, two);
 }
+
+// An image that shares its pixels is adjusted in place on every core: it gets its own
+// pixels first, and the image it shared them with keeps the old ones.
+TEST(Enhance, AdjustingASharedImageInPlaceLeavesTheOtherAlone) {
+  Image im(800, 600, Mode::RGB);
+  for (std::size_t i = 0; i < im.byte_size(); ++i) im.data()[i] = static_cast<std::uint8_t>(i * 37 % 251);
+  const Image before = im.copy();
+  Image expected = im.copy();
+  apply_brightness(expected, 1.5);
+  set_thread_count(2);
+  for (int round = 0; round < 20; ++round) {
+    Image adjusted = im.share();
+    apply_brightness(adjusted, 1.5);
+    ASSERT_EQ(adjusted, expected);
+    ASSERT_EQ(im, before);
+  }
+  set_thread_count(0);
+}

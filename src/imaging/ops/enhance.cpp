@@ -33,9 +33,13 @@ Table blend_table(double from, double factor) {
 void map_colour_bands(Image& image, const Table& table) {
   const int colour_bands = image.mode() == Mode::RGBA ? 3 : image.bands();
   const int step = image.bands();
+  // The image gets pixels of its own here, on one thread, before its rows are shared out
+  // (an image sharing its pixels must not first be written from several threads).
+  std::uint8_t* const pixels = image.data();
+  const std::size_t stride = image.stride();
   parallel_for(0, image.height(), [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
     for (auto y = y0; y < y1; ++y) {
-      std::uint8_t* row = image.row(static_cast<int>(y));
+      std::uint8_t* row = pixels + stride * static_cast<std::size_t>(y);
       for (int x = 0; x < image.width(); ++x)
         for (int b = 0; b < colour_bands; ++b) row[x * step + b] = table[row[x * step + b]];
     }

@@ -26,7 +26,7 @@ std::vector<std::size_t> main_image_order(std::size_t n, int main_view) {
 
 imaging::Sequence choose_main(const imaging::Sequence& views, const MainImageSettings& settings) {
   imaging::Sequence result;
-  for (const std::size_t i : main_image_order(views.size(), settings.main_view)) result.push_back(views[i].copy());
+  for (const std::size_t i : main_image_order(views.size(), settings.main_view)) result.push_back(views[i].share());
   return result;
 }
 

@@ -27,7 +27,8 @@ struct MainImageSettings {
 /// Throws SequenceError("Error", …) for n < 1 or a view number outside 1..n.
 std::vector<std::size_t> main_image_order(std::size_t n, int main_view);
 
-/// The views in main_image_order (copies; a doubled view is copied twice).
+/// The views in main_image_order, sharing the pixels of `views` (Image::share; a doubled
+/// view is shared twice).
 imaging::Sequence choose_main(const imaging::Sequence& views, const MainImageSettings& settings);
 
 }  // namespace lenticular

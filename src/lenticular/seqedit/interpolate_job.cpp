@@ -111,7 +111,8 @@ long long add_frames(InterpolationJob& job, std::size_t n_comp, const FlowEngine
       // A stored frame; it still tells which pair the stored flows belong to.
       if (!place.integral) pair = place.first;
     } else if (place.integral) {
-      job.frames.push_back(job.views[static_cast<std::size_t>(place.view)].copy());
+      // A view at a whole position is the frame itself; the two share its pixels.
+      job.frames.push_back(job.views[static_cast<std::size_t>(place.view)].share());
     } else {
       const imaging::Image& a = job.views[static_cast<std::size_t>(place.first)];
       const imaging::Image& b = job.views[static_cast<std::size_t>(place.first) + 1];

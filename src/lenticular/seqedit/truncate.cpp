@@ -19,7 +19,7 @@ std::vector<std::size_t> truncated_views(std::size_t n, const TruncateSettings& 
 
 imaging::Sequence truncate_sequence(const imaging::Sequence& views, const TruncateSettings& settings) {
   imaging::Sequence result;
-  for (const std::size_t i : truncated_views(views.size(), settings)) result.push_back(views[i].copy());
+  for (const std::size_t i : truncated_views(views.size(), settings)) result.push_back(views[i].share());
   return result;
 }
 
