@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File > "Import sequence" in the window, from the chosen first view to the viewer showing
 // the views: 24 views of 3000 × 2000 RGB PNG (about 6 MB each) in a 1920 × 1080 session on
-// the offscreen platform, the file dialog answered at once. Reading, thumbnails, the copies
-// of the active sequence and the viewer are all in the time.
+// the offscreen platform, the file dialog answered at once. Reading, thumbnails, the
+// active sequence (over the views' pixels) and the viewer are all in the time.
 //   build/bench/import_gui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The views are written once to a temporary folder, or to $KORVANE_BENCH_IMPORT_DIR when
 // set (kept there, for bench/compare_import.sh).

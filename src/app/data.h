@@ -160,6 +160,9 @@ struct Data {
   std::optional<imaging::Sequence> active_seq_view;
   /// Step names of the tools applied to the active sequence, oldest first.
   QStringList workflow;
+  /// The active sequence before the last tool, for Undo. It and the active sequence and
+  /// imseq.im may share pixels (imaging::Image::share): tools make new views rather than
+  /// write these in place, and a write gives an image its own copy first.
   imaging::Sequence previous_active_seq;
   /// The settings form whose settings were last converted, and the copy kept for undo.
   std::shared_ptr<forms::Job> current_job;

@@ -159,8 +159,8 @@ bool Image::operator==(const Image& other) const {
 }
 
 Sequence copy_sequence(const Sequence& sequence) {
-  // Most of a copy's time is the first touch of its new pages: the views are copied on
-  // every core, which keeps Undo's snapshot before each tool short.
+  // Most of a copy's time is the first touch of its new pages, so the views are copied on
+  // every core.
   Sequence out(sequence.size());
   parallel_for_each(0, static_cast<std::ptrdiff_t>(sequence.size()),
                     [&](std::ptrdiff_t i) { out[static_cast<std::size_t>(i)] = sequence[static_cast<std::size_t>(i)].copy(); });
