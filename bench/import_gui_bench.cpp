@@ -5,7 +5,7 @@
 // active sequence (over the views' pixels) and the viewer are all in the time.
 //   build/bench/import_gui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The views are written once to a temporary folder, or to $KORVANE_BENCH_IMPORT_DIR when
-// set (kept there, for bench/compare_import.sh).
+// set (kept there for the next run).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
