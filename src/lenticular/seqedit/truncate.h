@@ -25,8 +25,9 @@ inline constexpr const char* truncate_order_message = "Last frame number must be
 /// truncate_sequence does.
 std::vector<std::size_t> truncated_views(std::size_t n, const TruncateSettings& settings);
 
-/// Views first … last, sharing the pixels of `views` (Image::share). Throws SequenceError("Error", truncate_order_message)
-/// unless last > first, and SequenceError("Error", …) for numbers outside 1..n.
+/// Views first … last, sharing the pixels of `views` (Image::share). Throws
+/// SequenceError("Error", truncate_order_message) unless last > first, and
+/// SequenceError("Error", …) for numbers outside 1..n.
 imaging::Sequence truncate_sequence(const imaging::Sequence& views, const TruncateSettings& settings);
 
 }  // namespace lenticular
