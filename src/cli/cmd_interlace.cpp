@@ -4,8 +4,8 @@
 // the room on the disk); then the views are decoded in parallel and each is reduced to one
 // column per lens as soon as it is read, so only the views being decoded are ever held at
 // full size. A TIFF or PNG print is made band by band straight into its file, so only the
-// reduced views and a band are held. The print is written with its two
-// densities and the views' colour profile; a failure or Ctrl-C leaves no output file.
+// reduced views and a band are held. The print is written with its two densities and the
+// views' colour profile; a failure or Ctrl-C leaves no output file.
 // Standard output gets one line of figures (--dry-run: the job's summary instead),
 // standard error one line per failure and nothing else.
 #include <signal.h>

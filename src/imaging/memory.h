@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The computer's memory, for refusing jobs whose images could never be held before
 // anything is allocated (an allocation the system grants lazily would otherwise run until
-// the system stops the program).
+// the system stops the program), and for handing freed memory back between stages.
 #pragma once
 
 #include <cstdint>

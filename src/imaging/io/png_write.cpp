@@ -217,43 +217,42 @@ class Deflater {
       m_zlib.next_in = const_cast<Bytef*>(data);
       m_zlib.avail_in = static_cast<uInt>(size);
     }
-    const int flush = end == StripEnd::more ? Z_NO_FLUSH : end == StripEnd::sync ? Z_SYNC_FLUSH : Z_FINISH;
-    // Both libraries have flushed everything asked for once all input is taken and room
-    // for output is left over.
-    for (;;) {
+    for (bool done = false; !done;) {
       if (out.size() - m_used < 1024) out.resize(std::max<std::size_t>(out.size() * 2, 1 << 16));
       const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(out.size() - m_used, 1u << 30));
-      std::uint32_t left = 0;
-      bool input_left = false;
-      if (m_igzip) {
-        m_fast.next_out = out.data() + m_used;
-        m_fast.avail_out = room;
-        const int status = isal_deflate(&m_fast);
-        clear_upper_vector_state();
-        if (status != COMP_OK) throw ImageError("PNG compression failed");
-        left = m_fast.avail_out;
-        input_left = m_fast.avail_in != 0 ||
-                     (end == StripEnd::last && m_fast.internal_state.state != ZSTATE_END);
-      } else {
-        m_zlib.next_out = out.data() + m_used;
-        m_zlib.avail_out = room;
-        const int status = deflate(&m_zlib, flush);
-        if (status == Z_STREAM_ERROR) throw ImageError("PNG compression failed");
-        left = m_zlib.avail_out;
-        input_left = m_zlib.avail_in != 0;
-        if (status == Z_STREAM_END) {
-          m_used += room - left;
-          break;
-        }
-      }
+      std::uint32_t left = room;
+      done = m_igzip ? step_igzip(out.data() + m_used, left, end) : step_zlib(out.data() + m_used, left, end);
       m_used += room - left;
-      if (!input_left && left != 0) break;
     }
   }
 
   std::size_t used() const { return m_used; }
 
  private:
+  // One call of either library into `room` bytes at `out` (`room` becomes the bytes left);
+  // true once everything asked for is out. Both have flushed all they were asked to once
+  // the input is taken and room is left over.
+  bool step_igzip(std::uint8_t* out, std::uint32_t& room, StripEnd end) {
+    m_fast.next_out = out;
+    m_fast.avail_out = room;
+    const int status = isal_deflate(&m_fast);
+    clear_upper_vector_state();
+    if (status != COMP_OK) throw ImageError("PNG compression failed");
+    room = m_fast.avail_out;
+    return m_fast.avail_in == 0 && room != 0 &&
+           (end != StripEnd::last || m_fast.internal_state.state == ZSTATE_END);
+  }
+
+  bool step_zlib(std::uint8_t* out, std::uint32_t& room, StripEnd end) {
+    m_zlib.next_out = out;
+    m_zlib.avail_out = room;
+    const int flush = end == StripEnd::more ? Z_NO_FLUSH : end == StripEnd::sync ? Z_SYNC_FLUSH : Z_FINISH;
+    const int status = deflate(&m_zlib, flush);
+    if (status == Z_STREAM_ERROR) throw ImageError("PNG compression failed");
+    room = m_zlib.avail_out;
+    return status == Z_STREAM_END || (m_zlib.avail_in == 0 && room != 0);
+  }
+
   bool m_igzip;
   isal_zstream m_fast{};
   std::unique_ptr<std::uint8_t[]> m_level_buffer;
