@@ -29,18 +29,15 @@ void show_error(app::Data& data, const QString& title, const std::string& text) 
   data.dialogs->error(title, QString::fromStdString(text));
 }
 
-/// What the import reads: the views, the active sequence over the same pixels and their
-/// thumbnails for the viewer.
+/// What the import reads: the views and their thumbnails for the viewer.
 struct ImportedViews {
   lenticular::LoadedSequence loaded;
-  imaging::Sequence active;
   app::PreparedThumbnails prepared;
 };
 
 /// Reads the views off the GUI thread, on every core, while a small frame shows the
 /// progress view by view. Each view gets its thumbnail as soon as it is read, so the viewer
-/// shows them the moment reading ends. The active sequence shares the views' pixels until a
-/// tool makes new ones, so the import holds the views once.
+/// shows them the moment reading ends.
 ImportedViews read_views(app::Data& data, const std::vector<fs::path>& paths, const imaging::ImageInfo& first,
                          double PAR) {
   ImportedViews views;
@@ -58,7 +55,6 @@ ImportedViews read_views(app::Data& data, const std::vector<fs::path>& paths, co
       thumbnails.images[i] = lenticular::thumbnail(view, thumbnails.geometry);
     });
   });
-  views.active = imaging::share_sequence(views.loaded.images);
   return views;
 }
 
@@ -133,7 +129,9 @@ void get_sequence(app::Data& data) {
   data.imseq.mode = imaging::mode_name(views.loaded.images.front().mode());
   data.imseq.impaths = views.loaded.paths;
   data.imseq.profile = std::move(views.loaded.profile);
-  data.active_seq = std::move(views.active);
+  // The active sequence shares the views' pixels until a tool makes new ones, so the import
+  // holds the views once.
+  data.active_seq = imaging::share_sequence(views.loaded.images);
   data.imseq.im = std::move(views.loaded.images);
   app::seqmenu_switch_state(data);
   data.menu_state.view_original = true;
