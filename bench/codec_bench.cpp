@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Codecs on full-size pictures: saving a 7416 × 2120 RGB interlaced print as PNG (the
 // default fast writer, and zlib level 6 with adaptive filters for comparison), reading it
-// back, and reading and writing one 3000 × 2000 view (about 6 MB as PNG).
+// back (and as TIFF), and reading and writing one 3000 × 2000 view (about 6 MB as PNG).
 //
 // zlib against libdeflate, on the view's PNG data:
 // - reading: the whole-buffer path (libdeflate, our unfilter) against libpng row by row
@@ -101,6 +101,10 @@ ImageFile read_any(const std::filesystem::path& path) { return imaging::read_ima
 
 void BM_PngDecodePrint(benchmark::State& state) { decode(state, print_image(), "print.png", read_any); }
 BENCHMARK(BM_PngDecodePrint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+// The print as the TIFF writer stores it (uncompressed strips): the reader's common case.
+void BM_TiffDecodePrint(benchmark::State& state) { decode(state, print_image(), "print.tif", read_any); }
+BENCHMARK(BM_TiffDecodePrint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 const Image& view_image() {
   static const Image view = bench::camera_view(0);

@@ -6,6 +6,11 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -16,6 +21,7 @@
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
 #include "support/file_size_limit.h"
+#include "support/stored_tiff.h"
 #include "support/temp_dir.h"
 #include "support/test_images.h"
 
@@ -258,4 +264,132 @@ TEST(CodecBadInput, WriteFailingHalfWayKeepsTheOldFile) {
                      "Cannot write print.tif: File too large\nCannot write print.gif: File too large\n");
   EXPECT_EQ(file_bytes(path), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+namespace {
+
+// Where the data of strip or tile `index` of a TIFF lie.
+std::pair<std::size_t, std::size_t> chunk_bytes(const fs::path& path, std::uint32_t index) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  if (!tiff) return {0, 0};
+  const auto offset = static_cast<std::size_t>(TIFFGetStrileOffset(tiff, index));
+  const auto count = static_cast<std::size_t>(TIFFGetStrileByteCount(tiff, index));
+  TIFFClose(tiff);
+  return {offset, count};
+}
+
+// A busy RGB picture in `spec`'s layout, with the middle of chunk `index` overwritten (or
+// an end marker put there, for JPEG).
+Bytes tiff_with_damaged_chunk(const fs::path& path, test_support::StoredTiff spec, std::uint32_t index) {
+  spec.width = spec.height = 64;
+  spec.photometric = PHOTOMETRIC_RGB;
+  spec.samples = 3;
+  test_support::write_stored_tiff(path, spec, [](std::uint32_t x, std::uint32_t y, int s) {
+    return (x * 37 + y * 11 + static_cast<unsigned>(s) * 101 + ((x * y) % 7) * 19) & 255u;
+  });
+  const auto [offset, count] = chunk_bytes(path, index);
+  Bytes bytes = file_bytes(path);
+  if (spec.compression != COMPRESSION_JPEG) return damaged(std::move(bytes), offset + count / 3, count / 3);
+  bytes[offset + count / 2] = 0xFF;
+  bytes[offset + count / 2 + 1] = 0xD9;
+  return bytes;
+}
+
+// A TIFF of a few bytes claiming width × height pixels of `samples` 8-bit samples.
+Bytes tiny_tiff_claiming(const fs::path& path, std::uint32_t width, std::uint32_t height, std::uint16_t samples,
+                         std::uint16_t compression) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+  char some_bytes[4] = {1, 2, 3, 4};
+  TIFFWriteRawStrip(tiff, 0, some_bytes, sizeof some_bytes);
+  TIFFClose(tiff);
+  return file_bytes(path);
+}
+
+// A baseline JPEG of a busy 64 × 64 picture with a restart marker after every MCU row.
+Bytes jpeg_with_restarts(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = info.image_height = 64;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  info.restart_in_rows = 1;
+  jpeg_start_compress(&info, TRUE);
+  const Image picture = test_support::busy_image(64, 64, Mode::RGB);
+  for (int y = 0; y < 64; ++y) {
+    JSAMPROW row = const_cast<JSAMPROW>(picture.row(y));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(file);
+  return file_bytes(path);
+}
+
+}  // namespace
+
+// Damage that a decoder notices ends the read in every layout and codec, never a picture
+// with garbled blocks, rows or grey bands; a header claiming more pixels than its data
+// can hold is refused before any memory is taken.
+TEST(CodecBadInput, DamagedDataIsRefusedInEveryLayout) {
+  TempDir dir;
+  using test_support::StoredTiff;
+  const fs::path scratch = dir / "scratch";
+  StoredTiff tiles;
+  tiles.tiled = true;
+  tiles.compression = COMPRESSION_LZW;
+  StoredTiff planes;
+  planes.separate = true;
+  planes.compression = COMPRESSION_LZW;
+  StoredTiff jpeg_tiles = tiles;
+  jpeg_tiles.compression = COMPRESSION_JPEG;
+
+  // JPEG: cut short with an end marker appended; a restart interval cut out; a frame header
+  // claiming twice the scan's width.
+  const Bytes jpeg = valid_file(dir / "v.jpg");
+  Bytes cut_jpeg = cut(jpeg, 0.6);
+  cut_jpeg.insert(cut_jpeg.end(), {0xFF, 0xD9});
+  Bytes no_restart = jpeg_with_restarts(scratch);
+  const std::size_t rst0 = after_marker(no_restart, 0xD0), rst1 = after_marker(no_restart, 0xD1);
+  ASSERT_GT(rst1, rst0);
+  no_restart.erase(no_restart.begin() + static_cast<std::ptrdiff_t>(rst0 - 2), no_restart.begin() + static_cast<std::ptrdiff_t>(rst1 - 2));
+  Bytes wide_frame = jpeg;
+  const std::size_t sof = after_marker(jpeg, 0xC0);
+  wide_frame[sof + 6] = 128;  // width 64 → 128: length(2), precision(1), height(2), width(2)
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string expected;  // the start of the message
+  };
+  const Case cases[] = {
+      {"tile.tif", tiff_with_damaged_chunk(scratch, tiles, 5), "Cannot read tile.tif: corrupt TIFF data ("},
+      {"plane.tif", tiff_with_damaged_chunk(scratch, planes, 17), "Cannot read plane.tif: corrupt TIFF data ("},
+      {"jpeg.tif", tiff_with_damaged_chunk(scratch, jpeg_tiles, 6),
+       "Cannot read jpeg.tif: corrupt TIFF data (JPEG: premature end of data segment)"},
+      {"zstd.tif", tiny_tiff_claiming(scratch, 8194, 21250, 1, COMPRESSION_ZSTD), "Cannot read zstd.tif: the file is truncated"},
+      {"jpeg-claim.tif", tiny_tiff_claiming(scratch, 8194, 21250, 3, COMPRESSION_JPEG),
+       "Cannot read jpeg-claim.tif: the file is truncated"},
+      {"samples.tif", tiny_tiff_claiming(scratch, 2, 2, 9, COMPRESSION_NONE), "Cannot read samples.tif: corrupt TIFF data (the size stored for its strip is wrong)"},
+      {"cut.jpg", cut_jpeg, "Cannot read cut.jpg: corrupt JPEG data (premature end of data segment)"},
+      {"restart.jpg", no_restart, "Cannot read restart.jpg: corrupt JPEG data (found marker 0xd1 instead of RST0)"},
+      {"wide.jpg", wide_frame, "Cannot read wide.jpg: corrupt JPEG data ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_bytes(dir / c.name, c.bytes);
+    const std::string message = read_error(dir / c.name);
+    EXPECT_EQ(message.substr(0, c.expected.size()), c.expected) << message;
+  }
 }

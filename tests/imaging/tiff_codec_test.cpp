@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "imaging/io/codec.h"
+#include "support/stored_tiff.h"
 #include "support/temp_dir.h"
 #include "support/test_images.h"
 
 using namespace imaging;
 using test_support::image_of;
+using test_support::StoredTiff;
+using test_support::write_stored_tiff;
 using test_support::TempDir;
 
 namespace {
@@ -162,4 +165,111 @@ TEST(Tiff, ResolutionUnits) {
                    }));
     EXPECT_EQ(read_image(dir / "unit.tif").resolution, c.expected);
   }
+}
+
+// One picture stored every way libtiff stores it reads the same: as its samples say (the
+// high byte of 16-bit samples, 4-bit samples spread over 0 … 255, unassociated alpha kept
+// as stored, even at alpha 1 … 15) and as the same samples in plain strips, whatever the
+// tiles (partial at the right and bottom), planes, compression and Orientation tag: pixels
+// are read in the order they are stored.
+TEST(Tiff, EveryLayoutReadsTheSamePicture) {
+  struct Kind {
+    const char* name;
+    std::uint16_t photometric;
+    std::uint16_t bits;
+    std::uint16_t extra;
+  };
+  const Kind kinds[] = {
+      {"grey 1-bit", PHOTOMETRIC_MINISBLACK, 1, 0},
+      {"grey 4-bit", PHOTOMETRIC_MINISBLACK, 4, 0},
+      {"grey 8-bit", PHOTOMETRIC_MINISBLACK, 8, 0},
+      {"grey 16-bit", PHOTOMETRIC_MINISBLACK, 16, 0},
+      {"grey and alpha 8-bit", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_UNASSALPHA},
+      {"grey and premultiplied alpha 16-bit", PHOTOMETRIC_MINISBLACK, 16, EXTRASAMPLE_ASSOCALPHA},
+      {"RGB 8-bit", PHOTOMETRIC_RGB, 8, 0},
+      {"RGB 16-bit", PHOTOMETRIC_RGB, 16, 0},
+      {"RGBA 8-bit", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_UNASSALPHA},
+      {"RGBA 16-bit", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_UNASSALPHA},
+      {"premultiplied RGBA 8-bit", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_ASSOCALPHA},
+      {"premultiplied RGBA 16-bit", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_ASSOCALPHA},
+  };
+  const std::uint16_t compressions[] = {COMPRESSION_NONE, COMPRESSION_LZW,  COMPRESSION_ADOBE_DEFLATE,
+                                        COMPRESSION_ZSTD, COMPRESSION_PACKBITS};
+  TempDir dir;
+  int file = 0;
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const int colours = kind.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    const bool alpha = kind.extra != 0;
+    const unsigned top = (1u << kind.bits) - 1;
+    // Alpha runs through 0 … 15 at some pixels; premultiplied colour never exceeds it.
+    const auto alpha8 = [](std::uint32_t x, std::uint32_t y) -> unsigned {
+      return (x * 7 + y * 3) % 5 == 0 ? x % 16 : 200 + y % 56;
+    };
+    const auto value8 = [&](std::uint32_t x, std::uint32_t y, int s) -> unsigned {
+      if (s == colours) return alpha8(x, y);
+      const unsigned v = (x * 13 + y * 29 + static_cast<unsigned>(s) * 71) & 255;
+      return kind.extra == EXTRASAMPLE_ASSOCALPHA ? v * alpha8(x, y) / 255 : v;
+    };
+    const auto value = [&](std::uint32_t x, std::uint32_t y, int s) -> unsigned {
+      if (kind.bits < 8) return (x + 3 * y + static_cast<unsigned>(s)) & top;
+      const unsigned v = value8(x, y, s);
+      // A low byte that rounding would carry into the high one.
+      return kind.bits == 16 ? v << 8 | ((x * y + static_cast<unsigned>(s) * 17 + 128) & 255) : v;
+    };
+    StoredTiff spec;
+    spec.bits = kind.bits;
+    spec.photometric = kind.photometric;
+    spec.samples = static_cast<std::uint16_t>(colours + (alpha ? 1 : 0));
+    spec.extra = kind.extra;
+    write_stored_tiff(dir / "strips.tif", spec, value);
+    const Image strips = read_image(dir / "strips.tif").image;
+    if (kind.extra != EXTRASAMPLE_ASSOCALPHA) {
+      Image expected(static_cast<int>(spec.width), static_cast<int>(spec.height),
+                     alpha ? Mode::RGBA : colours == 1 ? Mode::L : Mode::RGB);
+      for (std::uint32_t y = 0; y < spec.height; ++y)
+        for (std::uint32_t x = 0; x < spec.width; ++x)
+          for (int b = 0; b < expected.bands(); ++b) {
+            const int s = b == 3 ? colours : std::min(b, colours - 1);
+            const unsigned v = value(x, y, s);
+            expected.at(static_cast<int>(x), static_cast<int>(y), b) =
+                static_cast<std::uint8_t>(kind.bits == 16 ? v >> 8 : v * 255 / top);
+          }
+      EXPECT_EQ(strips, expected);
+    }
+    for (const bool tiled : {false, true})
+      for (const bool separate : {false, true})
+        for (std::uint16_t orientation = 1; orientation <= 8; ++orientation) {
+          StoredTiff layout = spec;
+          layout.tiled = tiled;
+          layout.separate = separate;
+          layout.orientation = orientation;
+          layout.compression = compressions[file++ % std::size(compressions)];
+          SCOPED_TRACE(std::string(tiled ? "tiles" : "strips") + (separate ? ", separate planes" : "") +
+                       ", orientation " + std::to_string(orientation) + ", compression " +
+                       std::to_string(layout.compression));
+          write_stored_tiff(dir / "layout.tif", layout, value);
+          EXPECT_EQ(read_image(dir / "layout.tif").image, strips);
+        }
+  }
+}
+
+// Colour spaces libtiff converts for the reader (here uncompressed YCbCr) are read in
+// stored order too: no band of rows turned over in its own place by the Orientation tag.
+TEST(Tiff, ConvertedColourSpacesKeepTheStoredOrder) {
+  TempDir dir;
+  StoredTiff spec;
+  spec.height = 150;  // more than one band of rows
+  spec.photometric = PHOTOMETRIC_YCBCR;
+  spec.samples = 3;
+  spec.fields = [](TIFF* t) { TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, 1, 1); };
+  const auto value = [](std::uint32_t x, std::uint32_t y, int s) -> unsigned {
+    return s == 0 ? (x * 5 + y) & 255 : 128;
+  };
+  write_stored_tiff(dir / "upright.tif", spec, value);
+  spec.orientation = ORIENTATION_BOTRIGHT;
+  write_stored_tiff(dir / "turned.tif", spec, value);
+  const Image upright = read_image(dir / "upright.tif").image;
+  EXPECT_EQ(upright.at(3, 100, 0), (3 * 5 + 100) & 255);  // grey: Y with neutral Cb and Cr
+  EXPECT_EQ(read_image(dir / "turned.tif").image, upright);
 }

@@ -133,6 +133,7 @@ class JpegReader {
 
   [[noreturn]] void fail() const {
     if (m_state.errors.truncated) fail_read(m_path, "the file is truncated");
+    if (m_state.errors.damaged) fail_read(m_path, std::string("corrupt JPEG data (") + m_state.errors.message + ")");
     if (std::ferror(m_file.get())) fail_read(m_path, errno_text(m_state.errors.error_number));
     const int code = m_state.errors.manager.msg_code;
     if (code == JERR_NO_SOI) fail_read(m_path, "not a JPEG file");

@@ -22,18 +22,30 @@ class TiffHandle {
   TIFF* get() const { return m_tiff; }
   /// Flushes and closes; false when libtiff reported a failure on the way.
   bool close();
-  /// The first error libtiff reported, empty when none.
+  /// The first error libtiff reported, empty when none. A warning of libtiff's JPEG codec
+  /// that the data are damaged counts as an error: libjpeg would fill the picture in.
   const std::string& message() const { return m_message; }
+  /// True when libtiff found the stored size of a lone uncompressed strip wrong (missing
+  /// bytes, or more than the file holds) and guessed one: the pixels it would then read are
+  /// whatever bytes follow.
+  bool strip_size_guessed() const { return m_strip_size_guessed; }
+  /// Forgets the errors reported so far (those that did not stop the directory being read).
+  void clear_message() {
+    m_message.clear();
+    m_errno = 0;
+  }
   /// errno at the first error (0 when it was not a system failure).
   int error_number() const { return m_errno; }
 
  private:
   static int on_error(TIFF*, void* self, const char* module, const char* format, va_list args);
-  static int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+  static int on_warning(TIFF*, void* self, const char* module, const char* format, va_list args);
+  void record(const char* text);
 
   TIFF* m_tiff = nullptr;
   std::string m_message;
   int m_errno = 0;
+  bool m_strip_size_guessed = false;
 };
 
 /// Reads a TIFF density (a float inside libtiff) back as the decimal the writer meant:

@@ -6,7 +6,11 @@
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "imaging/io/codec_detail.h"
+#include "imaging/io/jpeg_detail.h"
 #include "imaging/io/tiff_detail.h"
 
 namespace imaging::detail {
@@ -18,6 +22,9 @@ TiffHandle::TiffHandle(int fd, const std::filesystem::path& name, const char* mo
     m_message = "out of memory";
     return;
   }
+  // No single allocation of libtiff's own (tag arrays, strip buffers) past what one
+  // decoded image may take.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(decoded_size_limit()));
   TIFFOpenOptionsSetErrorHandlerExtR(options, on_error, this);
   TIFFOpenOptionsSetWarningHandlerExtR(options, on_warning, this);
   m_tiff = TIFFFdOpenExt(fd, name.filename().c_str(), mode, options);
@@ -40,15 +47,32 @@ bool TiffHandle::close() {
   return flushed && m_message.empty();
 }
 
+void TiffHandle::record(const char* text) {
+  if (!m_message.empty()) return;
+  m_message = text;
+}
+
 int TiffHandle::on_error(TIFF*, void* self, const char*, const char* format, va_list args) {
   auto* handle = static_cast<TiffHandle*>(self);
   if (handle->m_message.empty()) {
     handle->m_errno = errno;
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    handle->m_message = text;
+    handle->record(text);
   }
   return 1;  // handled: the process-wide handler stays silent
+}
+
+int TiffHandle::on_warning(TIFF*, void* self, const char* module, const char* format, va_list args) {
+  auto* handle = static_cast<TiffHandle*>(self);
+  static constexpr char guessed[] = "Bogus \"StripByteCounts\"";
+  if (std::strncmp(format, guessed, sizeof guessed - 1) == 0) handle->m_strip_size_guessed = true;
+  // Other warnings (unknown tags, odd but usable values) leave the picture as it is.
+  if (!module || std::strcmp(module, "JPEGLib") != 0) return 1;
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  if (const char* damage = jpeg_damage(text)) handle->record(("JPEG: " + std::string(damage)).c_str());
+  return 1;
 }
 
 double tiff_density(float value) {
