@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -106,6 +107,13 @@ Bytes huge_screen_gif() {
   return out;
 }
 
+// A GIF whose one frame is 0 pixels wide and 5 high.
+Bytes empty_frame_gif() {
+  Bytes out = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  out.insert(out.end(), {0x2C, 0, 0, 0, 0, 0, 0, 5, 0, 0, 2, 2, 0x4C, 0x01, 0, ';'});
+  return out;
+}
+
 // Overwrites `count` bytes from `offset` with a pattern that no decoder accepts silently.
 Bytes damaged(Bytes bytes, std::size_t offset, std::size_t count) {
   for (std::size_t i = offset; i < offset + count && i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(0xA5 ^ i);
@@ -185,6 +193,7 @@ TEST(CodecBadInput, EveryBadFileGivesAClearMessage) {
        "Cannot read screen.gif: corrupt GIF data (a screen of 9800 x 9800 pixels is more than a file of 35 bytes can "
        "fill)"},
       {"damaged.gif", bytes(damaged(gif, 20, 30)), "Cannot read damaged.gif: ..."},
+      {"empty.gif", bytes(empty_frame_gif()), "Cannot read empty.gif: corrupt GIF data (a frame of 0 x 5 pixels)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -391,5 +400,66 @@ TEST(CodecBadInput, DamagedDataIsRefusedInEveryLayout) {
     put_bytes(dir / c.name, c.bytes);
     const std::string message = read_error(dir / c.name);
     EXPECT_EQ(message.substr(0, c.expected.size()), c.expected) << message;
+  }
+}
+
+namespace {
+
+// A PNG header (1 × 1 RGB) followed by a chunk of `type` that claims `length` bytes and
+// holds `data`, then nothing.
+Bytes png_with_lying_chunk(const char* type, std::uint32_t length, const Bytes& data) {
+  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  Bytes ihdr;
+  big_endian(ihdr, 1);
+  big_endian(ihdr, 1);
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  png_chunk(out, "IHDR", ihdr);
+  big_endian(out, length);
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+// The peak of this process's address space, in bytes.
+std::uint64_t peak_address_space() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  std::uint64_t kib = 0;
+  while (status >> key) {
+    if (key == "VmPeak:" && status >> kib) return kib * 1024;
+    status.ignore(4096, '\n');
+  }
+  return 0;
+}
+
+}  // namespace
+
+// A chunk length claiming gigabytes costs nothing: each file is
+// read in a fresh process whose address space may grow by no more than 256 MB on the way,
+// and refused as cut short.
+TEST(CodecBadInput, LyingPngChunksTakeNoMemory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  const std::uint32_t two_gb = 0x7ffffff0;
+  const std::pair<const char*, Bytes> files[] = {
+      {"text.png", png_with_lying_chunk("tEXt", two_gb, {'k', 0, 'v'})},
+      {"ztext.png", png_with_lying_chunk("zTXt", two_gb, {'k', 0, 0})},
+      {"itext.png", png_with_lying_chunk("iTXt", two_gb, {'k', 0, 0, 0})},
+      {"palette.png", png_with_lying_chunk("sPLT", two_gb, {'p', 0, 8})},
+      {"private.png", png_with_lying_chunk("prVt", two_gb, {1, 2, 3})},
+      {"profile.png", png_with_lying_chunk("iCCP", two_gb, {'i', 0, 0})},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir / name;
+    put_bytes(path, bytes);
+    const std::string expected = std::string("Cannot read ") + name + ": the file is truncated";
+    EXPECT_EXIT(
+        {
+          const std::uint64_t before = peak_address_space();
+          const bool refused = read_error(path) == expected;
+          std::exit(refused && peak_address_space() - before < (256u << 20) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
   }
 }

@@ -77,6 +77,9 @@ class GifReader {
       if (record != IMAGE_DESC_RECORD_TYPE) continue;
       if (DGifGetImageDesc(gif) == GIF_ERROR) fail(gif->Error);
       const GifImageDesc& desc = gif->Image;
+      if (desc.Width < 1 || desc.Height < 1)
+        fail_read(m_path, "corrupt GIF data (a frame of " + std::to_string(desc.Width) + " x " +
+                              std::to_string(desc.Height) + " pixels)");
       const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
       if (!map) fail_read(m_path, "corrupt GIF data (a frame has no colour table)");
       if (canvas.empty()) canvas = new_canvas(desc);

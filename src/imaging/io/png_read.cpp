@@ -5,9 +5,11 @@
 // in one call instead (png_inflate.cpp); libpng reads their header and decodes the rest.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "imaging/io/codec_detail.h"
 #include "imaging/io/png_detail.h"
@@ -32,6 +34,7 @@ struct PngReadState {
   png_uint_32 y_ppm = 0;
   png_bytep icc = nullptr;  // owned by `info`
   png_uint_32 icc_length = 0;
+  png_alloc_size_t chunk_limit = 0;  // the most one chunk (or a profile inflated from one) may take
 };
 
 void on_png_error(png_structp png, png_const_charp message) {
@@ -56,6 +59,13 @@ bool png_read_header(PngReadState* s) {
   if (setjmp(png_jmpbuf(s->png))) return false;
   png_init_io(s->png, s->file);
   png_set_sig_bytes(s->png, 8);
+  // A chunk's stated length is not trusted: chunks the reader has no use for (texts,
+  // suggested palettes, EXIF, private ones) are skipped without being held, and no other
+  // may take more than the file could hold, so a few bytes claiming gigabytes cost nothing.
+  static constexpr png_byte unused[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf";
+  png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, unused, 5);
+  png_set_chunk_malloc_max(s->png, s->chunk_limit);
   png_read_info(s->png, s->info);
 
   const int colour = png_get_color_type(s->png, s->info);
@@ -115,6 +125,11 @@ class PngReader {
   PngReader(const std::filesystem::path& path, PngDecoding decoding)
       : m_path(path), m_file(open_input(path)), m_decoding(decoding) {
     m_state.file = m_file.get();
+    // No chunk can hold more than the file, and none is allowed less than 16 MB, room for
+    // any colour profile inflated from a small file.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    m_state.chunk_limit = std::max<png_alloc_size_t>(error ? 0 : size, png_alloc_size_t{16} << 20);
     if (!png_read_header(&m_state)) fail();
   }
 
@@ -151,7 +166,9 @@ class PngReader {
   [[noreturn]] void fail() const {
     if (std::strcmp(m_state.message, "not a PNG file") == 0) fail_read(m_path, m_state.message);
     if (std::ferror(m_file.get())) fail_read(m_path, errno_text(errno));
-    if (std::feof(m_file.get())) fail_read(m_path, "the file is truncated");
+    // A chunk claiming more than the file holds is a file cut short.
+    if (std::feof(m_file.get()) || std::strstr(m_state.message, "chunk data is too large"))
+      fail_read(m_path, "the file is truncated");
     if (m_state.message[0] == 0) fail_read(m_path, "out of memory");
     fail_read(m_path, std::string("corrupt PNG data (") + m_state.message + ")");
   }
