@@ -14,6 +14,7 @@
 #include "app/qt_dialogs.h"
 #include "imaging/io/output_file.h"
 #include "lenticular/sequence/sequence_files.h"
+#include "lenticular/version.h"
 
 namespace app {
 
@@ -22,6 +23,7 @@ Data::Data(MainWindow* root_window) : root(root_window) {
     screen_width = screen->geometry().width();
     screen_height = screen->geometry().height();
   }
+  version = QString::fromUtf8(lenticular::program_version);
   about = softname + " Version: " + version;
 }
 

@@ -135,7 +135,8 @@ struct Data {
   const QString root_title = "Korvane 10";
   QString root_title_with_path = "Korvane 10";
   QString root_title_with_path_unsaved = "Korvane 10";
-  QString version = "0.5";
+  /// The build's version (lenticular::program_version).
+  QString version;
   /// softname + " Version: " + version, composed at construction.
   QString about;
   /// First five characters of the platform's name: "Linux", "macOS", "Windo".

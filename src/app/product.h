@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The product's name, version and web page: the settings that live in the code.
+// The product's name and web page: the settings that live in the code. The version comes
+// from the build (lenticular/version.h).
 #pragma once
 
 namespace app {
 
 inline constexpr const char* product_name = "Korvane 10";
-inline constexpr const char* product_version = "0.5";
 /// Opened by Help > "Visit Korvane 10 webpage".
 inline constexpr const char* product_webpage = "https://korvane10.example.org/";
 /// Vendor folder inside the per-user data folder; the product folder sits inside it.

@@ -13,6 +13,7 @@
 #include "cli/command.h"
 #include "lenticular/numbers.h"
 #include "lenticular/setting_error.h"
+#include "lenticular/version.h"
 
 namespace cli {
 
@@ -105,7 +106,8 @@ namespace {
 void print_usage(std::ostream& out) {
   out << "Usage: korvane-batch COMMAND [OPTIONS]\nCommands:\n";
   for (const auto& [name, command] : cli::commands()) out << "  korvane-batch " << command.usage << "\n";
-  out << "korvane-batch COMMAND --help describes one command.\n" << cli::exit_status_help;
+  out << "korvane-batch COMMAND --help describes one command; korvane-batch --version prints the version.\n"
+      << cli::exit_status_help;
 }
 
 bool asks_help(const std::vector<std::string>& args) {
@@ -128,6 +130,10 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     print_usage(args.empty() ? std::cerr : std::cout);
     return args.empty() ? 2 : 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "korvane-batch (Korvane 10) " << lenticular::program_version << "\n";
+    return 0;
   }
   // Sub-commands ("sequence resize") take precedence over a one-word command of the same group.
   std::size_t words = 1;

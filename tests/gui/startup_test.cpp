@@ -8,6 +8,7 @@
 #include "app/data.h"
 #include "gui/support/session.h"
 #include "lenticular/settings/settings_error.h"
+#include "lenticular/version.h"
 
 namespace fs = std::filesystem;
 using testing_support::read_file;
@@ -51,7 +52,7 @@ TEST_F(Startup, SessionContextStartsWithItsInitialValues) {
   Session session(root());
   const app::Data& data = *session.data;
   EXPECT_EQ(data.softname, "Korvane 10");
-  EXPECT_EQ(data.about, "Korvane 10 Version: 0.5");
+  EXPECT_EQ(data.about, QString("Korvane 10 Version: ") + lenticular::program_version);
   EXPECT_EQ(data.OS, "Linux");
   EXPECT_EQ(data.root_width, 1714);
   EXPECT_EQ(data.root_height, 880);

@@ -10,6 +10,7 @@
 #include "app/texts/texts.h"
 #include "gui/support/session.h"
 #include "lenticular/help_text.h"
+#include "lenticular/version.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(TextWindow, ShowsTheFormattedTextAndCloses) {
   data.menu_actions.at("Help")->trigger();
   data.menu_actions.at("License")->trigger();
   ASSERT_EQ(text_windows(data).size(), 3u);
-  EXPECT_EQ(text_windows(data)[0]->findChild<QPlainTextEdit*>()->toPlainText(), "Korvane 10 Version: 0.5");
+  EXPECT_EQ(text_windows(data)[0]->findChild<QPlainTextEdit*>()->toPlainText(), QString("Korvane 10 Version: ") + lenticular::program_version);
 
   text_windows(data)[0]->findChild<QPushButton*>()->click();
   EXPECT_EQ(text_windows(data).size(), 2u);

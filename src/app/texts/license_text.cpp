@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/texts/texts.h"
 #include "lenticular/help_text.h"
+#include "lenticular/version.h"
 
 namespace app::texts {
 
 std::string license() {
-  return lenticular::help_banner("License") + R"txt(Korvane 10 Version: 0.5
+  return lenticular::help_banner("License") + "Korvane 10 Version: " + lenticular::program_version + R"txt(
 %Copyright (C) the Korvane 10 developers.
 %_
 %This program is free software: you can redistribute it and/or modify it under the terms of the GNU General Public
