@@ -7,11 +7,13 @@
 
 namespace app {
 
-QImage icon_image_32() {
-  QImage image(32, 32, QImage::Format_ARGB32);
+QImage icon_image(int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
+  // Drawn on a 32-unit grid: at 32 pixels every strip is one pixel wide.
+  p.scale(size / 32.0, size / 32.0);
 
   // The print: a rounded card of interlaced strips, one colour per view.
   const QRectF card(1.5, 1.5, 29, 29);
@@ -52,6 +54,8 @@ QImage icon_image_32() {
   p.end();
   return image;
 }
+
+QImage icon_image_32() { return icon_image(32); }
 
 QByteArray get_icon_32() {
   static const QByteArray png = [] {
