@@ -5,12 +5,9 @@
 // column per lens as soon as it is read, so only the views being decoded are ever held at
 // full size. A TIFF or PNG print is made band by band straight into its file, so only the
 // reduced views and a band are held. The print is written with its two densities and the
-// views' colour profile; a failure or Ctrl-C leaves no output file.
+// views' colour profile; a failure or Ctrl-C leaves no output file (korvane_batch.cpp).
 // Standard output gets one line of figures (--dry-run: the job's summary instead),
 // standard error one line per failure and nothing else.
-#include <signal.h>
-
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -151,32 +148,6 @@ std::string figures_line(const lenticular::PrintFigures& print) {
          " mm), lpi " + rounded(print.lpi, 4) + ", vppi " + rounded(print.vppi, 4);
 }
 
-/// A stop request from the terminal (Ctrl-C) or the system, seen between bands and stages
-/// so that the job ends cleanly: no file under the output name, no temporary file.
-volatile std::sig_atomic_t stop_requested = 0;
-
-class StopOnSignal : public cli::TerminalProgress {
- public:
-  explicit StopOnSignal(const cli::Args& args) : TerminalProgress(args) {
-    struct sigaction action {};
-    action.sa_handler = [](int) { stop_requested = 1; };
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &m_old_int);
-    sigaction(SIGTERM, &action, &m_old_term);
-  }
-  ~StopOnSignal() override {
-    sigaction(SIGINT, &m_old_int, nullptr);
-    sigaction(SIGTERM, &m_old_term, nullptr);
-  }
-  StopOnSignal(const StopOnSignal&) = delete;
-  StopOnSignal& operator=(const StopOnSignal&) = delete;
-  bool cancelled() const override { return stop_requested != 0; }
-
- private:
-  struct sigaction m_old_int {};
-  struct sigaction m_old_term {};
-};
-
 /// The picture of a settings file fitted to the views as the window fits it before
 /// interlacing: the file's fitting rule, the first view's shape and the sequence's pixel
 /// aspect (from "PAR.txt" or the first view's resolution).
@@ -290,38 +261,32 @@ int run_interlace(const cli::Args& args) {
       view = imaging::resize(view, first.width, first.height, settings.filter);
     return view;
   };
-  try {
-    // Progress shows on a terminal while the views are read and the print is made.
-    StopOnSignal progress(args);
-    if (path == lenticular::PrintPath::InMemory) {
-      imaging::Sequence lens = lenticular::lens_views(nim, read_view, settings, progress);
-      const lenticular::InterlacedPrint print =
-          lenticular::interlace_lens_views(std::move(lens), settings, progress);
-      progress.end_line();
-      cli::write_output_image(out, print.image, print.resolution, options);
-      std::cout << figures_line(print) << "\n";
-      return 0;
-    }
-    imaging::Sequence held;
-    if (keep_full) {
-      held.resize(views.size());
-      imaging::parallel_for(0, nim, [&](std::ptrdiff_t b, std::ptrdiff_t e) {
-        for (auto i = b; i < e; ++i) held[static_cast<std::size_t>(i)] = read_view(static_cast<int>(i));
-      });
-    } else {
-      held = lenticular::lens_views(nim, read_view, settings, progress);
-    }
-    cli::make_output_folder(out);
-    const auto sink =
-        imaging::open_row_sink(out, figures.width, figures.height, first.mode, figures.resolution, options);
-    const lenticular::PrintFigures made = lenticular::interlace_in_bands(held, settings, *sink, progress);
+  // Progress shows on a terminal while the views are read and the print is made.
+  cli::TerminalProgress progress(args);
+  if (path == lenticular::PrintPath::InMemory) {
+    imaging::Sequence lens = lenticular::lens_views(nim, read_view, settings, progress);
+    const lenticular::InterlacedPrint print = lenticular::interlace_lens_views(std::move(lens), settings, progress);
     progress.end_line();
-    std::cout << figures_line(made) << "\n";
+    cli::write_output_image(out, print.image, print.resolution, options);
+    std::cout << figures_line(print) << "\n";
     return 0;
-  } catch (const imaging::Cancelled&) {
-    std::cerr << "korvane-batch interlace: stopped; " << out.string() << " was not written\n";
-    return 130;
   }
+  imaging::Sequence held;
+  if (keep_full) {
+    held.resize(views.size());
+    imaging::parallel_for(0, nim, [&](std::ptrdiff_t b, std::ptrdiff_t e) {
+      for (auto i = b; i < e; ++i) held[static_cast<std::size_t>(i)] = read_view(static_cast<int>(i));
+    });
+  } else {
+    held = lenticular::lens_views(nim, read_view, settings, progress);
+  }
+  cli::make_output_folder(out);
+  const auto sink =
+      imaging::open_row_sink(out, figures.width, figures.height, first.mode, figures.resolution, options);
+  const lenticular::PrintFigures made = lenticular::interlace_in_bands(held, settings, *sink, progress);
+  progress.end_line();
+  std::cout << figures_line(made) << "\n";
+  return 0;
 }
 
 std::string help() {

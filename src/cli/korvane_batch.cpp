@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // korvane-batch: runs the lenticular domain code without a window, for scripts, print
 // shops and benchmarks. Any failure prints one line on standard error and exits non-zero.
+// Ctrl-C and SIGTERM stop every command the same way (stop_cleanly_on_signals).
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -8,9 +12,12 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/output_files.h"
+#include "imaging/io/temp_file.h"
 #include "lenticular/numbers.h"
 #include "lenticular/setting_error.h"
 #include "lenticular/version.h"
@@ -110,6 +117,51 @@ void print_usage(std::ostream& out) {
       << cli::exit_status_help;
 }
 
+/// SIGINT (Ctrl-C) and SIGTERM, for every command: they are blocked in every thread but one
+/// of their own, which waits for them, removes the temporary files being written and the
+/// folders made for this run that are still empty, says so and ends the process with 128 +
+/// the signal (130, 143). Outputs are renamed into place only once complete, so no file is
+/// left half-written and no set of files half renamed. Called before any other thread
+/// starts, so that every later thread inherits the blocked signals.
+void stop_cleanly_on_signals(const std::string& command) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals, command] {
+    int signal = 0;
+    if (sigwait(&signals, &signal) != 0) return;
+    imaging::remove_temp_files_for_exit();
+    cli::remove_made_folders_for_exit();
+    // On a terminal the progress line is left as it is, and the message starts below it.
+    const std::string line = std::string(::isatty(2) ? "\n" : "") + "korvane-batch " + command + ": stopped by " +
+                             (signal == SIGINT ? "Ctrl-C" : "SIGTERM") + "; no file was left half-written\n";
+    [[maybe_unused]] const auto written = ::write(2, line.data(), line.size());
+    ::_exit(128 + signal);
+  }).detach();
+}
+
+/// Runs `command` with its arguments; a failure is one line on standard error. Returns the
+/// exit status.
+int run_command(const std::string& name, const cli::Command& command, const std::vector<std::string>& args) {
+  try {
+    return command.run(cli::Args(args, command.switches));
+  } catch (const lenticular::SettingError& e) {
+    // The engine's settings, named as the options that set them.
+    std::cerr << "korvane-batch " << name << ": " << e.named([](const std::string& key) {
+      return key == "vppi" ? lenticular::engine_setting_name(key) + " (view height / --picth)" : "--" + key;
+    }) << "\n";
+    return 1;
+  } catch (const cli::UsageError& e) {
+    std::cerr << "korvane-batch " << name << ": " << e.what() << "\nUsage: korvane-batch " << command.usage << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "korvane-batch " << name << ": " << e.what() << "\n";
+    return 1;
+  }
+}
+
 bool asks_help(const std::vector<std::string>& args) {
   return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
@@ -163,20 +215,9 @@ int main(int argc, char** argv) {
     std::cout << cli::command_help(command);
     return 0;
   }
-  try {
-    return command.run(cli::Args({args.begin() + static_cast<std::ptrdiff_t>(words), args.end()}, command.switches));
-  } catch (const lenticular::SettingError& e) {
-    // The engine's settings, named as the options that set them.
-    std::cerr << "korvane-batch " << it->first << ": " << e.named([](const std::string& key) {
-      return key == "vppi" ? lenticular::engine_setting_name(key) + " (view height / --picth)" : "--" + key;
-    }) << "\n";
-    return 1;
-  } catch (const cli::UsageError& e) {
-    std::cerr << "korvane-batch " << it->first << ": " << e.what() << "\nUsage: korvane-batch "
-              << it->second.usage << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    std::cerr << "korvane-batch " << it->first << ": " << e.what() << "\n";
-    return 1;
-  }
+  stop_cleanly_on_signals(it->first);
+  const int status = run_command(it->first, command, {args.begin() + static_cast<std::ptrdiff_t>(words), args.end()});
+  // A run that fails leaves no folder it made for its outputs.
+  if (status != 0) cli::remove_empty_made_folders();
+  return status;
 }

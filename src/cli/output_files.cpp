@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include "cli/command.h"
+#include "imaging/io/temp_file.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +21,29 @@ namespace cli {
 namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
+
+// When this run started: temporary files older than it that no running process owns were
+// left by a killed run.
+const fs::file_time_type run_start = fs::file_time_type::clock::now();
+
+// The folders made for this run's outputs, in the order made.
+struct MadeFolders {
+  std::mutex mutex;
+  std::vector<fs::path> folders;
+};
+
+MadeFolders& made_folders() {
+  static auto* made = new MadeFolders;  // never destroyed: the signal thread may use it at exit
+  return *made;
+}
+
+void remove_empty(std::vector<fs::path>& folders) {
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    std::error_code ignored;
+    if (fs::is_empty(*it, ignored)) fs::remove(*it, ignored);
+  }
+  folders.clear();
+}
 
 /// The identity of an existing file (through links), which every spelling of its path shares.
 std::optional<FileId> file_id(const fs::path& path) {
@@ -47,13 +72,17 @@ std::string folder_cause(const fs::path& folder) {
 void check_output_folder(const fs::path& folder) {
   if (const std::string cause = folder_cause(folder); !cause.empty())
     throw std::runtime_error("Cannot write in " + folder.string() + ": " + cause);
+  imaging::remove_stale_temp_files(folder, run_start);
 }
 
 void check_output_file(const fs::path& file) {
   std::error_code error;
   if (fs::is_directory(file, error)) throw std::runtime_error("Cannot write " + file.string() + ": it is a folder");
+  if (const char* cause = imaging::special_file_cause(file))
+    throw std::runtime_error("Cannot write " + file.string() + ": " + cause);
   if (const std::string cause = folder_cause(folder_of(file)); !cause.empty())
     throw std::runtime_error("Cannot write " + file.string() + ": " + cause);
+  imaging::remove_stale_temp_files(folder_of(file), run_start);
 }
 
 void refuse_inputs_as_outputs(const std::vector<fs::path>& outputs, const std::vector<fs::path>& inputs) {
@@ -73,8 +102,28 @@ void make_output_folder(const fs::path& file) {
   const fs::path folder = folder_of(file);
   std::error_code error;
   if (fs::is_directory(folder, error)) return;
+  MadeFolders& made = made_folders();
+  const std::lock_guard<std::mutex> lock(made.mutex);
+  std::vector<fs::path> missing;
+  for (fs::path part = fs::absolute(folder, error); !part.empty() && !fs::exists(part, error); part = part.parent_path()) {
+    missing.push_back(part);
+    if (!part.has_relative_path()) break;
+  }
   fs::create_directories(folder, error);
   if (error) throw std::runtime_error("Cannot create the folder " + folder.string() + ": " + error.message());
+  made.folders.insert(made.folders.end(), missing.rbegin(), missing.rend());
+}
+
+void remove_empty_made_folders() {
+  MadeFolders& made = made_folders();
+  const std::lock_guard<std::mutex> lock(made.mutex);
+  remove_empty(made.folders);
+}
+
+void remove_made_folders_for_exit() {
+  MadeFolders& made = made_folders();
+  made.mutex.lock();  // never unlocked: the process ends holding it
+  remove_empty(made.folders);
 }
 
 void write_output_image(const fs::path& file, const imaging::Image& image,

@@ -5,6 +5,7 @@
 
 #include "cli/output_files.h"
 #include "imaging/errors.h"
+#include "imaging/io/temp_file.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +66,9 @@ std::vector<fs::path> output_files(const fs::path& first_out, std::size_t count,
                                    const std::vector<fs::path>& inputs) {
   auto files = lenticular::numbered_save_paths(first_out, count, default_extension);
   refuse_inputs_as_outputs(files, inputs);
+  for (const fs::path& file : files)
+    if (const char* cause = imaging::special_file_cause(file))
+      throw std::runtime_error("Cannot write " + file.string() + ": " + cause);
   return files;
 }
 

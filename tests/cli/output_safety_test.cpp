@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/batch_run.h"
+#include "support/file_size_limit.h"
 #include "support/sequence_folders.h"
 
 namespace fs = std::filesystem;
@@ -112,4 +113,56 @@ TEST(OutputSafety, ReplacedFilesKeepTheirPermissions) {
     EXPECT_NE(bytes_of(file), old) << file << " was not replaced";
   }
   EXPECT_TRUE(fs::exists(f.dir / "new" / "deeper" / "v_4.png"));
+}
+
+// An output named like an image that was a FIFO or a device node was replaced by a regular
+// file. Such an output is refused before any work, whether it is the file named or a later
+// file of a numbered sequence, and it stays what it was.
+TEST(OutputSafety, FifosAndDevicesAreNeverReplaced) {
+  const Folders f;
+  const fs::path fifo = f.dir / "out" / "print.png", later = f.dir / "out" / "v_3.png", device = f.dir / "out" / "null.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(later.c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", device);
+  const std::pair<std::string, std::string> cases[] = {
+      {"interlace --hppi 720 --lpi 40 --pictw 20 --picth 10 -o " + fifo.string() + " " + f.first(),
+       "Cannot write " + fifo.string() + ": it is a FIFO, not a regular file"},
+      {"sequence adjust --brightness 2 " + f.first() + " " + f.out("v_0.png"),
+       "Cannot write " + later.string() + ": it is a FIFO, not a regular file"},
+      {"resize --width 6 --filter 3 " + f.first() + " " + device.string(),
+       "Cannot write " + device.string() + ": it is a device, not a regular file"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args);
+    const auto run = run_batch(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_fifo(later));
+  EXPECT_FALSE(fs::exists(f.dir / "out" / "v_0.png"));
+  EXPECT_TRUE(fs::is_character_file(device));
+}
+
+// A run that failed after making its output folder (here on a full disk) left the empty
+// folders behind.
+TEST(OutputSafety, AFailedRunRemovesTheFoldersItMade) {
+  const Folders f;
+  fs::create_directories(f.dir / "busy");
+  // Noise, so that every view's file is far larger than the room left.
+  std::uint32_t seed = 1;
+  for (int k = 1; k <= 3; ++k) {
+    imaging::Image noise(100, 100, imaging::Mode::RGB);
+    for (std::size_t i = 0; i < noise.byte_size(); ++i) noise.data()[i] = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    imaging::write_image(f.dir / "busy" / ("view" + std::to_string(k) + ".png"), noise);
+  }
+  test_support::BatchRun run;
+  {
+    const test_support::FileSizeLimit full_disk(8192);
+    run = run_batch("sequence adjust --brightness 2 " + (f.dir / "busy" / "view1.png").string() + " " +
+                    (f.dir / "new" / "deeper" / "v_0.png").string());
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(f.dir / "new"));
 }

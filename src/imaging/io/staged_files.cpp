@@ -33,6 +33,8 @@ void StagedFiles::add_image(const std::filesystem::path& path, const Image& imag
 
 void StagedFiles::commit() {
   const std::lock_guard<std::mutex> lock(m_mutex);
+  // A process ending on a signal waits until the whole set is in place.
+  const auto hold = detail::TempFile::hold_renames();
   for (auto& file : m_files) file->move_into_place();
   m_files.clear();
   m_targets.clear();

@@ -4,11 +4,40 @@
 // destroyed without commit (an exception on the way) removes itself. A destination that is
 // a symbolic link is written through: the file it points to is replaced and the link stays.
 // A file that is replaced keeps its permissions (and, where the system allows, its owner
-// and group): a 640 file stays readable by its group alone.
+// and group): a 640 file stays readable by its group alone. Only regular files are
+// replaced: a FIFO, a device or a socket under the destination's name is refused.
+//
+// The temporary file is named ".<destination name>.<10 random letters and digits>-<process
+// id>.tmp". Every temporary file alive is listed in one process-wide list (the one piece of
+// global state of this library: a program ending on a signal must find them all), so that
+// remove_temp_files_for_exit() can take them away; remove_stale_temp_files() finds those a
+// killed process left.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+
+namespace imaging {
+
+/// For a process ending on a signal, from a thread of its own: removes every temporary
+/// file of this process not yet moved into place, and holds back every creation and rename
+/// of one from then on, so the process can end without leaving a half-written file or half
+/// of a set renamed. Returns; the caller then ends the process (_exit).
+void remove_temp_files_for_exit();
+
+/// Why a write cannot replace `destination` (followed through links): "it is a FIFO, not a
+/// regular file", "it is a device, …" or "it is a socket, …"; null when it is a regular
+/// file, a folder or missing.
+const char* special_file_cause(const std::filesystem::path& destination);
+
+/// Removes from `folder` the temporary files of our naming pattern that a process which no
+/// longer runs left (killed while writing) and that were last changed before `since`; files
+/// of a process still running stay. Returns how many were removed. Never throws.
+int remove_stale_temp_files(const std::filesystem::path& folder, std::filesystem::file_time_type since);
+
+}  // namespace imaging
 
 namespace imaging::detail {
 
@@ -43,6 +72,10 @@ class TempFile {
 
   /// Throws ImageIoError "Cannot write <destination>: <text of errno>".
   [[noreturn]] void fail_errno(int error) const;
+
+  /// Held while a set of files is renamed into place, so that a process ending on a signal
+  /// never leaves half of the set renamed.
+  static std::unique_lock<std::recursive_mutex> hold_renames();
 
  private:
   void close_quietly();
