@@ -59,8 +59,13 @@ inline std::array<double, 3> photo_colour(double x, double y, std::uint64_t seed
   // Soft-edged discs on a lattice of 160 pixels, one in most cells, as objects in a photo.
   const double cell = 160;
   const double ci = std::floor(x / cell), cj = std::floor(y / cell);
+  // A disc lies in its cell and reaches at most 65 pixels out of it: the neighbouring
+  // cells count only near the edges.
+  const double reach = 65;
+  const double near[3][2] = {{x - ci * cell, y - cj * cell}, {0, 0}, {(ci + 1) * cell - x, (cj + 1) * cell - y}};
   for (int di = -1; di <= 1; ++di)
     for (int dj = -1; dj <= 1; ++dj) {
+      if (near[di + 1][0] >= reach || near[dj + 1][1] >= reach) continue;
       const auto i = static_cast<std::int64_t>(ci) + di, j = static_cast<std::int64_t>(cj) + dj;
       if (hash_unit(i, j, seed + 21) < 0.3) continue;
       const double cx = (static_cast<double>(i) + hash_unit(i, j, seed + 22)) * cell;
@@ -82,30 +87,40 @@ inline double gaussian_noise(std::int64_t x, std::int64_t y, std::uint64_t seed)
   return std::sqrt(-2 * std::log(u1)) * std::cos(6.283185307179586 * u2);
 }
 
-/// A width × height RGB view whose pixel (x, y) shows the scene at view_to_scene(x, y),
-/// with Gaussian noise of `noise` grey levels.
-inline imaging::Image photo_view(int width, int height, const imaging::Matrix3& view_to_scene, double noise,
-                                 std::uint64_t noise_seed = 1, std::uint64_t scene_seed = 7) {
+/// A width × height RGB view whose pixel (x, y) averages colour(px, py) over `samples` ×
+/// `samples` points spread over its area, with Gaussian noise of `noise` grey levels.
+template <class Colour>
+imaging::Image render_view(int width, int height, int samples, double noise, std::uint64_t noise_seed,
+                           Colour&& colour) {
   imaging::Image view(width, height, imaging::Mode::RGB);
-  const imaging::Projective map(view_to_scene);
   imaging::parallel_for(0, height, [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
     for (auto y = y0; y < y1; ++y)
       for (int x = 0; x < width; ++x) {
         std::array<double, 3> sum{0, 0, 0};
-        for (int sy = -1; sy <= 1; ++sy)
-          for (int sx = -1; sx <= 1; ++sx) {
-            const imaging::Point p = map.map({x + sx / 3.0, static_cast<double>(y) + sy / 3.0});
-            const auto c = photo_colour(p.x, p.y, scene_seed);
-            for (int b = 0; b < 3; ++b) sum[static_cast<std::size_t>(b)] += c[static_cast<std::size_t>(b)];
+        for (int sy = 0; sy < samples; ++sy)
+          for (int sx = 0; sx < samples; ++sx) {
+            const auto c = colour(x + (sx + 0.5) / samples - 0.5, static_cast<double>(y) + (sy + 0.5) / samples - 0.5);
+            for (std::size_t b = 0; b < 3; ++b) sum[b] += c[b];
           }
         for (int b = 0; b < 3; ++b) {
-          const double v = sum[static_cast<std::size_t>(b)] / 9 +
+          const double v = sum[static_cast<std::size_t>(b)] / (samples * samples) +
                            noise * gaussian_noise(x, y * 3 + b, noise_seed);
           view.at(x, static_cast<int>(y), b) = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
         }
       }
   });
   return view;
+}
+
+/// A width × height RGB view whose pixel (x, y) shows the scene at view_to_scene(x, y),
+/// with Gaussian noise of `noise` grey levels.
+inline imaging::Image photo_view(int width, int height, const imaging::Matrix3& view_to_scene, double noise,
+                                 std::uint64_t noise_seed = 1, std::uint64_t scene_seed = 7, int samples = 3) {
+  const imaging::Projective map(view_to_scene);
+  return render_view(width, height, samples, noise, noise_seed, [&](double x, double y) {
+    const imaging::Point p = map.map({x, y});
+    return photo_colour(p.x, p.y, scene_seed);
+  });
 }
 
 /// The matrix of a similarity about the point (cx, cy): scale, turn in degrees, then a
@@ -127,31 +142,15 @@ struct DepthLayer {
 /// (the last should cover everything), drifted vertically by `drift` pixels: a scene point
 /// of layer l at (X, Y) shows at (X + depth_l × position, Y + drift).
 inline imaging::Image layered_view(int width, int height, const std::vector<DepthLayer>& layers, double position,
-                                   double drift, double noise, std::uint64_t noise_seed = 1) {
-  imaging::Image view(width, height, imaging::Mode::RGB);
-  imaging::parallel_for(0, height, [&](std::ptrdiff_t y0, std::ptrdiff_t y1) {
-    for (auto y = y0; y < y1; ++y)
-      for (int x = 0; x < width; ++x) {
-        std::array<double, 3> sum{0, 0, 0};
-        for (int sy = -1; sy <= 1; ++sy)
-          for (int sx = -1; sx <= 1; ++sx) {
-            const double vx = x + sx / 3.0, vy = static_cast<double>(y) + sy / 3.0 - drift;
-            for (const DepthLayer& l : layers) {
-              const double X = vx - l.depth * position;
-              if (X < l.left || X >= l.right || vy < l.top || vy >= l.bottom) continue;
-              const auto c = photo_colour(X, vy, l.seed);
-              for (int b = 0; b < 3; ++b) sum[static_cast<std::size_t>(b)] += c[static_cast<std::size_t>(b)];
-              break;
-            }
-          }
-        for (int b = 0; b < 3; ++b) {
-          const double v = sum[static_cast<std::size_t>(b)] / 9 +
-                           noise * gaussian_noise(x, y * 3 + b, noise_seed);
-          view.at(x, static_cast<int>(y), b) = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-        }
-      }
+                                   double drift, double noise, std::uint64_t noise_seed = 1, int samples = 3) {
+  return render_view(width, height, samples, noise, noise_seed, [&](double vx, double y) {
+    const double vy = y - drift;
+    for (const DepthLayer& l : layers) {
+      const double X = vx - l.depth * position;
+      if (X >= l.left && X < l.right && vy >= l.top && vy < l.bottom) return photo_colour(X, vy, l.seed);
+    }
+    return std::array<double, 3>{0, 0, 0};
   });
-  return view;
 }
 
 /// Root mean square distance, in pixels, between where two matrices send the corners of a
