@@ -56,7 +56,8 @@ void build_sequence_menu(Data& data) {
   data.sequence_edit_menu_items = {"Choose main image", "Truncate", "Compact", "Interpolate"};
   data.plane_menu_items = {"Focus", "Balance"};
   data.image_edit_menu_items = {
-      "Resize", "Adjust brightness/contrast", "Crop", "de-Ghost", "Register", "Correct keystone"};
+      "Resize", "Adjust brightness/contrast", "Crop", "de-Ghost", "Register", "Align automatically",
+      "Correct keystone"};
   data.seqmenu_items = {"Depth analysis", "Interlace", "Make gif", "Preview"};
 
   data.sequence_edit_menu = menu->addMenu("Sequence edit");

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/background_canvas.h"
@@ -12,7 +13,7 @@
 
 namespace app {
 
-ProgressFrame::ProgressFrame(Data& data, const QString& text) : m_frame(data.bc->get_frame()) {
+ProgressFrame::ProgressFrame(Data& data, const QString& text, const QString& cancel) : m_frame(data.bc->get_frame()) {
   m_frame->setObjectName("progress");
   auto* layout = new QVBoxLayout(m_frame);
   m_label = new QLabel(text, m_frame);
@@ -21,10 +22,15 @@ ProgressFrame::ProgressFrame(Data& data, const QString& text) : m_frame(data.bc-
   m_bar->setMinimumWidth(300);
   layout->addWidget(m_label);
   layout->addWidget(m_bar);
+  if (!cancel.isEmpty()) {
+    m_cancel = new QPushButton(cancel, m_frame);
+    m_cancel->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
+  }
   redraw(data);
 }
 
-ProgressView ProgressFrame::view() const { return {m_label, m_bar, nullptr}; }
+ProgressView ProgressFrame::view() const { return {m_label, m_bar, m_cancel}; }
 
 ProgressFrame::~ProgressFrame() { delete m_frame.data(); }
 

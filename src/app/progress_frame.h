@@ -11,6 +11,7 @@
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace app {
 
@@ -18,20 +19,22 @@ struct Data;
 
 class ProgressFrame {
  public:
-  /// A new frame in the work area showing `text` and an empty bar, drawn at once.
-  ProgressFrame(Data& data, const QString& text);
+  /// A new frame in the work area showing `text` and an empty bar, drawn at once; with a
+  /// `cancel` label, a button of that label below the bar asks the work to stop.
+  ProgressFrame(Data& data, const QString& text, const QString& cancel = {});
   /// Removes the frame if it is still there.
   ~ProgressFrame();
   ProgressFrame(const ProgressFrame&) = delete;
   ProgressFrame& operator=(const ProgressFrame&) = delete;
 
-  /// The label and the bar, for run_long_work.
+  /// The label, the bar and the button, for run_long_work.
   ProgressView view() const;
 
  private:
   QPointer<QFrame> m_frame;
   QPointer<QLabel> m_label;
   QPointer<QProgressBar> m_bar;
+  QPointer<QPushButton> m_cancel;
 };
 
 }  // namespace app

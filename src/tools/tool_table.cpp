@@ -13,6 +13,7 @@
 #include "tools/calibration/printer_pattern.h"
 #include "tools/display/make_gif.h"
 #include "tools/display/preview.h"
+#include "tools/imageedit/align_automatically.h"
 #include "tools/imageedit/correct_keystone.h"
 #include "tools/imageedit/crop.h"
 #include "tools/imageedit/deghost.h"
@@ -60,6 +61,7 @@ app::ToolTable tool_table() {
       {"Crop", crop},
       {"de-Ghost", deghost},
       {"Register", register_tool},
+      {"Align automatically", align_automatically},
       {"Correct keystone", correct_keystone},
       // Sequence
       {"Depth analysis", depth_analysis},

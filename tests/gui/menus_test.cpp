@@ -61,6 +61,7 @@ TEST(Menus, StartUpBuildsEveryItemInOrderWithItsState) {
                                                                   {"Crop", false},
                                                                   {"de-Ghost", false},
                                                                   {"Register", false},
+                                                                  {"Align automatically", false},
                                                                   {"Correct keystone", false}}));
   EXPECT_EQ(items_of(data.lensmenu),
             (Items{{"Angles calculator", true}, {"Calibration calculator", true}, {"Calibrate", true}}));

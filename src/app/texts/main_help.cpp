@@ -73,7 +73,8 @@ interrupted run.
 %- Focus: places a chosen point of the scene in the plane of the print.
 %- Balance: places the plane of the print midway between the nearest and the farthest point.
 %Sequence > Image edit: Resize, Adjust brightness/contrast, Crop, de-Ghost, Register (aligns the views by four
-registration points) and Correct keystone.
+registration points), Align automatically (takes out the drift of a hand-held sequence on a region of the picture plane)
+and Correct keystone.
 %Sequence: Depth analysis, Preview (the lenticular effect at true size on the screen), Interlace and Make gif.
 %Lens: the angles calculator (viewing and acceptance angles of a lens), the calibration calculator (the pitch change that
 moves the viewing distance) and Calibrate (the pitch calibration pattern).

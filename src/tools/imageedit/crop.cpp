@@ -26,12 +26,6 @@ namespace tools {
 
 namespace {
 
-lenticular::ThumbnailScale scale_of(const app::SeqWithSlider& viewer) {
-  return lenticular::viewer_scale({viewer.canvas_width, viewer.canvas_height, viewer.thumbnails_scale,
-                                   viewer.thumbnails_scalex, viewer.thumbnails_scaley},
-                                  viewer.PAR);
-}
-
 /// "Cancel" on the left and "Help" on the right, below the slider. Neither takes the
 /// keyboard focus, nor does the slider: it stays in the viewer, where Return confirms.
 void add_buttons(app::Data& data, app::SeqWithSlider* viewer) {
@@ -60,7 +54,7 @@ void crop(app::Data& data) {
   add_buttons(data, viewer);
   auto* rectangle = new Rectangle(viewer->canvas, viewer);
 
-  const lenticular::ThumbnailScale scale = scale_of(*viewer);
+  const lenticular::ThumbnailScale scale = canvas_scale(*viewer);
   const int width = data.active_seq.front().width();
   const int height = data.active_seq.front().height();
   imaging::Box box;

@@ -11,6 +11,8 @@
 #include <QPen>
 #include <QTimer>
 
+#include "app/seq_with_slider.h"
+
 namespace tools {
 
 namespace {
@@ -19,6 +21,12 @@ namespace {
 constexpr qreal overlay_layer = 1;
 
 }  // namespace
+
+lenticular::ThumbnailScale canvas_scale(const app::SeqWithSlider& viewer) {
+  return lenticular::viewer_scale({viewer.canvas_width, viewer.canvas_height, viewer.thumbnails_scale,
+                                   viewer.thumbnails_scalex, viewer.thumbnails_scaley},
+                                  viewer.PAR);
+}
 
 Rectangle::Rectangle(QGraphicsView* canvas, QWidget* panel)
     : QObject(canvas), m_canvas(canvas), m_viewport(canvas->viewport()), m_panel(panel) {

@@ -9,13 +9,21 @@
 
 #include <QObject>
 
+#include "lenticular/imageedit/crop.h"
 #include "lenticular/imageedit/rectangle.h"
 
 class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 class QGraphicsView;
 
+namespace app {
+class SeqWithSlider;
+}
+
 namespace tools {
+
+/// The scale from the canvas of `viewer` to its images' pixels, for a rectangle drawn on it.
+lenticular::ThumbnailScale canvas_scale(const app::SeqWithSlider& viewer);
 
 class Rectangle : public QObject {
   Q_OBJECT
