@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/io/codec_detail.h"
+#include "imaging/io/image_rows_detail.h"
 #include "imaging/io/jpeg_detail.h"
 
 namespace imaging::detail {
@@ -70,6 +71,19 @@ bool jpeg_read_pixels_c(JpegReadState* s, std::uint8_t* pixels, size_t stride, J
   return true;
 }
 
+bool jpeg_start_c(JpegReadState* s) {
+  if (setjmp(s->errors.jump)) return false;
+  jpeg_start_decompress(&s->info);
+  return true;
+}
+
+// Decodes the next row after jpeg_start_c, as the file holds it (CMYK left to convert).
+bool jpeg_read_next_row_c(JpegReadState* s, JSAMPROW row) {
+  if (setjmp(s->errors.jump)) return false;
+  jpeg_read_scanlines(&s->info, &row, 1);
+  return true;
+}
+
 // Owns the libjpeg structures; a member of its own so that they are freed when the
 // reader's constructor throws.
 struct JpegDecompressor : JpegReadState {
@@ -112,6 +126,22 @@ class JpegReader {
     return {std::move(image), header.resolution, std::move(header.profile)};
   }
 
+  /// The rows in order into `target`.
+  ImageInfo read_rows(RowTarget& target) {
+    ImageInfo header = info();
+    if (shorter_than_its_blocks()) fail_read(m_path, "the file is truncated");
+    target.start(header);
+    std::vector<JSAMPLE> cmyk_row(m_state.cmyk ? static_cast<std::size_t>(header.width) * 4 : 0);
+    if (!jpeg_start_c(&m_state)) fail();
+    for (int y = 0; y < header.height; ++y) {
+      std::uint8_t* row = target.row(y);
+      if (!jpeg_read_next_row_c(&m_state, m_state.cmyk ? cmyk_row.data() : row)) fail();
+      if (m_state.cmyk) cmyk_to_rgb(cmyk_row.data(), row, m_state.info.output_width, m_state.inverted_cmyk);
+      target.rows_done(y + 1);
+    }
+    return header;
+  }
+
  private:
   // Each 8 x 8 block of a Huffman-coded scan takes at least one bit, so a file with fewer
   // bits than blocks is cut off. Arithmetic coding has no such floor: a block that repeats
@@ -152,5 +182,9 @@ class JpegReader {
 ImageInfo read_jpeg_info(const std::filesystem::path& path) { return JpegReader(path).info(); }
 
 ImageFile read_jpeg(const std::filesystem::path& path) { return JpegReader(path).read(); }
+
+ImageInfo read_jpeg_rows(const std::filesystem::path& path, RowTarget& target) {
+  return JpegReader(path).read_rows(target);
+}
 
 }  // namespace imaging::detail

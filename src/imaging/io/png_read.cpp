@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "imaging/io/codec_detail.h"
+#include "imaging/io/image_rows_detail.h"
 #include "imaging/io/png_detail.h"
 
 namespace imaging::detail {
@@ -111,6 +112,13 @@ bool png_read_pixels(PngReadState* s, png_bytep pixels, size_t stride) {
   return true;
 }
 
+// Decodes the next row of a file that is not interlaced.
+bool png_read_next_row(PngReadState* s, png_bytep row) {
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  png_read_row(s->png, row, nullptr);
+  return true;
+}
+
 // Owns the libpng structures; a member of its own so that they are freed when the
 // reader's constructor throws.
 struct PngStructs : PngReadState {
@@ -162,6 +170,29 @@ class PngReader {
     return {std::move(image), header.resolution, std::move(header.profile)};
   }
 
+  /// The rows in order into `target`. An interlaced file spreads every row over seven
+  /// passes, so it is decoded whole first.
+  ImageInfo read_rows(RowTarget& target) {
+    ImageInfo header = info();
+    if (m_state.channels != 1 && m_state.channels != 3 && m_state.channels != 4)
+      fail_read(m_path, "unexpected PNG layout");
+    target.start(header);
+    const auto stride = static_cast<std::size_t>(header.width) * m_state.channels;
+    if (m_state.passes > 1) {
+      const ImageFile whole = read();
+      for (int y = 0; y < header.height; ++y) {
+        std::memcpy(target.row(y), whole.image.row(y), stride);
+        target.rows_done(y + 1);
+      }
+      return header;
+    }
+    for (int y = 0; y < header.height; ++y) {
+      if (!png_read_next_row(&m_state, target.row(y))) fail();
+      target.rows_done(y + 1);
+    }
+    return header;
+  }
+
  private:
   [[noreturn]] void fail() const {
     if (std::strcmp(m_state.message, "not a PNG file") == 0) fail_read(m_path, m_state.message);
@@ -187,6 +218,10 @@ ImageInfo read_png_info(const std::filesystem::path& path) {
 
 ImageFile read_png(const std::filesystem::path& path, PngDecoding decoding) {
   return PngReader(path, decoding).read();
+}
+
+ImageInfo read_png_rows(const std::filesystem::path& path, RowTarget& target) {
+  return PngReader(path, PngDecoding::row_by_row).read_rows(target);
 }
 
 }  // namespace imaging::detail

@@ -18,10 +18,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "imaging/io/codec_detail.h"
+#include "imaging/io/image_rows_detail.h"
 #include "imaging/io/tiff_detail.h"
 
 namespace imaging::detail {
@@ -284,6 +286,36 @@ class TiffReader {
   ImageFile read() {
     // Everything that can refuse the file does so before the image is allocated.
     check_decoded_size(m_path, m_layout.width, m_layout.height, bands(m_layout.mode));
+    check_readable();
+    Image image = Image::uninitialized(static_cast<int>(m_layout.width), static_cast<int>(m_layout.height), m_layout.mode);
+    ImageRows rows(image);
+    decode(rows);
+    return {std::move(image), m_layout.resolution, m_layout.profile};
+  }
+
+  /// The rows in order into `target`, holding only a strip or a band of tiles beside it.
+  ImageInfo read_rows(RowTarget& target) {
+    check_readable();
+    target.start(info());
+    decode(target);
+    return info();
+  }
+
+ private:
+  // The whole image as a row target.
+  class ImageRows : public RowTarget {
+   public:
+    explicit ImageRows(Image& image) : m_image(image) {}
+    void start(const ImageInfo&) override {}
+    std::uint8_t* row(int y) override { return m_image.row(y); }
+    void rows_done(int) override {}
+
+   private:
+    Image& m_image;
+  };
+
+  // Everything that refuses the file before its pixels are decoded.
+  void check_readable() {
     if (!m_layout.refused.empty()) fail_read(m_path, "unsupported TIFF layout (" + m_layout.refused + ")");
     TIFF* tiff = m_handle.get();
     if (!TIFFIsCODECConfigured(m_layout.compression))
@@ -295,18 +327,18 @@ class TiffReader {
     check_stored_sizes();
     // Errors reported while the directory was read did not stop it; from here on any does.
     m_handle.clear_message();
-    Image image = Image::uninitialized(static_cast<int>(m_layout.width), static_cast<int>(m_layout.height), m_layout.mode);
-    if (!m_layout.own)
-      read_rgba(image);
-    else if (!m_layout.tiled && !m_layout.separate)
-      read_rows(image);
-    else
-      read_bands(image);
-    if (!m_handle.message().empty()) fail();
-    return {std::move(image), m_layout.resolution, m_layout.profile};
   }
 
- private:
+  void decode(RowTarget& target) {
+    if (!m_layout.own)
+      read_rgba(target);
+    else if (!m_layout.tiled && !m_layout.separate)
+      read_scanlines(target);
+    else
+      read_bands(target);
+    if (!m_handle.message().empty()) fail();
+  }
+
   // The planes read: one holding every sample, or one per sample used.
   int planes() const { return m_layout.separate ? m_layout.used : 1; }
   std::uint32_t chunk_columns() const {
@@ -354,25 +386,27 @@ class TiffReader {
   }
 
   // One plane in strips: row by row, straight into the image when nothing is to convert.
-  void read_rows(Image& image) {
+  void read_scanlines(RowTarget& target) {
     TIFF* tiff = m_handle.get();
     const RowConverter converter(tiff, m_layout);
     const bool identity = RowConverter::identity(m_layout);
     std::vector<std::uint8_t> stored(identity ? 0 : static_cast<std::size_t>(TIFFScanlineSize64(tiff)));
     std::vector<std::uint8_t> band_row(static_cast<std::size_t>(m_layout.width) * m_layout.used * m_layout.sample_bytes());
     for (std::uint32_t y = 0; y < m_layout.height; ++y) {
-      std::uint8_t* out = image.row(static_cast<int>(y));
+      std::uint8_t* out = target.row(static_cast<int>(y));
       if (TIFFReadScanline(tiff, identity ? out : stored.data(), y, 0) < 0) fail();
-      if (identity) continue;
-      unpack_row(stored.data(), m_layout, m_layout.samples, m_layout.used, m_layout.width, band_row.data(),
-                 m_layout.used, 0);
-      converter.convert(band_row.data(), out, m_layout.width);
+      if (!identity) {
+        unpack_row(stored.data(), m_layout, m_layout.samples, m_layout.used, m_layout.width, band_row.data(),
+                   m_layout.used, 0);
+        converter.convert(band_row.data(), out, m_layout.width);
+      }
+      target.rows_done(static_cast<int>(y + 1));
     }
   }
 
   // Tiles, or strips of separate planes: a band of chunk rows is put together from every
   // chunk across it, then converted.
-  void read_bands(Image& image) {
+  void read_bands(RowTarget& target) {
     TIFF* tiff = m_handle.get();
     const RowConverter converter(tiff, m_layout);
     const std::size_t row_bytes = static_cast<std::size_t>(chunk_row_bytes());
@@ -398,19 +432,22 @@ class TiffReader {
                        band.data() + band_stride * r + x * pixel_bytes, m_layout.used, m_layout.separate ? plane : 0);
         }
       for (std::uint32_t r = 0; r < rows; ++r)
-        converter.convert(band.data() + band_stride * r, image.row(static_cast<int>(y + r)), m_layout.width);
+        converter.convert(band.data() + band_stride * r, target.row(static_cast<int>(y + r)), m_layout.width);
+      target.rows_done(static_cast<int>(y + rows));
     }
   }
 
   // Colour spaces libtiff converts (YCbCr outside JPEG, CIE Lab, LogLuv): its RGBA
   // interface, asked for the stored order so that bands of rows are not turned over.
-  void read_rgba(Image& image) {
+  void read_rgba(RowTarget& target) {
     TIFF* tiff = m_handle.get();
     char message[1024] = {};
     TIFFRGBAImage rgba{};
     if (!TIFFRGBAImageBegin(&rgba, tiff, 1, message))
       fail_read(m_path, std::string("unsupported TIFF layout (") + message + ")");
     rgba.req_orientation = rgba.orientation;
+    // Ended however the loop is left, a stop asked between bands included.
+    const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&rgba, TIFFRGBAImageEnd);
     constexpr std::uint32_t band = 64;
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(m_layout.width) * band);
     bool ok = true;
@@ -420,7 +457,7 @@ class TiffReader {
       rgba.col_offset = 0;
       ok = TIFFRGBAImageGet(&rgba, raster.data(), m_layout.width, rows) != 0 && m_handle.message().empty();
       for (std::uint32_t r = 0; ok && r < rows; ++r) {
-        std::uint8_t* out = image.row(static_cast<int>(y + r));
+        std::uint8_t* out = target.row(static_cast<int>(y + r));
         const std::uint32_t* in = raster.data() + static_cast<std::size_t>(r) * m_layout.width;
         for (std::uint32_t x = 0; x < m_layout.width; ++x) {
           const std::uint32_t p = in[x];
@@ -435,8 +472,8 @@ class TiffReader {
           if (m_layout.mode == Mode::RGBA) *out++ = static_cast<std::uint8_t>(a);
         }
       }
+      if (ok) target.rows_done(static_cast<int>(y + rows));
     }
-    TIFFRGBAImageEnd(&rgba);
     if (!ok) fail();
   }
 
@@ -462,5 +499,9 @@ class TiffReader {
 ImageInfo read_tiff_info(const std::filesystem::path& path) { return TiffReader(path).info(); }
 
 ImageFile read_tiff(const std::filesystem::path& path) { return TiffReader(path).read(); }
+
+ImageInfo read_tiff_rows(const std::filesystem::path& path, RowTarget& target) {
+  return TiffReader(path).read_rows(target);
+}
 
 }  // namespace imaging::detail
