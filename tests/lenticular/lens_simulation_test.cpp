@@ -14,6 +14,7 @@
 #include "imaging/io/codec.h"
 #include "imaging/parallel.h"
 #include "lenticular/display/lens_simulation.h"
+#include "lenticular/display/lens_simulation_form.h"
 #include "lenticular/setting_error.h"
 #include "support/temp_dir.h"
 
@@ -281,4 +282,16 @@ TEST(LensSimulation, VisualPitchIsTheLensAPrintForThatDistanceNeeds) {
   EXPECT_EQ(through.right_eye[0], through.right_eye[2]);
   EXPECT_GT(through.right_eye[1], through.left_eye[1]);
   EXPECT_NE(lens_reading_text(reading).find("Visual pitch: 40.0 lpi"), std::string::npos);
+}
+
+TEST(LensSimulation, ShownAtTrueSizeOrFitted) {
+  SimulatedPrint print = ramp_print();  // 3 lenses of 4 mm, 2 rows of 1 mm
+  print.length_density = 25.4;
+  const LensLayout layout = lens_layout(print, lens(30, 1000));
+  EXPECT_EQ(shown_size(print, layout, 4, true, 10, 10), (ShownSize{48, 8}));
+  EXPECT_EQ(shown_size(print, layout, 4, false, 100, 100), (ShownSize{100, 16}));
+  print.horizontal = true;  // the lenses then run down the picture
+  EXPECT_EQ(shown_size(print, layout, 4, true, 10, 10), (ShownSize{8, 48}));
+  EXPECT_EQ(along_factor(2120, 700), 3);
+  EXPECT_EQ(along_factor(500, 700), 1);
 }
