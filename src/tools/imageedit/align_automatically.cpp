@@ -42,6 +42,17 @@ QPushButton* panel_button(const QString& text) {
   return button;
 }
 
+/// Below the viewer's slider: a wrapped note, then a row for the panel's buttons.
+QHBoxLayout* add_note_and_row(app::SeqWithSlider* viewer, const QString& text) {
+  auto* note = new QLabel(text);
+  note->setWordWrap(true);
+  viewer->grid()->addWidget(note, 2, 0);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(15, 5, 15, 5);
+  viewer->grid()->addLayout(row, 3, 0);
+  return row;
+}
+
 /// The region panel. Returns the region (empty for the whole view), or nothing when the
 /// user cancelled (the sequence is then on show again) or the panel was abandoned.
 std::optional<std::optional<imaging::Box>> choose_region(app::Data& data, const lenticular::AlignSettings& settings) {
@@ -49,13 +60,10 @@ std::optional<std::optional<imaging::Box>> choose_region(app::Data& data, const 
   auto* viewer = new app::SeqWithSlider(data, data.active_seq, 0, 80, data.picture.PAR.value);
   viewer->update_slider(static_cast<int>(main) + 1);
   viewer->slider->setFocusPolicy(Qt::NoFocus);
-  auto* note = new QLabel(QString("Draw the region on the picture plane over view %1, the main view; a double click "
-                                  "or Return aligns on it. \"Whole view\" aligns on everything.")
-                              .arg(main + 1));
-  note->setWordWrap(true);
-  viewer->grid()->addWidget(note, 2, 0);
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(15, 5, 15, 5);
+  QHBoxLayout* row = add_note_and_row(
+      viewer, QString("Draw the region on the picture plane over view %1, the main view; a double click or Return "
+                      "aligns on it. \"Whole view\" aligns on everything.")
+                  .arg(main + 1));
   QPushButton* cancel = panel_button("Cancel");
   QPushButton* whole = panel_button("Whole view");
   QPushButton* help = panel_button("Help");
@@ -63,7 +71,6 @@ std::optional<std::optional<imaging::Box>> choose_region(app::Data& data, const 
   row->addStretch();
   row->addWidget(whole);
   row->addWidget(help);
-  viewer->grid()->addLayout(row, 3, 0);
   auto* rectangle = new Rectangle(viewer->canvas, viewer);
 
   const lenticular::ThumbnailScale scale = canvas_scale(*viewer);
@@ -132,17 +139,13 @@ void show_differences(app::Data& data, std::size_t main, const imaging::Box& box
       },
       0, 80, PAR);
   viewer->setObjectName("differences");
-  auto* note = new QLabel(QString("Difference of each aligned view from view %1, the main view: where they agree it "
-                                  "stays dark; parallax off the picture plane glows.")
-                              .arg(main + 1));
-  note->setWordWrap(true);
-  viewer->grid()->addWidget(note, 2, 0);
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(15, 5, 15, 5);
+  QHBoxLayout* row = add_note_and_row(viewer, QString("Difference of each aligned view from view %1, the main view: "
+                                                      "where they agree it stays dark; parallax off the picture plane "
+                                                      "glows.")
+                                                  .arg(main + 1));
   QPushButton* done = panel_button("Done");
   row->addStretch();
   row->addWidget(done);
-  viewer->grid()->addLayout(row, 3, 0);
   QObject::connect(done, &QPushButton::clicked, viewer, [&data] { app::cancel_actions(data); });
   if (region) {
     const lenticular::ThumbnailScale scale = canvas_scale(*viewer);
