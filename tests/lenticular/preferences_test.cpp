@@ -20,12 +20,12 @@ struct PreferencesFile : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PreferencesFile, DefaultFileHasFiveLines) {
+TEST_F(PreferencesFile, DefaultFileHasSixLines) {
   FormModel form(preferences_table("Linux"));
   form.fill_defaults();
   EXPECT_EQ(settings_text(form.lines()),
-            "de-Ghosting coefficient g:0.06\nShift interpolation factor:2\nResize interpolation:3\n"
-            "Warp interpolation:1\nLength units:mm\n");
+            "de-Ghosting coefficient g:0.06\nShift interpolation factor:2\nHistory memory (% of RAM):25\n"
+            "Resize interpolation:3\nWarp interpolation:1\nLength units:mm\n");
   EXPECT_EQ(preferences_table("macOS").params.label_width, 28);
   EXPECT_EQ(preferences_table("Windo").params.label_width, 32);
 }
@@ -95,4 +95,23 @@ TEST(Preferences, OrdersAndFiltersOutsideTheirRangeFallBackToTheFactoryValues) {
     EXPECT_EQ(warp_order(p), c.order) << c.code;
     EXPECT_EQ(resize_filter(p), c.filter) << c.code;
   }
+}
+
+TEST_F(PreferencesFile, FilesWithoutTheHistoryMemoryLoadWithAQuarterOfTheMemory) {
+  // A file written before the history memory was a preference.
+  write_settings_file(file, {{"de-Ghosting coefficient g", "0.06"},
+                             {"Shift interpolation factor", "3"},
+                             {"Resize interpolation", "3"},
+                             {"Warp interpolation", "1"},
+                             {"Length units", "mm"}});
+  const Preferences loaded = load_preferences(file);
+  EXPECT_EQ(loaded.sf, 3);
+  EXPECT_EQ(loaded.history_memory, 25);
+  EXPECT_EQ(history_budget(loaded, 16'000'000'000ULL), 4'000'000'000ULL);
+
+  write_settings_file(file, {{"History memory (% of RAM)", "10"}});
+  EXPECT_EQ(history_budget(load_preferences(file), 16'000'000'000ULL), 1'600'000'000ULL);
+  Preferences hand_edited;
+  hand_edited.history_memory = 0;  // out of range: the factory quarter
+  EXPECT_EQ(history_budget(hand_edited, 16'000'000'000ULL), 4'000'000'000ULL);
 }

@@ -43,11 +43,18 @@ int warp_order(const Preferences& preferences) {
   return order >= 0 && order <= 5 ? order : Preferences{}.Warp_interpolation;
 }
 
+std::uint64_t history_budget(const Preferences& preferences, std::uint64_t physical_bytes) {
+  int percent = preferences.history_memory;
+  if (percent < 1 || percent > 100) percent = Preferences{}.history_memory;
+  return physical_bytes / 100 * static_cast<std::uint64_t>(percent);
+}
+
 FormTable preferences_table(const std::string& os) {
   FormTable table;
   table.fields = {
       {"gamma", "de-Ghosting coefficient g", 0.06, "float", 0.01, 0.2},
       {"sf", "Shift interpolation factor", 2LL, "integer", 1, 5},
+      {"history_memory", "History memory (% of RAM)", 25LL, "integer", 1, 90},
   };
   table.groups = {
       {"Resize interpolation",
@@ -102,6 +109,7 @@ Preferences preferences_from_record(const Settings& record) {
   take_number(record, "sf", preferences.sf);
   take_number(record, "Resize_interpolation", preferences.Resize_interpolation);
   take_number(record, "Warp_interpolation", preferences.Warp_interpolation);
+  take_number(record, "history_memory", preferences.history_memory);
   if (record.contains("Length_units")) preferences.Length_units = record.text("Length_units");
   return preferences;
 }

@@ -7,6 +7,7 @@
 // a value typed into the form and rejected there is read as it is at the next start.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,6 +26,7 @@ struct Preferences {
   int Resize_interpolation = 3;     // resampling filter of every resize of views
   int Warp_interpolation = 1;       // spline order of geometric warps
   std::string Length_units = "mm";  // "mm" or "inch": the unit forms ask lengths in
+  int history_memory = 25;          // % of physical memory the history may hold for Undo
   bool operator==(const Preferences&) const = default;
 };
 
@@ -35,6 +37,11 @@ imaging::Filter resize_filter(const Preferences& preferences);
 /// The spline order of the "Warp interpolation" preference; an order outside 0..5 (kept
 /// from a hand-edited file) warps with the factory order, 1 (bilinear).
 int warp_order(const Preferences& preferences);
+
+/// The memory, in bytes, the session's history may hold for Undo and Redo: the
+/// "History memory" preference's share of `physical_bytes` (a quarter when the share is
+/// outside 1..100).
+std::uint64_t history_budget(const Preferences& preferences, std::uint64_t physical_bytes);
 
 /// The preferences form table. `os` is the first five characters of the platform's name:
 /// the labels are 28 characters wide on "macOS" and 32 elsewhere. The help text is the
