@@ -28,6 +28,7 @@
 #include "lenticular/observable_text.h"
 #include "lenticular/picture/picture.h"
 #include "lenticular/sequence/imseq.h"
+#include "lenticular/session/history.h"
 #include "lenticular/settings/paths_file.h"
 #include "lenticular/settings/preferences.h"
 #include "lenticular/settings/setting_value.h"
@@ -54,8 +55,6 @@ struct General {
   bool run_as_function = false;
   /// A settings form works as the preferences form.
   bool edit_preferences = false;
-  /// start_new asks to save an unsaved active sequence.
-  bool display_save_prompt = true;
   /// start_new clears the work area; a tool may switch it off for one call.
   bool clear_on_new = true;
 };
@@ -75,19 +74,12 @@ struct Average {
   std::optional<double> lpi;
 };
 
-/// The session's enabled states of the menu items and workflow buttons that change during
-/// a run. Events (import, tool end, undo, reset) set these; update_actions() applies them,
-/// so the widgets always show what this record says.
+/// The one enabled state that events set rather than the session's state implies: the
+/// sequence tools, enabled by the first sequence and never disabled again. update_actions()
+/// derives every other item and button from the session (the history, the picture).
 struct MenuState {
-  /// Every item of the four sequence-tool tuples except "Resize".
+  /// Every item of the four sequence-tool tuples; "Resize" also needs a defined picture.
   bool sequence_tools = false;
-  /// Sequence > Image edit > "Resize": enabled only together with a defined picture.
-  bool resize = false;
-  bool view_original = false;  ///< File > "View original sequence"
-  bool view_active = false;    ///< File > "View active sequence"
-  bool save_active = false;    ///< File > "Save active sequence"
-  bool undo = false;           ///< the workflow panel's "Undo"
-  bool reset = false;          ///< the workflow panel's "Reset"
 };
 
 struct Data {
@@ -111,6 +103,7 @@ struct Data {
   QFrame* workflow_frame = nullptr;
   QPushButton* rbutton = nullptr;
   QPushButton* ubutton = nullptr;
+  QPushButton* redobutton = nullptr;
   QMenuBar* menubar = nullptr;
   QMenu* filemenu = nullptr;
   QMenu* seqmenu = nullptr;
@@ -153,26 +146,25 @@ struct Data {
   std::filesystem::path preferences_file;
   lenticular::Preferences preferences;
 
-  // --- Sequence and undo state
+  // --- Sequence and history
   lenticular::Imseq imseq;
+  /// The views on show: the history's current state, shared. Only the lifecycle sets it
+  /// (lifecycle.h); tools read it and hand their new views to processed_actions. It, the
+  /// history's states and imseq.im share pixels (imaging::Image::share): tools make new
+  /// views rather than write these in place, and a write gives an image its own copy first.
   imaging::Sequence active_seq;
-  bool active_seq_saved = true;
   /// Views derived from the active sequence and cached by the preview and compact tools.
   std::optional<imaging::Sequence> active_seq_view;
-  /// Step names of the tools applied to the active sequence, oldest first.
-  QStringList workflow;
-  /// The active sequence before the last tool, for Undo. It and the active sequence and
-  /// imseq.im may share pixels (imaging::Image::share): tools make new views rather than
-  /// write these in place, and a write gives an image its own copy first.
-  imaging::Sequence previous_active_seq;
-  /// The settings form whose settings were last converted, and the copy kept for undo.
+  /// Every state of the views on show, step by step: Undo, Redo, Reset, unsaved work.
+  lenticular::History history;
+  /// What tools made without changing the views (prints, patterns, GIFs, analyses),
+  /// oldest first; never part of the history.
+  std::vector<lenticular::Output> outputs;
+  /// The settings form whose settings were last converted.
   std::shared_ptr<forms::Job> current_job;
-  std::shared_ptr<forms::Job> previous_job;
-  /// The physical picture, and the copy kept for undo.
+  /// The physical picture of the views on show (the history's current state keeps it).
   lenticular::Picture picture;
-  lenticular::Picture previous_picture;
-  /// The picture summary shown at the top of the workflow panel (make_pictdata_text). One
-  /// text for both pictures: restoring the undo copy does not change it by itself.
+  /// The picture summary shown at the top of the workflow panel (make_pictdata_text).
   lenticular::ObservableText picture_data;
   /// Densities of the last print or pattern made, pixels per inch.
   std::optional<double> hppi;

@@ -31,6 +31,9 @@ struct FileRequest {
 
 enum class YesNoCancel { yes, no, cancel };
 
+/// The answers to a question about unsaved work.
+enum class SaveChoice { save, discard, cancel };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -42,6 +45,9 @@ class Dialogs {
   virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
   /// Question with "Yes", "No" and "Cancel". Closing the box counts as cancel.
   virtual YesNoCancel ask_yes_no_cancel(const QString& title, const QString& text) = 0;
+  /// Question about unsaved work with "Save", "Don't save" and "Cancel" ("Save" is the
+  /// default). Escape and closing the box count as cancel.
+  virtual SaveChoice ask_save(const QString& title, const QString& text) = 0;
   virtual QString open_file(const FileRequest& request) = 0;
   /// Save dialog; the platform asks before a file is overwritten.
   virtual QString save_file(const FileRequest& request) = 0;

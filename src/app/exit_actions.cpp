@@ -3,17 +3,14 @@
 
 #include <QCoreApplication>
 
-#include "app/commands.h"
 #include "app/data.h"
+#include "app/lifecycle.h"
 #include "app/main_window.h"
-#include "app/tool_registry.h"
 
 namespace app {
 
 void exit_actions(Data& data) {
-  if (!data.active_seq_saved &&
-      data.dialogs->ask_yes_no("Exit warning", "Active graphics unsaved. Do you want to save the graphics?"))
-    guarded("Save active sequence", [&data] { run_tool(data, "Save active sequence"); })();
+  if (!offer_to_save(data, "Exit warning", "The active sequence is not saved. Save it before you exit?")) return;
   data.logging.info(data.softname.toStdString() + " exit");
   if (data.root) data.root->close_now();
   QCoreApplication::exit(0);

@@ -6,9 +6,10 @@ namespace app {
 
 struct Data;
 
-/// Offers to save an unsaved active sequence ("Exit warning"), logs softname + " exit",
-/// closes the main window and ends the event loop. Exit goes ahead whether the save
-/// succeeds, fails or is cancelled.
+/// With unsaved views on show, asks "Exit warning" with "Save", "Don't save" and "Cancel";
+/// "Cancel", Escape, closing the question, or a save that is cancelled or fails return to
+/// the program with nothing changed. Otherwise logs softname + " exit", closes the main
+/// window and ends the event loop.
 void exit_actions(Data& data);
 
 }  // namespace app

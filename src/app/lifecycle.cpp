@@ -15,10 +15,12 @@
 #include "app/workflow_panel.h"
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
+#include "imaging/memory.h"
 #include "lenticular/picture/picture.h"
 #include "lenticular/sequence/sequence_files.h"
 #include "lenticular/sequence/sequence_names.h"
 #include "lenticular/settings/paths_file.h"
+#include "lenticular/settings/preferences.h"
 
 namespace fs = std::filesystem;
 
@@ -35,18 +37,45 @@ void remember_out(Data& data, const std::string& folder) {
   lenticular::savepaths(data.paths, data.paths_file);
 }
 
-bool more_than_one_view(const Data& data) { return data.active_seq.size() > 1; }
-
-void enable_sequence_tools_if_many(Data& data) {
-  if (more_than_one_view(data)) seqmenu_switch_state(data);
-}
-
-void refit_if_sized(Data& data) {
-  if (data.picture.width && data.picture.height && more_than_one_view(data)) fit_picture(data);
-}
-
 /// The folder of a chosen file, as the paths file keeps it.
 std::string folder_of(const QString& file) { return fs::path(file.toStdString()).parent_path().string(); }
+
+/// The folder of the views a step starts from.
+fs::path folder_on_show(const Data& data) {
+  if (!data.history.empty()) return data.history.current().folder;
+  return data.imseq.seqpath.value_or(fs::path());
+}
+
+/// Before the state on show changes: a picture defined while it was on show stays with it.
+void leave_state(Data& data) { data.history.keep_picture(data.picture); }
+
+/// Puts the history's current state on show: its views become the active sequence, its
+/// picture the session's; the title, the buttons, the panel follow, and the views are
+/// shown (with `prepared` thumbnails when given).
+void show_state(Data& data, std::optional<PreparedThumbnails> prepared = std::nullopt) {
+  clear_desktop(data);
+  data.active_seq_view.reset();
+  if (data.history.empty()) {
+    data.active_seq.clear();
+  } else {
+    const lenticular::SessionState& state = data.history.current();
+    data.active_seq = imaging::share_sequence(state.views);
+    data.picture = state.picture;
+  }
+  if (data.picture.defined)
+    make_pictdata_text(data);
+  else
+    data.picture_data.set("");
+  if (data.active_seq.size() > 1) seqmenu_switch_state(data);
+  update_title(data);
+  update_actions(data);
+  display_workflow(data);
+  if (prepared)
+    show_graphics(data, data.active_seq, std::move(*prepared));
+  else
+    show_graphics(data, data.active_seq);
+  redraw(data);
+}
 
 }  // namespace
 
@@ -66,88 +95,97 @@ void fit_picture(Data& data) {
   make_pictdata_text(data);
 }
 
+void update_title(Data& data) {
+  if (data.history.empty()) {
+    set_title(data, data.root_title);
+    return;
+  }
+  const QString folder = QString::fromStdString(data.history.current().folder.string());
+  data.root_title_with_path = data.root_title + "    [" + folder + "]";
+  data.root_title_with_path_unsaved = data.root_title + "*   [" + folder + "]";
+  set_title(data, data.history.unsaved() ? data.root_title_with_path_unsaved : data.root_title_with_path);
+}
+
 void start_new(Data& data) {
   if (data.general.clear_on_new) clear_desktop(data);
   redraw(data);
   data.general.clear_on_new = true;
-  if (!data.active_seq_saved && data.general.display_save_prompt) {
-    if (data.dialogs->ask_yes_no("Warning", "Graphics not saved. Do you want to save it?"))
-      save_graphics(data);
-    else
-      save_actions(data, QString::fromStdString(data.paths["out"]));
-  }
-  // Undo keeps the sequence as it is; tools make new views rather than write these, so the
-  // snapshot shares their pixels.
-  data.previous_active_seq = imaging::share_sequence(data.active_seq);
-  data.previous_job = data.current_job;
-  data.previous_picture = data.picture;
   data.active_seq_view.reset();
 }
 
-void processed_actions(Data& data) {
+void processed_actions(Data& data, Step step) {
   if (data.general.run_as_function) return;
-  clear_desktop(data);
-  data.menu_state.save_active = true;
-  data.menu_state.view_active = true;
-  data.active_seq_saved = false;
-  const QString folder = data.imseq.seqpath ? QString::fromStdString(data.imseq.seqpath->string()) : QString();
-  data.root_title_with_path_unsaved = data.root_title + "*   [" + folder + "]";
-  set_title(data, data.root_title_with_path_unsaved);
+  leave_state(data);
+  lenticular::SessionState state;
+  state.picture = step.picture.value_or(data.picture);
+  if (state.picture.width && state.picture.height && step.views.size() > 1)
+    lenticular::fit_picture(state.picture, step.views.front().width(), step.views.front().height());
+  state.views = std::move(step.views);
+  state.folder = step.folder.value_or(folder_on_show(data));
+  state.step = step.name.toStdString();
+  apply_history_budget(data);
+  data.history.record(std::move(state));
+  if (step.saved) data.history.mark_saved();
+  show_state(data);
+}
+
+void processed_actions(Data& data, const QString& name, imaging::Sequence views) {
+  processed_actions(data, Step{.name = name, .views = std::move(views)});
+}
+
+void record_output(Data& data, const QString& name, const fs::path& file) {
+  data.outputs.push_back({name.toStdString(), file});
   display_workflow(data);
-  data.menu_state.reset = true;
-  data.menu_state.undo = data.previous_active_seq.size() > 1;
-  update_actions(data);
-  enable_sequence_tools_if_many(data);
-  refit_if_sized(data);
-  show_graphics(data, data.active_seq);
-  redraw(data);
+}
+
+void start_history(Data& data, lenticular::SessionState imported, PreparedThumbnails prepared) {
+  apply_history_budget(data);
+  data.history.start(std::move(imported));
+  show_state(data, std::move(prepared));
 }
 
 void undo_actions(Data& data) {
-  if (!data.workflow.isEmpty()) data.workflow.removeLast();
-  display_workflow(data);
-  clear_desktop(data);
-  data.current_job = data.previous_job;
-  data.picture = data.previous_picture;
-  if (data.picture.defined) make_pictdata_text(data);
-  if (data.previous_active_seq.size() > 1) {
-    data.active_seq = imaging::share_sequence(data.previous_active_seq);
-    show_graphics(data, data.active_seq);
-  }
-  data.menu_state.undo = false;
-  update_actions(data);
-  data.active_seq_saved = true;
-  set_title(data, data.root_title_with_path);
-  enable_sequence_tools_if_many(data);
-  refit_if_sized(data);
-  redraw(data);
+  if (!data.history.can_undo()) return;
+  leave_state(data);
+  data.history.undo();
+  show_state(data);
+}
+
+void redo_actions(Data& data) {
+  if (!data.history.can_redo()) return;
+  leave_state(data);
+  data.history.redo();
+  show_state(data);
 }
 
 void reset_actions(Data& data) {
-  if (!data.active_seq_saved) {
-    const YesNoCancel answer =
-        data.dialogs->ask_yes_no_cancel("Warning", "Active graphics unsaved. Do you want to save the graphics?");
-    if (answer == YesNoCancel::cancel) {
-      data.active_seq_saved = true;
-      return;
-    }
-    if (answer == YesNoCancel::yes) save_graphics(data);
-  }
-  data.active_seq_saved = true;
-  if (data.imseq.im) data.active_seq = imaging::share_sequence(*data.imseq.im);
-  data.active_seq_view.reset();
-  set_title(data, data.root_title_with_path);
-  data.menu_state.save_active = false;
-  data.workflow.clear();
+  if (!data.history.original() || data.history.shows_original()) return;
+  leave_state(data);
+  apply_history_budget(data);
+  data.history.reset(data.picture);
+  show_state(data);
+}
+
+void apply_history_budget(Data& data) {
+  data.history.set_budget(lenticular::history_budget(data.preferences, imaging::physical_memory_bytes()));
   display_workflow(data);
-  enable_sequence_tools_if_many(data);
-  clear_desktop(data);
-  data.menu_state.reset = false;
-  data.menu_state.undo = false;
   update_actions(data);
 }
 
-void save_graphics(Data& data) {
+bool offer_to_save(Data& data, const QString& title, const QString& text) {
+  if (!data.history.unsaved()) return true;
+  switch (data.dialogs->ask_save(title, text)) {
+    case SaveChoice::save:
+      return save_graphics(data);
+    case SaveChoice::discard:
+      return true;
+    case SaveChoice::cancel:
+      return false;
+  }
+  return false;
+}
+
+bool save_graphics(Data& data) {
   try {
     if (data.active_seq.size() == 1) {
       FileRequest request;
@@ -156,21 +194,24 @@ void save_graphics(Data& data) {
       request.filetypes = {{"All files", {"*.*"}}};
       request.defaultextension = ".png";
       const QString file = data.dialogs->save_file(request);
-      if (file.isEmpty()) return;
+      if (file.isEmpty()) return false;
       std::optional<imaging::Resolution> resolution;
       if (data.hppi && data.vppi) resolution = imaging::Resolution{*data.hppi, *data.vppi};
       imaging::write_image(file.toStdString(), data.active_seq.front(), resolution,
                            {.drop_alpha = true, .profile = data.imseq.profile.profile});
       remember_out(data, folder_of(file));
       saved_actions(data);
-      return;
+      return true;
     }
-    if (save_sequence(data, data.active_seq).first) saved_actions(data);
+    if (!save_sequence(data, data.active_seq).first) return false;
+    saved_actions(data);
+    return true;
   } catch (const lenticular::SequenceError& e) {
     data.dialogs->error(QString::fromStdString(e.title()), QString::fromUtf8(e.what()));
   } catch (const imaging::ImageError& e) {
     data.dialogs->error("Error", QString::fromUtf8(e.what()));
   }
+  return false;
 }
 
 std::pair<bool, QString> save_sequence(Data& data, const imaging::Sequence& sequence) {
@@ -199,15 +240,8 @@ std::pair<bool, QString> save_sequence(Data& data, const imaging::Sequence& sequ
 
 void saved_actions(Data& data) {
   data.dialogs->info(data.softname, "Active sequence saved");
-  data.active_seq_saved = true;
-  set_title(data, data.root_title_with_path);
-  redraw(data);
-}
-
-void save_actions(Data& data, const QString& out_dir) {
-  data.active_seq_saved = true;
-  remember_out(data, out_dir.toStdString());
-  set_title(data, data.root_title_with_path);
+  data.history.mark_saved();
+  update_title(data);
   redraw(data);
 }
 

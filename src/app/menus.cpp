@@ -114,23 +114,23 @@ void build_menus(Data& data) {
 }
 
 void seqmenu_switch_state(Data& data, SwitchState state) {
-  const bool on = state == SwitchState::normal;
-  data.menu_state.sequence_tools = on;
-  if (data.picture.defined) data.menu_state.resize = on;
+  data.menu_state.sequence_tools = state == SwitchState::normal;
   update_actions(data);
 }
 
 void update_actions(Data& data) {
-  const MenuState& state = data.menu_state;
+  const bool tools = data.menu_state.sequence_tools;
   for (const auto* tuple : {&data.sequence_edit_menu_items, &data.plane_menu_items,
                             &data.image_edit_menu_items, &data.seqmenu_items})
     for (const QString& label : *tuple)
-      set_enabled(data, label, label == "Resize" ? state.resize : state.sequence_tools);
-  set_enabled(data, "View original sequence", state.view_original);
-  set_enabled(data, "View active sequence", state.view_active);
-  set_enabled(data, "Save active sequence", state.save_active);
-  if (data.ubutton) data.ubutton->setEnabled(state.undo);
-  if (data.rbutton) data.rbutton->setEnabled(state.reset);
+      set_enabled(data, label, label == "Resize" ? tools && data.picture.defined : tools);
+  const lenticular::History& history = data.history;
+  set_enabled(data, "View original sequence", history.original() != nullptr);
+  set_enabled(data, "View active sequence", !data.active_seq.empty());
+  set_enabled(data, "Save active sequence", !data.active_seq.empty());
+  if (data.ubutton) data.ubutton->setEnabled(history.can_undo());
+  if (data.redobutton) data.redobutton->setEnabled(history.can_redo());
+  if (data.rbutton) data.rbutton->setEnabled(history.original() && !history.shows_original());
 }
 
 }  // namespace app

@@ -2,9 +2,9 @@
 // The menu bar: File, Sequence (with the submenus Sequence edit, Picture plane shift and
 // Image edit), Lens, Tests and Help, and the enabled state of their items.
 //
-// Enabled states: events change data.menu_state (import, tool end, undo, reset) and call
-// update_actions(), the one function that sets the items and workflow buttons from it.
-// The submenu entries themselves are always enabled.
+// Enabled states: update_actions() is the one function that sets the items and the
+// workflow buttons, from the session: the views on show and their history, the picture,
+// and data.menu_state for the sequence tools. The submenu entries are always enabled.
 #pragma once
 
 namespace app {
@@ -20,11 +20,14 @@ void create_menubar(Data& data);
 /// sets the start-up states (the sequence tools disabled).
 void build_menus(Data& data);
 
-/// Sets the sequence tools to `state`: every item of the four tuples, except that "Resize"
-/// follows only while the picture is defined and keeps its state otherwise.
+/// Sets the sequence tools to `state`: every item of the four tuples ("Resize" only while
+/// the picture is defined).
 void seqmenu_switch_state(Data& data, SwitchState state = SwitchState::normal);
 
-/// Applies data.menu_state to the menu items and the "Undo" and "Reset" buttons.
+/// Sets every changing menu item and the "Undo", "Redo" and "Reset" buttons from the
+/// session: "View original sequence" with an imported sequence, "View active sequence"
+/// and "Save active sequence" with views on show, "Undo" and "Redo" where the history
+/// reaches, "Reset" while the views on show are not the imported ones.
 void update_actions(Data& data);
 
 }  // namespace app

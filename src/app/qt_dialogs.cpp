@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace app {
 
@@ -37,6 +38,20 @@ YesNoCancel QtDialogs::ask_yes_no_cancel(const QString& title, const QString& te
   if (answer == QMessageBox::Yes) return YesNoCancel::yes;
   if (answer == QMessageBox::No) return YesNoCancel::no;
   return YesNoCancel::cancel;
+}
+
+SaveChoice QtDialogs::ask_save(const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, m_parent);
+  QPushButton* save = box.addButton("Save", QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton("Don't save", QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton("Cancel", QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  // Escape and the close box give the escape button.
+  if (box.clickedButton() == save) return SaveChoice::save;
+  if (box.clickedButton() == discard) return SaveChoice::discard;
+  return SaveChoice::cancel;
 }
 
 namespace {

@@ -16,6 +16,7 @@ class QtDialogs : public Dialogs {
   void info(const QString& title, const QString& text) override;
   bool ask_yes_no(const QString& title, const QString& text) override;
   YesNoCancel ask_yes_no_cancel(const QString& title, const QString& text) override;
+  SaveChoice ask_save(const QString& title, const QString& text) override;
   QString open_file(const FileRequest& request) override;
   QString save_file(const FileRequest& request) override;
   QString choose_folder(const QString& title, const QString& initialdir) override;

@@ -5,6 +5,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGridLayout>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
@@ -21,6 +22,11 @@ namespace {
 
 // The image item stays below every overlay a tool draws.
 constexpr qreal image_layer = -std::numeric_limits<qreal>::max();
+
+// The room kept right of the slider for the view number, sized for long sequences.
+int view_number_room(const QLabel* label) {
+  return label->fontMetrics().horizontalAdvance("View 100000 of 100000") + 10;
+}
 
 }  // namespace
 
@@ -82,10 +88,14 @@ void SeqWithSlider::build(const ThumbnailMaker& make, int xmargin, int ymargin) 
   canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_grid->addWidget(canvas, 0, 0, Qt::AlignLeft | Qt::AlignTop);
 
+  view_number = new QLabel;
+  view_number->setObjectName("view_number");
+  view_number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_grid->addWidget(view_number, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
   slider = new QSlider(Qt::Horizontal);
   slider->setObjectName("slider");
   slider->setRange(1, std::max<int>(1, static_cast<int>(thumbnails.size())));
-  slider->setFixedWidth(canvas_width);
+  slider->setFixedWidth(slider_room());
   m_grid->addWidget(slider, 1, 0, Qt::AlignLeft);
   connect(slider, &QSlider::valueChanged, this, [this](int s) { update_slider(s); });
 
@@ -107,6 +117,7 @@ void SeqWithSlider::update_slider(int s) {
   im->setZValue(image_layer);
   const QSignalBlocker block(slider);
   slider->setValue(s);
+  view_number->setText(QString("View %1 of %2").arg(s).arg(tk_seq.size()));
 }
 
 void SeqWithSlider::add_image(const imaging::Image& new_im) {
@@ -129,6 +140,11 @@ void SeqWithSlider::add_thumbnail(imaging::Image thumbnail, QImage screen_image)
   update_slider(count);
 }
 
-void SeqWithSlider::remove_slider() { slider->hide(); }
+void SeqWithSlider::remove_slider() {
+  slider->hide();
+  view_number->hide();
+}
+
+int SeqWithSlider::slider_room() const { return std::max(20, canvas_width - view_number_room(view_number)); }
 
 }  // namespace app

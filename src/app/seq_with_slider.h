@@ -3,6 +3,8 @@
 // fitted to the room, with a horizontal slider that picks the image. Sequences with
 // non-square pixels are shown with their true shape (PAR, pixel width over height).
 //
+// Beside the slider, at the right, the view on show is named: "View 3 of 12".
+//
 // The thumbnails are made once, up front and off the GUI thread (the window keeps
 // painting), so moving the slider only swaps prepared pixmaps. Tools draw overlays on
 // `canvas` (a graphics scene of the thumbnail size); the image item always stays below
@@ -25,6 +27,7 @@
 class QGraphicsPixmapItem;
 class QGraphicsView;
 class QGridLayout;
+class QLabel;
 class QSlider;
 
 namespace app {
@@ -54,8 +57,10 @@ class SeqWithSlider : public QFrame {
   /// Appends a thumbnail already made for this viewer's room and shows it; `screen_image`
   /// is its to_display_qimage() when made beforehand (off the GUI thread).
   void add_thumbnail(imaging::Image thumbnail, QImage screen_image = {});
-  /// Hides the slider.
+  /// Hides the slider and the view number.
   void remove_slider();
+  /// The longest the slider may be: the canvas width less the room of the view number.
+  int slider_room() const;
   /// The viewer's grid: canvas in row 0, slider in row 1; tools use the rows below.
   QGridLayout* grid() const { return m_grid; }
 
@@ -75,6 +80,7 @@ class SeqWithSlider : public QFrame {
   double center_y = 0;
   QGraphicsView* canvas = nullptr;
   QSlider* slider = nullptr;
+  QLabel* view_number = nullptr;  ///< "View s of n", right of the slider
   QGraphicsPixmapItem* im = nullptr;  ///< the image shown; null before the first display
 
  private:

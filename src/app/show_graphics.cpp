@@ -37,13 +37,14 @@ void remove_displays(Data& data) {
   }
 }
 
-/// The keyboard goes to a new display, where the user continues (the slider picks the
-/// view), unless a tool's panel in the work area holds it. Left alone, the focus of a
-/// closed panel moves on to the workflow buttons, where the next key press would undo or
-/// reset the step just made.
+/// The keyboard goes to a new display, where the user continues (the arrow keys move the
+/// slider), unless a tool's panel in the work area holds it. The workflow buttons never
+/// take it, so a stray key press there cannot undo or reset the step just made.
 void take_focus(Data& data, SeqWithSlider* viewer) {
   const QWidget* focus = data.root ? data.root->focusWidget() : nullptr;
-  if (focus && data.bc->isAncestorOf(focus) && !viewer->isAncestorOf(focus)) return;
+  const bool in_a_panel = focus && focus != data.bc && focus != data.bc->viewport() &&
+                          data.bc->isAncestorOf(focus) && !viewer->isAncestorOf(focus);
+  if (in_a_panel) return;
   QWidget* target = viewer->slider->isHidden() ? static_cast<QWidget*>(viewer->canvas) : viewer->slider;
   target->setFocus(Qt::OtherFocusReason);
 }
@@ -70,17 +71,15 @@ SeqWithSlider* show_single(Data& data, const imaging::Image& image) {
   return viewer;
 }
 
-}  // namespace
-
-SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq) {
+/// The views `seq`, with the pixel aspect ratio `par`, as show_graphics shows them.
+SeqWithSlider* show_views(Data& data, std::span<const imaging::Image> seq, double par) {
   if (seq.empty()) return nullptr;
   remove_displays(data);
   if (seq.size() == 1) return displayed(data, show_single(data, seq.front()));
 
   const int n = static_cast<int>(seq.size());
-  const double par = data.picture.PAR.value;
   auto* viewer = displayed(data, new SeqWithSlider(data, seq.first(1), 0, 0, par));
-  viewer->slider->setFixedWidth(viewer->canvas_width / n);
+  viewer->slider->setFixedWidth(viewer->slider_room() / n);
   redraw(viewer);
 
   // The worker makes the thumbnails in order and hands each to the GUI thread, which adds
@@ -99,7 +98,7 @@ SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq) {
           [guard, made, screen_image, i, n] {
             if (!guard) return;
             guard->add_thumbnail(std::move(made->images.front()), std::move(*screen_image));
-            guard->slider->setFixedWidth(guard->canvas_width * i / n);
+            guard->slider->setFixedWidth(guard->slider_room() * i / n);
             guard->update_slider(i);
           },
           Qt::QueuedConnection);
@@ -110,6 +109,12 @@ SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq) {
   QCoreApplication::sendPostedEvents(viewer, QEvent::MetaCall);
   if (guard) redraw(viewer);
   return guard;
+}
+
+}  // namespace
+
+SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq) {
+  return show_views(data, seq, data.picture.PAR.value);
 }
 
 SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq, PreparedThumbnails prepared) {
@@ -129,7 +134,9 @@ SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq, Pr
 }
 
 void show_sequence(Data& data) {
-  if (data.imseq.im) show_graphics(data, *data.imseq.im);
+  // The imported views have their own pixel aspect ratio, whatever a step made of it since.
+  if (const lenticular::SessionState* original = data.history.original())
+    show_views(data, original->views, original->picture.PAR.value);
 }
 
 void cancel_actions(Data& data) {

@@ -37,7 +37,7 @@ struct PreparedThumbnails {
 /// thumbnails were made (or they do not match `seq`), they are made again as above.
 SeqWithSlider* show_graphics(Data& data, std::span<const imaging::Image> seq, PreparedThumbnails prepared);
 
-/// File > "View original sequence": the imported views.
+/// File > "View original sequence": the imported views, with their own pixel aspect ratio.
 void show_sequence(Data& data);
 
 /// Ends a cancelled tool or a closed pattern display: clears the work area and shows the

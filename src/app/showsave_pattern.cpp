@@ -110,8 +110,9 @@ void close_pattern(Data& data, SeqWithSlider* viewer) {
 
 }  // namespace
 
-void showsave_pattern(Data& data, const imaging::Image& pattern, const std::string& name,
-                      const std::string& caption, const std::optional<imaging::IccProfile>& profile) {
+std::filesystem::path showsave_pattern(Data& data, const imaging::Image& pattern, const std::string& name,
+                                       const std::string& caption,
+                                       const std::optional<imaging::IccProfile>& profile) {
   const QString save_title = "Save " + QString::fromStdString(name);
   Caption below(data, caption);
   auto* viewer = new SeqWithSlider(
@@ -137,9 +138,10 @@ void showsave_pattern(Data& data, const imaging::Image& pattern, const std::stri
                    [&data, viewer] { data.waits.end(viewer, WaitResult::cancelled); });
 
   QPointer<SeqWithSlider> guard(viewer);
+  std::filesystem::path saved;
   for (;;) {
     const WaitResult how = data.waits.wait_for(viewer);
-    if (how == WaitResult::abandoned || !guard) return;
+    if (how == WaitResult::abandoned || !guard) return saved;
     if (how == WaitResult::cancelled) break;
     FileRequest request;
     request.title = save_title;
@@ -147,10 +149,15 @@ void showsave_pattern(Data& data, const imaging::Image& pattern, const std::stri
     request.filetypes = {{"images", {"*.jpg", "*.jpeg", "*.tif", "*.png"}}};
     request.defaultextension = ".png";
     const QString chosen = data.dialogs->save_file(request);
-    if (chosen.isEmpty() || save_pattern(data, pattern, chosen.toStdString(), profile)) break;
-    if (!guard) return;
+    if (chosen.isEmpty()) break;
+    if (save_pattern(data, pattern, chosen.toStdString(), profile)) {
+      saved = chosen.toStdString();
+      break;
+    }
+    if (!guard) return saved;
   }
   close_pattern(data, guard.data());
+  return saved;
 }
 
 void show_written_pattern(Data& data, const lenticular::PrintPreview& preview, const std::string& caption) {

@@ -2,6 +2,7 @@
 // The single-image viewer with which the interlace tool and every pattern tool end.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,8 @@ struct Data;
 
 /// Shows `pattern` stretched so that its two printing densities (data.hppi, data.vppi)
 /// look equal, with the buttons "Save " + name and "Cancel", and returns when the user
-/// has used one of them; the work area then shows the active sequence again.
+/// has used one of them; the work area then shows the active sequence again. Returns the
+/// file the pattern was saved to, empty when it was not saved.
 ///
 /// `caption`, when given, is shown below the image (the interlace tool states the print's
 /// size and densities there).
@@ -30,9 +32,9 @@ struct Data;
 /// size the format cannot hold, no room on the disk, checked first, a failed write) gives
 /// an "Error" message and leaves the pattern on screen, so it can be saved elsewhere. When
 /// the panel leaves the work area otherwise (another tool starts), it returns at once.
-void showsave_pattern(Data& data, const imaging::Image& pattern, const std::string& name = "",
-                      const std::string& caption = "",
-                      const std::optional<imaging::IccProfile>& profile = {});
+std::filesystem::path showsave_pattern(Data& data, const imaging::Image& pattern, const std::string& name = "",
+                                       const std::string& caption = "",
+                                       const std::optional<imaging::IccProfile>& profile = {});
 
 /// Shows a print already written to its file, made band by band and never held whole:
 /// its display-size picture (shown as the print would be, at data.hppi and data.vppi),

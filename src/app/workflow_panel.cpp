@@ -3,9 +3,15 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/commands.h"
@@ -16,13 +22,129 @@ namespace app {
 
 namespace {
 
-const char* const step_name = "step";
-
 QLabel* make_label(QWidget* parent, const QString& name, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
+}
+
+/// A list that scrolls when it is longer than its room: a column of word-wrapped labels.
+QScrollArea* make_list(QWidget* parent, const QString& name) {
+  auto* area = new QScrollArea(parent);
+  area->setObjectName(name);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(1);
+  column->addStretch(1);
+  area->setWidget(content);
+  return area;
+}
+
+/// Empties a list and returns its column, ready for new labels (before the stretch).
+QVBoxLayout* emptied(QScrollArea* area) {
+  auto* column = static_cast<QVBoxLayout*>(area->widget()->layout());
+  for (QLabel* label : area->widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    column->removeWidget(label);
+    delete label;
+  }
+  return column;
+}
+
+QLabel* list_label(QScrollArea* area, const QString& name, const QString& text, const QString& style) {
+  QLabel* label = make_label(area->widget(), name, text);
+  label->setWordWrap(true);
+  label->setContentsMargins(4, 1, 2, 1);
+  label->setStyleSheet(style);
+  auto* column = static_cast<QVBoxLayout*>(area->widget()->layout());
+  column->insertWidget(column->count() - 1, label);
+  return label;
+}
+
+const char* place_name(lenticular::StepPlace place) {
+  switch (place) {
+    case lenticular::StepPlace::done:
+      return "done";
+    case lenticular::StepPlace::current:
+      return "current";
+    case lenticular::StepPlace::undone:
+      return "undone";
+  }
+  return "done";
+}
+
+/// The state on show stands out with a bar at its left; undone steps are grey until a new
+/// step replaces them; the line where older steps were let go is grey and slanted.
+QString place_style(lenticular::StepPlace place) {
+  switch (place) {
+    case lenticular::StepPlace::done:
+      return "QLabel { border-left: 3px solid transparent; }";
+    case lenticular::StepPlace::current:
+      return "QLabel { font-weight: bold; background: #dce6f2; border-left: 3px solid #3a6ea5; }";
+    case lenticular::StepPlace::undone:
+      return "QLabel { color: #8c8c8c; border-left: 3px solid transparent; }";
+  }
+  return {};
+}
+
+void draw_steps(Data& data, QScrollArea* area) {
+  emptied(area);
+  if (const std::size_t gone = data.history.let_go(); gone > 0)
+    list_label(area, "let_go",
+               QString("%1 older step%2 let go to save memory; Undo stops at the next one")
+                   .arg(gone)
+                   .arg(gone == 1 ? "" : "s"),
+               "QLabel { color: #8c8c8c; font-style: italic; }");
+  QPointer<QLabel> current;
+  for (const lenticular::HistoryEntry& entry : data.history.entries()) {
+    QLabel* label = list_label(area, "step", QString::fromStdString(entry.step), place_style(entry.place));
+    label->setProperty("place", place_name(entry.place));
+    if (entry.place == lenticular::StepPlace::current) current = label;
+  }
+  // Once laid out, the list shows the state on show, however long the history grew.
+  QPointer<QScrollArea> scrolled(area);
+  QTimer::singleShot(0, area, [scrolled, current] {
+    if (scrolled && current) scrolled->ensureWidgetVisible(current, 0, 20);
+  });
+}
+
+void draw_outputs(Data& data, QScrollArea* area, QLabel* header) {
+  emptied(area);
+  for (const lenticular::Output& output : data.outputs) {
+    QString text = QString::fromStdString(output.name);
+    if (!output.file.empty()) text += "\n  " + QString::fromStdString(output.file.filename().string());
+    QLabel* label = list_label(area, "output", text, {});
+    if (!output.file.empty()) label->setToolTip(QString::fromStdString(output.file.string()));
+  }
+  header->setVisible(!data.outputs.empty());
+  area->setVisible(!data.outputs.empty());
+  QPointer<QScrollArea> scrolled(area);
+  QTimer::singleShot(0, area, [scrolled] {
+    if (scrolled) scrolled->verticalScrollBar()->setValue(scrolled->verticalScrollBar()->maximum());
+  });
+}
+
+QPushButton* make_button(Data& data, QWidget* panel, const char* name, const QString& text) {
+  auto* button = new QPushButton(text, panel);
+  button->setObjectName(name);
+  button->setEnabled(false);
+  // A button of this panel never holds the keyboard, so Space or Return meant for a view
+  // or a tool's panel cannot undo, redo or reset.
+  button->setFocusPolicy(Qt::NoFocus);
+  QObject::connect(button, &QPushButton::clicked, guarded(text, [&data, text] { run_tool(data, text); }));
+  return button;
+}
+
+void add_key(Data& data, QWidget* panel, const QKeySequence& keys, const QString& tool) {
+  auto* shortcut = new QShortcut(keys, panel);
+  shortcut->setContext(Qt::WindowShortcut);
+  QObject::connect(shortcut, &QShortcut::activated, guarded(tool, [&data, tool] { run_tool(data, tool); }));
 }
 
 }  // namespace
@@ -52,24 +174,34 @@ QFrame* build_workflow_panel(Data& data, QWidget* parent) {
     if (bound) bound->setText(QString::fromStdString(text));
   });
   QLabel* header = make_label(panel, "header", "Workflow");
-  for (QLabel* label : {picture, header}) {
-    label->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(label);
-  }
-  layout->addStretch(1);
+  QLabel* outputs_header = make_label(panel, "outputs_header", "Outputs");
+  for (QLabel* label : {picture, header, outputs_header}) label->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(picture);
+  layout->addWidget(header);
+  // The history takes most of the room; the outputs, once there are any, a third of it.
+  layout->addWidget(make_list(panel, "steps"), 3);
+  layout->addSpacing(6);
+  layout->addWidget(outputs_header);
+  layout->addWidget(make_list(panel, "outputs"), 1);
+  outputs_header->hide();
+  panel->findChild<QScrollArea*>("outputs")->hide();
 
-  auto make_button = [&](const char* name, const QString& text) {
-    auto* button = new QPushButton(text, panel);
-    button->setObjectName(name);
-    button->setEnabled(false);
-    QObject::connect(button, &QPushButton::clicked, guarded(text, [&data, text] { run_tool(data, text); }));
-    layout->addSpacing(10);
-    layout->addWidget(button, 0, Qt::AlignHCenter);
-    return button;
-  };
-  data.ubutton = make_button("ubutton", "Undo");
-  data.rbutton = make_button("rbutton", "Reset");
+  data.ubutton = make_button(data, panel, "ubutton", "Undo");
+  data.redobutton = make_button(data, panel, "redobutton", "Redo");
+  data.rbutton = make_button(data, panel, "rbutton", "Reset");
+  auto* undo_row = new QHBoxLayout;
+  undo_row->setContentsMargins(3, 0, 3, 0);
+  undo_row->setSpacing(4);
+  undo_row->addWidget(data.ubutton);
+  undo_row->addWidget(data.redobutton);
   layout->addSpacing(10);
+  layout->addLayout(undo_row);
+  layout->addSpacing(10);
+  layout->addWidget(data.rbutton, 0, Qt::AlignHCenter);
+  layout->addSpacing(10);
+
+  add_key(data, panel, QKeySequence(Qt::CTRL | Qt::Key_Z), "Undo");
+  add_key(data, panel, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "Redo");
   data.workflow_frame = panel;
   return panel;
 }
@@ -77,20 +209,8 @@ QFrame* build_workflow_panel(Data& data, QWidget* parent) {
 void display_workflow(Data& data) {
   QFrame* panel = data.workflow_frame;
   if (!panel) return;
-  auto* layout = static_cast<QVBoxLayout*>(panel->layout());
-  const QStringList named{"picture", "header", "ubutton", "rbutton"};
-  for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (named.contains(child->objectName())) continue;
-    layout->removeWidget(child);
-    delete child;
-  }
-  // Steps stack under "Workflow" (layout item 1), oldest first.
-  int position = layout->indexOf(panel->findChild<QLabel*>("header")) + 1;
-  for (const QString& name : data.workflow) {
-    QLabel* step = make_label(panel, step_name, name);
-    step->setContentsMargins(5, 0, 5, 0);
-    layout->insertWidget(position++, step);
-  }
+  draw_steps(data, panel->findChild<QScrollArea*>("steps"));
+  draw_outputs(data, panel->findChild<QScrollArea*>("outputs"), panel->findChild<QLabel*>("outputs_header"));
 }
 
 }  // namespace app

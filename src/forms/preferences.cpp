@@ -2,6 +2,7 @@
 #include "forms/preferences.h"
 
 #include "app/data.h"
+#include "app/lifecycle.h"
 #include "app/texts/texts.h"
 #include "forms/job.h"
 #include "lenticular/settings/preferences.h"
@@ -32,8 +33,10 @@ Preferences::Preferences(app::Data& data) {
     data.dialogs->info("Preferences", "Preferences were saved");
   }
   job->edit_preferences = false;
-  if (job->submitted)
+  if (job->submitted) {
     data.preferences = lenticular::preferences_from_record(lenticular::dict2struct(job->settings()));
+    app::apply_history_budget(data);
+  }
 }
 
 void load_preferences(app::Data& data) {

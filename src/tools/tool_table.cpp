@@ -42,7 +42,7 @@ app::ToolTable tool_table() {
       {"Import sequence", get_sequence},
       {"View original sequence", app::show_sequence},
       {"View active sequence", [](Data& data) { app::show_graphics(data, data.active_seq); }},
-      {"Save active sequence", app::save_graphics},
+      {"Save active sequence", [](Data& data) { app::save_graphics(data); }},
       {"Display last settings", forms::disp_current_settings},
       {"Save last settings", forms::save_current_settings},
       {"Edit preferences", [](Data& data) { forms::Preferences{data}; }},
@@ -78,6 +78,7 @@ app::ToolTable tool_table() {
       {"de-Ghost pattern", make_deghost_pattern},
       // Workflow panel
       {"Undo", app::undo_actions},
+      {"Redo", app::redo_actions},
       {"Reset", app::reset_actions},
   };
 }

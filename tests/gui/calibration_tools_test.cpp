@@ -20,6 +20,7 @@
 #include "app/tool_registry.h"
 #include "forms/job.h"
 #include "gui/support/form_driving.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/session.h"
 #include "imaging/io/codec.h"
 #include "imaging/ops/ops.h"
@@ -124,7 +125,9 @@ TEST_F(CalibrationTools, CalibrateNotesFirstThenShowsAndSavesThePattern) {
   expect_densities(file, 100, 100);
   EXPECT_EQ(*data.hppi, 100);
   EXPECT_EQ(*data.vppi, 100);
-  EXPECT_EQ(data.workflow, QStringList{"Calibration pattern"});
+  // Listed among the outputs with its file; the history has no step.
+  EXPECT_EQ(data.outputs, (std::vector<lenticular::Output>{{"Calibration pattern", out}}));
+  EXPECT_TRUE(data.history.empty());
   EXPECT_TRUE(frames().empty());  // the viewer closed; no active sequence to show
   ASSERT_TRUE(data.current_job);
   EXPECT_EQ(data.current_job->softname(), "Calibrate");
@@ -155,7 +158,7 @@ TEST_F(CalibrationTools, PrinterPatternIsShownUnscaledAndSavedAtThePrintingDensi
   EXPECT_TRUE(file.image == expected);
   expect_densities(file, 300, 300);
   EXPECT_EQ(*data.hppi, 300);
-  EXPECT_TRUE(data.workflow.isEmpty());
+  EXPECT_EQ(data.outputs, (std::vector<lenticular::Output>{{"Printer pattern", out}}));
   EXPECT_EQ(data.current_job->model().settings_display().rfind("Make test pattern settings%", 0), 0u);
   EXPECT_NE(testing_support::read_file(data.logfile).find(" - Printer resolution pattern launched\n"),
             std::string::npos);
@@ -187,10 +190,9 @@ QStringList table_rows(QWidget* frame) {
 
 TEST_F(CalibrationTools, AnalysisShowsTheCoresTableAndTouchesNoSequence) {
   app::Data& data = s.data();
+  data.history.start(testing_support::session_state(views(1), "Imported"));
+  data.history.record(testing_support::session_state(views(2), "Cropped"));
   data.active_seq = views(2);
-  data.previous_active_seq = views(1);
-  data.workflow = {"Cropped"};
-  data.active_seq_saved = false;
   const fs::path scan = path("scan_01.tif");
   imaging::write_image(scan, printer_scan(), imaging::Resolution{300, 300});
   // The settings come from a file, as korvane-batch analyse-printer --settings takes them.
@@ -218,9 +220,9 @@ TEST_F(CalibrationTools, AnalysisShowsTheCoresTableAndTouchesNoSequence) {
   EXPECT_EQ(table_rows(table), expected);
 
   EXPECT_EQ(data.active_seq.size(), 2u);
-  EXPECT_EQ(data.previous_active_seq.size(), 1u);
-  EXPECT_EQ(data.workflow, QStringList{"Cropped"});
-  EXPECT_FALSE(data.active_seq_saved);
+  EXPECT_EQ(testing_support::steps(data), (QStringList{"Imported", "Cropped"}));
+  EXPECT_TRUE(data.history.unsaved());
+  EXPECT_EQ(testing_support::output_names(data), QStringList{"Printer analysis"});
   EXPECT_EQ(data.current_job->model().settings_display().rfind("Printer pattern analysis settings%", 0), 0u);
   button(table, "OK")->click();
   EXPECT_TRUE(frames().empty());
@@ -290,7 +292,8 @@ TEST_F(CalibrationTools, GhostPatternWarnsThenGoesToTheInterlaceTool) {
   EXPECT_TRUE(file.image == expected.image);
   expect_densities(file, 720, expected.resolution.y_dpi);
   EXPECT_DOUBLE_EQ(expected.resolution.y_dpi, 718 / (222.25 / 25.4));
-  EXPECT_EQ(data.workflow, QStringList{"Pattern generated"});
+  EXPECT_EQ(data.outputs, (std::vector<lenticular::Output>{{"Pattern generated", out}}));
+  EXPECT_TRUE(data.history.empty());
   EXPECT_FALSE(data.Korvane);
   EXPECT_EQ(data.imseq.seqpath, folder);
   EXPECT_EQ(data.current_job->softname(), "Ghost pattern");
@@ -334,7 +337,7 @@ TEST_F(CalibrationTools, ChecksStopBeforeAnyWorkWithOneMessage) {
     ASSERT_EQ(s.dialogs().shown.size(), 1u) << c.text.toStdString();
     EXPECT_EQ(s.dialogs().shown[0].title, c.title);
     EXPECT_TRUE(s.dialogs().shown[0].text.startsWith(c.text)) << s.dialogs().shown[0].text.toStdString();
-    EXPECT_TRUE(data.workflow.isEmpty());
+    EXPECT_TRUE(data.outputs.empty());
     EXPECT_FALSE(data.hppi);
     EXPECT_FALSE(data.Korvane);
     // The work area shows the active sequence again, nothing of the tool.
@@ -345,17 +348,12 @@ TEST_F(CalibrationTools, ChecksStopBeforeAnyWorkWithOneMessage) {
 TEST_F(CalibrationTools, CancellingAtEveryStepChangesNothingElse) {
   app::Data& data = s.data();
   data.active_seq = views(2);
-  // Only the printer pattern starts with start_new, before its form: its undo copy is
-  // taken even when the form is cancelled.
-  const std::pair<const char*, std::size_t> tools[] = {
-      {"Calibrate", 1}, {"Printer resolution pattern", 2}, {"Analyse printer", 1}, {"de-Ghost pattern", 1}};
-  for (const auto& [tool, undo_images] : tools) {
-    data.previous_active_seq = views(1);
+  for (const char* tool : {"Calibrate", "Printer resolution pattern", "Analyse printer", "de-Ghost pattern"}) {
     fill_form({}, {}, "Cancel");
     app::run_tool(data, tool);
     EXPECT_TRUE(s.dialogs().shown.empty()) << tool;
-    EXPECT_TRUE(data.workflow.isEmpty()) << tool;
-    EXPECT_EQ(data.previous_active_seq.size(), undo_images) << tool;
+    EXPECT_TRUE(data.outputs.empty()) << tool;
+    EXPECT_TRUE(data.history.empty()) << tool;
   }
   EXPECT_FALSE(data.hppi);
 
@@ -371,7 +369,9 @@ TEST_F(CalibrationTools, CancellingAtEveryStepChangesNothingElse) {
   EXPECT_EQ(titles(), QStringList{"Save calibration pattern"});
   ASSERT_EQ(frames().size(), 1u);
   EXPECT_EQ(frames()[0]->findChild<app::SeqWithSlider*>()->tk_seq.size(), 2u);
-  EXPECT_EQ(data.workflow, QStringList{"Calibration pattern"});
+  // Both patterns were made and shown, neither written.
+  EXPECT_EQ(data.outputs,
+            (std::vector<lenticular::Output>{{"Printer pattern", {}}, {"Calibration pattern", {}}}));
 }
 
 // ---- settings files ------------------------------------------------------------------
@@ -503,7 +503,7 @@ TEST_F(CalibrationTools, CalculatorsRecomputeOnEveryKeystroke) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frames().empty());
   }
-  EXPECT_TRUE(data.workflow.isEmpty());
+  EXPECT_TRUE(data.outputs.empty());
   EXPECT_TRUE(s.dialogs().shown.empty());
   EXPECT_FALSE(data.current_job);
   const std::string log = testing_support::read_file(data.logfile);

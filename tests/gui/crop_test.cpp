@@ -15,6 +15,7 @@
 #include "app/data.h"
 #include "app/seq_with_slider.h"
 #include "gui/support/form_driving.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/imported_views.h"
 #include "gui/support/session.h"
 #include "support/test_images.h"
@@ -113,8 +114,8 @@ TEST(CropTool, RectangleDrawnEditedAndConfirmedCropsEveryView) {
   const imaging::Sequence want = lenticular::crop_sequence(views, lenticular::crop_box(confirmed));
   ASSERT_EQ(data.active_seq.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(data.active_seq[i], want[i]) << i;
-  EXPECT_EQ(data.workflow, QStringList{"Cropped"});
-  EXPECT_FALSE(data.active_seq_saved);
+  EXPECT_EQ(testing_support::steps(data), (QStringList{"Imported", "Cropped"}));
+  EXPECT_TRUE(data.history.unsaved());
   EXPECT_TRUE(data.root->windowTitle().startsWith("Korvane 10*"));
   EXPECT_NE(testing_support::read_file(data.logfile).find(" - Crop tool launched\n"), std::string::npos);
 
@@ -133,9 +134,8 @@ TEST(CropTool, RectangleDrawnEditedAndConfirmedCropsEveryView) {
     QTest::keyClick(focus, Qt::Key_Return);
     testing_support::settle();
   });
-  s.dialogs().answer_yes_no(false);  // "Graphics not saved. Do you want to save it?"
-  app::run_tool(data, "Crop");
-  EXPECT_EQ(data.workflow, (QStringList{"Cropped", "Cropped"}));
+  app::run_tool(data, "Crop");  // nothing asked: the first crop is in the history
+  EXPECT_EQ(testing_support::steps(data), (QStringList{"Imported", "Cropped", "Cropped"}));
   EXPECT_LT(data.active_seq.front().width(), first_crop.front().width());
 
   // The keyboard is left on the cropped views, not on "Undo": the keys a user goes on
@@ -148,10 +148,10 @@ TEST(CropTool, RectangleDrawnEditedAndConfirmedCropsEveryView) {
   EXPECT_TRUE(qobject_cast<QSlider*>(focus)) << focus->metaObject()->className();
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) QTest::keyClick(focus, key);
   testing_support::settle();
-  EXPECT_EQ(data.workflow, (QStringList{"Cropped", "Cropped"}));
+  EXPECT_EQ(testing_support::steps(data), (QStringList{"Imported", "Cropped", "Cropped"}));
 
   app::run_tool(data, "Undo");
-  EXPECT_EQ(data.workflow, QStringList{"Cropped"});
+  EXPECT_EQ(testing_support::steps(data), (QStringList{"Imported", "Cropped"}));
   EXPECT_EQ(data.active_seq, first_crop);
 }
 
@@ -187,8 +187,8 @@ TEST(CropTool, RefusedRectanglesAndCancelKeepTheSequence) {
   });
   app::run_tool(data, "Crop");
   EXPECT_EQ(data.active_seq, views);
-  EXPECT_TRUE(data.workflow.isEmpty());
-  EXPECT_TRUE(data.active_seq_saved);
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
+  EXPECT_FALSE(data.history.unsaved());
   // The active sequence is shown again, and has the keyboard ("Reset" does not).
   EXPECT_TRUE(testing_support::shows_the_sequence_alone(data));
   testing_support::settle();

@@ -20,6 +20,7 @@
 #include "app/tool_registry.h"
 #include "forms/job.h"
 #include "gui/support/form_driving.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/session.h"
 #include "imaging/io/codec.h"
 #include "lenticular/display/gif_frames.h"
@@ -154,8 +155,9 @@ TEST_F(DisplayTool, PreviewShowsTrueSizeExtractsOfEveryView) {
   EXPECT_TRUE(data.picture.defined);
   EXPECT_EQ(*data.picture.width, 300);
   EXPECT_EQ(*data.picture.lpi, 40);
-  EXPECT_TRUE(data.workflow.isEmpty());
-  EXPECT_TRUE(data.active_seq_saved);
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
+  EXPECT_TRUE(data.outputs.empty());
+  EXPECT_FALSE(data.history.unsaved());
   EXPECT_EQ(data.active_seq.front().width(), 600);
   EXPECT_NE(data.bc->frame()->findChild<app::SeqWithSlider*>(), nullptr);
   EXPECT_NE(log().find(" - Preview submitted\n"), std::string::npos);
@@ -195,7 +197,7 @@ TEST_F(DisplayTool, PreviewCancelledRefusedOrWithoutMonitor) {
   EXPECT_TRUE(data.picture.defined);  // defined before the monitor was looked for
   ASSERT_NE(data.bc->frame(), nullptr);
   EXPECT_EQ(data.bc->frame()->findChild<QLabel*>("extract"), nullptr);
-  EXPECT_TRUE(data.workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
 }
 
 /// The GIF form filled in: width, period and loops.
@@ -245,8 +247,10 @@ TEST_F(DisplayTool, GifAnimatesAndSavesForwardAndBack) {
   EXPECT_EQ(saved.frames[0].width(), 60);
   EXPECT_EQ(saved.frames[0].height(), 40);
   EXPECT_EQ(saved.loop, 1);
-  EXPECT_EQ(data.workflow, QStringList{"Gif created"});
-  EXPECT_TRUE(data.active_seq_saved);
+  // An output with its file, never a step.
+  EXPECT_EQ(data.outputs, (std::vector<lenticular::Output>{{"Gif created", file}}));
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
+  EXPECT_FALSE(data.history.unsaved());
   EXPECT_EQ(data.active_seq.front().width(), 120);
   EXPECT_NE(data.bc->frame()->findChild<app::SeqWithSlider*>(), nullptr);
   EXPECT_NE(log().find(" - GIF launched\n"), std::string::npos);
@@ -272,7 +276,7 @@ TEST_F(DisplayTool, GifSaveCancelledOrFailingAndWidthZero) {
   });
   app::run_tool(data, "Make gif");
   EXPECT_FALSE(fs::exists(missing));
-  EXPECT_EQ(data.workflow, QStringList{"Gif created"});
+  EXPECT_EQ(data.outputs, (std::vector<lenticular::Output>{{"Gif created", {}}}));
 
   // Quit: no dialog at all.
   gif_form(data, "50", "2", "Infinite");
@@ -280,7 +284,7 @@ TEST_F(DisplayTool, GifSaveCancelledOrFailingAndWidthZero) {
   act(data, [](QWidget* frame) { button(frame, "Quit")->click(); });
   app::run_tool(data, "Make gif");
   EXPECT_EQ(s.dialogs().shown.size(), before);
-  EXPECT_EQ(data.workflow, (QStringList{"Gif created", "Gif created"}));
+  EXPECT_EQ(testing_support::output_names(data), (QStringList{"Gif created", "Gif created"}));
 
   // A width of 0 is refused before any frame is made; the form cancelled does nothing.
   gif_form(data, "0", "1", "Infinite");
@@ -290,7 +294,8 @@ TEST_F(DisplayTool, GifSaveCancelledOrFailingAndWidthZero) {
             "A GIF width of 0 pixels gives an empty frame: enter a width of at least 1 pixel");
   act(data, [](QWidget* form) { button(form, "Cancel")->click(); });
   app::run_tool(data, "Make gif");
-  EXPECT_EQ(data.workflow.size(), 2);
+  EXPECT_EQ(data.outputs.size(), 2u);
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
   EXPECT_NE(data.bc->frame()->findChild<app::SeqWithSlider*>(), nullptr);
 }
 
@@ -300,7 +305,7 @@ TEST_F(DisplayTool, GifLeftOnClearDesktopAppliesNothing) {
   gif_form(data, "30", "1", "Infinite");
   act(data, [&](QWidget*) { data.menu_actions.at("Clear desktop")->trigger(); });
   app::run_tool(data, "Make gif");
-  EXPECT_TRUE(data.workflow.isEmpty());
+  EXPECT_TRUE(data.outputs.empty());
   EXPECT_TRUE(data.bc->frames().empty());
 }
 

@@ -22,6 +22,7 @@
 #include "forms/job.h"
 #include "gui/support/form_driving.h"
 #include "gui/support/imported_views.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/session.h"
 #include "lenticular/calibration/deghost_matrix.h"
 #include "lenticular/display/thumbnails.h"
@@ -135,7 +136,7 @@ TEST_F(ResizeTool, FreeChangeResizesAsTheCoreWithTheNewPixelAspect) {
   ASSERT_EQ(plan.height, 157);  // T(30 × 133.33 / 25.4)
   EXPECT_TRUE(same_views(lenticular::resize_sequence(original, plan, settings.filter)));
   EXPECT_EQ(data().picture.PAR, lenticular::PixelAspect::decimal(2.505));
-  EXPECT_EQ(data().workflow, QStringList{"Resize"});
+  EXPECT_EQ(testing_support::steps(data()), (QStringList{"Imported", "Resize"}));
   EXPECT_EQ(data().current_job->softname(), "Resize");
   EXPECT_TRUE(messages().empty());
   const std::string log = testing_support::read_file(data().logfile);
@@ -145,7 +146,7 @@ TEST_F(ResizeTool, FreeChangeResizesAsTheCoreWithTheNewPixelAspect) {
   app::run_tool(data(), "Undo");
   EXPECT_TRUE(same_views(original));
   EXPECT_EQ(data().picture.PAR, lenticular::PixelAspect{});
-  EXPECT_TRUE(data().workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
 }
 
 TEST_F(ResizeTool, CancelledOrRefusedFormsLeaveSequenceAndPicture) {
@@ -176,7 +177,7 @@ TEST_F(ResizeTool, CancelledOrRefusedFormsLeaveSequenceAndPicture) {
   EXPECT_TRUE(same_views(original));
   EXPECT_EQ(*data().picture.lpi, 60);
   EXPECT_EQ(data().picture.PAR, before.PAR);
-  EXPECT_TRUE(data().workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
   EXPECT_TRUE(shows_the_sequence_alone(data()));
 }
 
@@ -200,8 +201,8 @@ TEST_F(EnhanceTool, SlidersPreviewAndSetAsTheCore) {
   app::run_tool(data(), "Adjust brightness/contrast");
 
   EXPECT_TRUE(same_views(lenticular::enhance_sequence(original, {1.5, 0.7})));
-  EXPECT_EQ(data().workflow, QStringList{"Enhanced"});
-  EXPECT_FALSE(data().active_seq_saved);
+  EXPECT_EQ(testing_support::steps(data()), (QStringList{"Imported", "Enhanced"}));
+  EXPECT_TRUE(data().history.unsaved());
   EXPECT_NE(testing_support::read_file(data().logfile).find(" - Adjust brightness/contrast tool launched\n"),
             std::string::npos);
 
@@ -215,7 +216,7 @@ TEST_F(EnhanceTool, SlidersPreviewAndSetAsTheCore) {
 
   app::run_tool(data(), "Undo");
   EXPECT_TRUE(same_views(original));
-  EXPECT_TRUE(data().workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
 }
 
 TEST_F(EnhanceTool, CancelLeavesTheSequence) {
@@ -228,8 +229,8 @@ TEST_F(EnhanceTool, CancelLeavesTheSequence) {
   });
   app::run_tool(data(), "Adjust brightness/contrast");
   EXPECT_TRUE(same_views(original));
-  EXPECT_TRUE(data().workflow.isEmpty());
-  EXPECT_TRUE(data().active_seq_saved);
+  EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
+  EXPECT_FALSE(data().history.unsaved());
   EXPECT_TRUE(shows_the_sequence_alone(data()));
 }
 
@@ -258,7 +259,7 @@ TEST_F(DeghostTool, LevelsPreviewTheSimulatedPrintAndSetTheCorrection) {
   app::run_tool(data(), "de-Ghost");
 
   EXPECT_TRUE(same_views(lenticular::deghost_sequence(original, {0.1, 20, 230}).corrected));
-  EXPECT_EQ(data().workflow, QStringList{"de-Ghosted"});
+  EXPECT_EQ(testing_support::steps(data()), (QStringList{"Imported", "de-Ghosted"}));
   app::run_tool(data(), "Undo");
   EXPECT_TRUE(same_views(original));
 }
@@ -278,7 +279,7 @@ TEST_F(DeghostTool, CancelAndAnUnusableCoefficient) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].rfind("Error: The de-ghosting coefficient g must be", 0), 0u) << shown[0];
   EXPECT_TRUE(same_views(original));
-  EXPECT_TRUE(data().workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
   EXPECT_TRUE(shows_the_sequence_alone(data()));
 }
 
@@ -325,7 +326,7 @@ TEST_F(KeystoneTool, RectifiesCropsAndRestoresThePixelAspect) {
   EXPECT_TRUE(same_views(expected.views));
   EXPECT_EQ(data().picture.PAR, expected.PAR);
   EXPECT_NE(data().active_seq.front().width(), 160);  // cropped
-  EXPECT_EQ(data().workflow, QStringList{"Keystone corrected"});
+  EXPECT_EQ(testing_support::steps(data()), (QStringList{"Imported", "Keystone corrected"}));
   const std::string log = testing_support::read_file(data().logfile);
   EXPECT_NE(log.find(" - Keystone correction tool launched\n"), std::string::npos);
   EXPECT_NE(log.find(" - Keystone submitted\n"), std::string::npos);
@@ -360,7 +361,7 @@ TEST_F(KeystoneTool, CancelAndRefusedValuesLeaveTheSequence) {
     else
       EXPECT_EQ(shown, std::vector<std::string>{c.message});
     EXPECT_TRUE(same_views(original)) << c.amplitude.toStdString();
-    EXPECT_TRUE(data().workflow.isEmpty());
+    EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
     EXPECT_TRUE(shows_the_sequence_alone(data())) << c.amplitude.toStdString();
   }
 }

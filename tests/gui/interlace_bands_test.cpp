@@ -19,6 +19,7 @@
 #include "app/data.h"
 #include "app/tool_registry.h"
 #include "gui/support/form_driving.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/session.h"
 #include "imaging/io/codec.h"
 #include "support/icc_profiles.h"
@@ -130,14 +131,15 @@ TEST_F(InterlaceBands, LargePrintIsWrittenBandByBandToTheFileAskedFirst) {
   EXPECT_FALSE(fs::exists(folder / "full" / "print.tif"));
   EXPECT_TRUE(bytes_of(banded) == bytes_of(whole));
   EXPECT_EQ(imaging::read_image(banded).profile, adobe);
-  EXPECT_EQ(data.workflow, (QStringList{"Interlaced", "Interlaced"}));
+  EXPECT_EQ(data.outputs, (std::vector<lenticular::Output>{{"Interlaced", whole}, {"Interlaced", banded}}));
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
   EXPECT_EQ(*data.hppi, 720);
   EXPECT_EQ(data.paths["out"], folder.string());
 
   // Cancelling the file dialog makes nothing.
   s.dialogs().answer_path("");
   interlace({});
-  EXPECT_EQ(data.workflow.size(), 2);
+  EXPECT_EQ(data.outputs.size(), 2u);
 }
 
 TEST_F(InterlaceBands, ViewsWithDifferentProfilesAreRefused) {
@@ -151,7 +153,7 @@ TEST_F(InterlaceBands, ViewsWithDifferentProfilesAreRefused) {
       s.dialogs().shown.back().text,
       "The views have different colour profiles: view01.png has Adobe RGB (1998) and view03.png has sRGB "
       "IEC61966-2.1. Convert them to one profile before interlacing.");
-  EXPECT_TRUE(s.data().workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(s.data()), QStringList{"Imported"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // same views. Sequences are 3 views of 40 x 30 pixels, so the flows take little time.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "app/seq_with_slider.h"
 #include "app/tool_registry.h"
 #include "gui/support/form_driving.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/session.h"
 #include "imaging/io/codec.h"
 #include "lenticular/seqedit/interpolate_job.h"
@@ -110,7 +112,7 @@ TEST_F(Interpolate, FullJobGivesTheCoresFramesAndUndoes) {
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->tk_seq.size(), 5u);  // every frame appeared
     EXPECT_EQ(viewer->slider->value(), 5);
-    EXPECT_EQ(viewer->slider->maximumWidth(), viewer->canvas_width);
+    EXPECT_EQ(viewer->slider->maximumWidth(), viewer->slider_room());
     EXPECT_EQ(progress_text(frame), "5 frames computed");
     EXPECT_TRUE(button(frame, "Save partial interpolation to resume later")->isHidden());
     EXPECT_TRUE(button(frame, "Resume interpolation")->isHidden());
@@ -120,23 +122,23 @@ TEST_F(Interpolate, FullJobGivesTheCoresFramesAndUndoes) {
   app::run_tool(data(), "Interpolate");
 
   EXPECT_EQ(data().active_seq, core_frames(5, InterpolationAlgorithm::unidirectional));
-  EXPECT_EQ(data().workflow, QStringList{"Interpolated"});
-  EXPECT_FALSE(data().active_seq_saved);
+  EXPECT_EQ(testing_support::steps(data()), (QStringList{"Imported", "Interpolated"}));
+  EXPECT_TRUE(data().history.unsaved());
   EXPECT_EQ(data().imseq.imformat, ".jpg");
   EXPECT_NE(testing_support::read_file(data().logfile).find(" - Interpolate launched\n"), std::string::npos);
   EXPECT_EQ(s.dialogs().unanswered(), 0u);
 
   app::run_tool(data(), "Undo");
   EXPECT_EQ(data().active_seq, views);
-  EXPECT_TRUE(data().workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
 }
 
 TEST_F(Interpolate, CancelsAndBadResumeFilesChangeNothing) {
   const imaging::Sequence views = imaging::copy_sequence(data().active_seq);
   auto unchanged = [&] {
     EXPECT_EQ(data().active_seq, views);
-    EXPECT_TRUE(data().workflow.isEmpty());
-    EXPECT_TRUE(data().active_seq_saved);
+    EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
+    EXPECT_FALSE(data().history.unsaved());
   };
   // A sequence too short to interpolate is refused before the form.
   data().active_seq.resize(1);
@@ -276,7 +278,12 @@ TEST_F(Interpolate, PartialJobSavedAndResumedEqualsOneRun) {
   app::run_tool(data(), "Interpolate");
 
   EXPECT_EQ(data().active_seq, whole);
-  EXPECT_EQ(data().workflow, (QStringList{"Par. interpolated", "Interpolated"}));
+  // The partial run is an output with its first frame; the whole job is a step, whose
+  // views come from the folder of the saved frames.
+  EXPECT_EQ(data().outputs, (std::vector<lenticular::Output>{{"Par. interpolated", out / "part_0.png"}}));
+  EXPECT_EQ(testing_support::steps(data()), (QStringList{"Imported", "Interpolated"}));
+  EXPECT_EQ(data().history.current().folder, out);
+  EXPECT_EQ(data().root->windowTitle(), "Korvane 10*   [" + qt(out) + "]");
   EXPECT_EQ(data().softname, "Partially interpolated");
   EXPECT_EQ(data().imseq.alpha, "part_");  // a new save continues the saved frames' names
   EXPECT_EQ(data().paths["in"], out.string());
@@ -288,8 +295,7 @@ TEST_F(Interpolate, PartialJobSavedAndResumedEqualsOneRun) {
   const auto run = test_support::run_batch("sequence interpolate --n_int 5 --frames 3 " + first() + " " +
                                            this->out("b_0.png"));
   ASSERT_EQ(run.status, 0) << run.output;
-  s.dialogs().answer_yes_no(false);  // the interpolated sequence is not saved
-  s.dialogs().answer_path(qt(resume));
+  s.dialogs().answer_path(qt(resume));  // no question: the interpolated views stay in the history
   intro();
   press("Exit interpolation");
   app::run_tool(data(), "Resume interpolation");
@@ -319,14 +325,27 @@ TEST_F(Interpolate, StopKeepsTheFramesAndAsksBeforeLeavingThemUnsaved) {
     EXPECT_EQ(progress_text(frame), QString::number(made) + " frames computed");
     EXPECT_FALSE(button(frame, "Save partial interpolation to resume later")->isHidden());
     EXPECT_TRUE(button(frame, "Stop")->isHidden());
-    // Yes, then a cancelled save dialog: the window stays with its frames.
-    s.dialogs().answer_yes_no(true);
+    // The keyboard went to the frames' slider, not to a button: Space and Return leave
+    // the window as it is.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, qobject_cast<app::SeqWithSlider*>(frame)->slider);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) QTest::keyClick(focus, key);
+    testing_support::settle();
+    EXPECT_TRUE(data().waits.waiting(frame));
+    // "Save", then a cancelled save dialog, then "Cancel": the window stays with its frames.
+    s.dialogs().answer_save(app::SaveChoice::save);
     s.dialogs().answer_path("");
     button(frame, "Exit interpolation")->click();
   });
   act(data(), [&](QWidget* frame) {
     EXPECT_TRUE(has_dialog("Warning", "Interpolation unsaved.\nDo you want to save before exit?"));
-    s.dialogs().answer_yes_no(false);
+    s.dialogs().answer_save(app::SaveChoice::cancel);
+    button(frame, "Exit interpolation")->click();
+  });
+  act(data(), [&](QWidget* frame) {
+    EXPECT_TRUE(data().waits.waiting(frame));
+    s.dialogs().answer_save(app::SaveChoice::discard);
     button(frame, "Exit interpolation")->click();
   });
   app::run_tool(data(), "Interpolate");
@@ -335,7 +354,8 @@ TEST_F(Interpolate, StopKeepsTheFramesAndAsksBeforeLeavingThemUnsaved) {
   EXPECT_GE(made, 3u);
   EXPECT_LT(made, 400u);
   EXPECT_EQ(data().active_seq, views);
-  EXPECT_EQ(data().workflow, QStringList{"Par. interpolated"});
+  EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
+  EXPECT_EQ(data().outputs, (std::vector<lenticular::Output>{{"Par. interpolated", {}}}));
   EXPECT_EQ(s.dialogs().unanswered(), 0u);
 }
 

@@ -20,6 +20,8 @@
 #include "app/tool_registry.h"
 #include "forms/job.h"
 #include "gui/support/form_driving.h"
+#include "gui/support/history_steps.h"
+#include "gui/support/imported_views.h"
 #include "gui/support/session.h"
 #include "imaging/io/codec.h"
 
@@ -164,8 +166,11 @@ TEST_F(MainPath, MemoryQuestionCanStopTheImport) {
   app::run_tool(s.data(), "Import sequence");
   EXPECT_EQ(s.dialogs().shown.back().title, "Memory");
   EXPECT_EQ(s.dialogs().shown.back().text, "This sequence may cause memory overflow. Proceed anyway?");
-  EXPECT_EQ(s.data().active_seq.size(), 2u);  // the earlier sequence stays loaded
-  EXPECT_EQ(s.data().imseq.alpha, "next");    // what the first file told is kept
+  // The earlier sequence stays loaded, with all it was imported with; only the next import
+  // starts in the new folder.
+  EXPECT_EQ(s.data().active_seq.size(), 2u);
+  EXPECT_EQ(s.data().imseq.alpha, "view");
+  EXPECT_EQ(s.data().paths["in"], folder.string());
 
   s.dialogs().answer_path(QString::fromStdString((folder / "next001.png").string()));
   s.dialogs().answer_yes_no(true);
@@ -219,7 +224,9 @@ TEST_F(MainPath, InterlaceSavesThePrintWithItsDensitiesAndExits) {
   EXPECT_EQ(s.dialogs().shown[1].title, "Warning");
   EXPECT_TRUE(s.dialogs().shown[1].text.startsWith("You have specified left-to-right direction"));
   EXPECT_EQ(*data.picture.height, 80);
-  EXPECT_EQ(data.workflow, QStringList{"Interlaced"});
+  // The print is an output with its file, not a step of the views.
+  EXPECT_EQ(data.outputs, (std::vector<lenticular::Output>{{"Interlaced", out}}));
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
   EXPECT_EQ(*data.hppi, 720);
   EXPECT_DOUBLE_EQ(*data.vppi, 720 / (80 / 25.4));
   const imaging::ImageFile print = imaging::read_image(out);
@@ -229,10 +236,10 @@ TEST_F(MainPath, InterlaceSavesThePrintWithItsDensitiesAndExits) {
   // 157 frame cells + 2 × 9 target cells of 18 calibrated pixels; 720 rows + 2 × 142 margin rows.
   EXPECT_EQ(print.image.width(), 175 * 18);
   EXPECT_EQ(print.image.height(), 720 + 2 * 45);
-  EXPECT_TRUE(data.active_seq_saved);  // the print is a separate image
+  EXPECT_FALSE(data.history.unsaved());  // the print is a separate image
   EXPECT_EQ(data.current_job->softname(), "Interlace");
 
-  app::run_tool(data, "Undo");  // nothing to undo but the step name
+  EXPECT_FALSE(data.ubutton->isEnabled());  // nothing to undo
   QWidget* root = data.root;
   s.dialogs().shown.clear();
   data.menu_actions.at("Exit")->trigger();
@@ -242,54 +249,68 @@ TEST_F(MainPath, InterlaceSavesThePrintWithItsDensitiesAndExits) {
   forget_exit_request();
 }
 
-TEST_F(MainPath, ToolProtocolUndoResetAndTitles) {
+TEST_F(MainPath, ToolProtocolUndoRedoResetAndTitles) {
   write_views("view", 1, 4);
   import("view001.png");
+  s.dialogs().shown.clear();
   app::Data& data = s.data();
   const imaging::Sequence imported = imaging::copy_sequence(data.active_seq);
-  // A tool that writes into the active views in place as well as dropping one: the
-  // original views and the Undo snapshot share those pixels and must keep theirs.
+  EXPECT_FALSE(data.ubutton->isEnabled());
+  EXPECT_FALSE(data.rbutton->isEnabled());  // the imported views are on show
+  // A tool that writes into a share of the views on show as well as dropping one: the
+  // original views and the earlier states share those pixels and must keep theirs.
   auto run_fake_tool = [&](const char* step) {
     app::start_new(data);
-    data.active_seq.front().fill({200, 100, 50, 255});
-    data.active_seq.pop_back();
-    data.workflow.append(step);
-    app::processed_actions(data);
+    imaging::Sequence views = imaging::share_sequence(data.active_seq);
+    views.front().fill({200, 100, 50, 255});
+    views.pop_back();
+    app::processed_actions(data, step, std::move(views));
   };
   run_fake_tool("Truncated");
   EXPECT_EQ(data.root->windowTitle(), folder_title("*   "));
-  EXPECT_FALSE(data.active_seq_saved);
+  EXPECT_TRUE(data.history.unsaved());
   EXPECT_TRUE(data.ubutton->isEnabled());
+  EXPECT_FALSE(data.redobutton->isEnabled());
   EXPECT_TRUE(data.rbutton->isEnabled());
 
-  s.dialogs().answer_yes_no(false);  // "Graphics not saved. Do you want to save it?"
   run_fake_tool("Truncated");
-  EXPECT_EQ(s.dialogs().shown.back().text, "Graphics not saved. Do you want to save it?");
+  EXPECT_TRUE(s.dialogs().shown.empty());  // no question: the first result is in the history
   EXPECT_EQ(data.active_seq.size(), 2u);
 
-  app::run_tool(data, "Undo");  // back to the result of the first run, once
+  app::run_tool(data, "Undo");  // back to the result of the first run
   ASSERT_EQ(data.active_seq.size(), 3u);
   EXPECT_EQ(data.active_seq.front(), Image(30, 24, Mode::RGB, {200, 100, 50, 255}));
   EXPECT_EQ(data.active_seq[1], imported[1]);
   EXPECT_EQ(*data.imseq.im, imported);
-  EXPECT_EQ(data.workflow, QStringList{"Truncated"});
+  EXPECT_EQ(testing_support::steps(data), (QStringList{"Imported", "Truncated"}));
+  EXPECT_EQ(testing_support::undone_steps(data), QStringList{"Truncated"});
+  EXPECT_TRUE(data.redobutton->isEnabled());
+  EXPECT_EQ(data.root->windowTitle(), folder_title("*   "));  // still not what was imported
+
+  app::run_tool(data, "Undo");  // and back to the import, the next step undone
+  EXPECT_EQ(data.active_seq, imported);
   EXPECT_FALSE(data.ubutton->isEnabled());
+  EXPECT_FALSE(data.history.unsaved());
   EXPECT_EQ(data.root->windowTitle(), folder_title());
 
-  run_fake_tool("Truncated");
-  s.dialogs().answer_yes_no_cancel(app::YesNoCancel::cancel);
+  app::run_tool(data, "Redo");
+  app::run_tool(data, "Redo");
+  EXPECT_EQ(data.active_seq.size(), 2u);
+  EXPECT_FALSE(data.redobutton->isEnabled());
+
+  // Reset asks nothing: it is a step of its own, shown, and it can be undone.
   app::run_tool(data, "Reset");
-  EXPECT_EQ(data.active_seq.size(), 2u);  // nothing reset, but the work counts as saved
-  EXPECT_TRUE(data.active_seq_saved);
-  const std::size_t asked = s.dialogs().shown.size();
-  app::run_tool(data, "Reset");
-  EXPECT_EQ(s.dialogs().shown.size(), asked);  // a second Reset asks nothing
+  EXPECT_TRUE(s.dialogs().shown.empty());
   EXPECT_EQ(data.active_seq, imported);
   EXPECT_EQ(*data.imseq.im, imported);
-  EXPECT_TRUE(data.workflow.isEmpty());
-  EXPECT_TRUE(data.bc->frames().empty());
-  EXPECT_FALSE(enabled("Save active sequence"));
+  EXPECT_EQ(testing_support::steps(data), (QStringList{"Imported", "Truncated", "Truncated", "Reset"}));
+  EXPECT_FALSE(data.history.unsaved());
+  EXPECT_TRUE(testing_support::shows_the_sequence_alone(data));
+  EXPECT_TRUE(enabled("Save active sequence"));
   EXPECT_FALSE(data.rbutton->isEnabled());
+  app::run_tool(data, "Undo");
+  EXPECT_EQ(data.active_seq.size(), 2u);
+  EXPECT_TRUE(data.history.unsaved());
 }
 
 TEST_F(MainPath, SavesRgbaViewsAsNumberedRgbJpegFiles) {
@@ -313,12 +334,14 @@ TEST_F(MainPath, SavesRgbaViewsAsNumberedRgbJpegFiles) {
   EXPECT_EQ(saved.resolution->y_dpi, 1000);
   EXPECT_EQ(data.paths["out"], out.string());
 
+  EXPECT_FALSE(data.history.unsaved());
+
   // A file that cannot be written is reported and the work stays unsaved.
-  data.active_seq_saved = false;
+  app::processed_actions(data, "Cropped", imaging::copy_sequence(data.active_seq));
   s.dialogs().answer_path(QString::fromStdString((folder / "missing" / "x_0.png").string()));
   app::run_tool(data, "Save active sequence");
   EXPECT_EQ(s.dialogs().shown.back().title, "Error");
-  EXPECT_FALSE(data.active_seq_saved);
+  EXPECT_TRUE(data.history.unsaved());
 
   // One file of the sequence that cannot be written (a link into a missing folder) once
   // left the files before it replaced and the rest missing: now every old file stays.
@@ -349,23 +372,6 @@ TEST_F(MainPath, EngineErrorsNameTheFormLabels) {
   EXPECT_TRUE(s.dialogs().shown.back().text.startsWith(
       "Horizontal printing density (pixels/inch) / Measured pitch (1/inch) = 9600000.0 needs alignment targets"))
       << s.dialogs().shown.back().text.toStdString();
-}
-
-TEST_F(MainPath, ExitWithUnsavedWorkEndsEvenWhenTheSaveIsCancelled) {
-  write_views("view", 1, 3);
-  import("view001.png");
-  app::Data& data = s.data();
-  app::start_new(data);
-  data.workflow.append("Cropped");
-  app::processed_actions(data);
-  s.dialogs().answer_yes_no(true);
-  s.dialogs().answer_path("");  // the save dialog cancelled
-  QWidget* root = data.root;
-  data.menu_actions.at("Exit")->trigger();
-  EXPECT_EQ(s.dialogs().shown[s.dialogs().shown.size() - 2].title, "Exit warning");
-  EXPECT_FALSE(root->isVisible());
-  EXPECT_FALSE(data.active_seq_saved);
-  forget_exit_request();
 }
 
 }  // namespace

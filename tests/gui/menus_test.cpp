@@ -9,9 +9,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "app/commands.h"
 #include "app/workflow_panel.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/session.h"
 
 namespace {
@@ -92,54 +94,98 @@ TEST(Menus, ResizeFollowsTheSequenceToolsOnlyWithADefinedPicture) {
   app::seqmenu_switch_state(data);
   EXPECT_TRUE(resize->isEnabled());
 
-  data.picture.defined = false;
-  app::seqmenu_switch_state(data, app::SwitchState::disabled);
-  EXPECT_FALSE(crop->isEnabled());
-  EXPECT_TRUE(resize->isEnabled()) << "keeps its state while the picture is not defined";
+  data.picture.defined = false;  // as after an Undo to views shown before the definition
+  app::update_actions(data);
+  EXPECT_TRUE(crop->isEnabled());
+  EXPECT_FALSE(resize->isEnabled()) << "Resize needs a defined picture";
 }
 
-TEST(Menus, UpdateActionsAppliesTheMenuState) {
+imaging::Sequence two_views(std::uint8_t grey) {
+  imaging::Sequence views;
+  for (int k = 0; k < 2; ++k) views.emplace_back(4, 4, imaging::Mode::L, imaging::Colour{grey, 0, 0, 0});
+  return views;
+}
+
+TEST(Menus, UpdateActionsFollowsTheViewsOnShowAndTheirHistory) {
   testing_support::TempSession s;
   app::Data& data = s.data();
-  data.menu_state.view_original = data.menu_state.view_active = data.menu_state.save_active = true;
-  data.menu_state.undo = data.menu_state.reset = true;
+  auto enabled = [&](const char* label) { return data.menu_actions.at(label)->isEnabled(); };
+  data.history.start(testing_support::session_state(two_views(1), "Imported"));
+  data.active_seq = two_views(1);
   app::update_actions(data);
   for (const char* label : {"View original sequence", "View active sequence", "Save active sequence"})
-    EXPECT_TRUE(data.menu_actions.at(label)->isEnabled()) << label;
+    EXPECT_TRUE(enabled(label)) << label;
+  EXPECT_FALSE(data.ubutton->isEnabled());
+  EXPECT_FALSE(data.redobutton->isEnabled());
+  EXPECT_FALSE(data.rbutton->isEnabled()) << "the imported views are on show";
+
+  data.history.record(testing_support::session_state(two_views(2), "Cropped"));
+  app::update_actions(data);
   EXPECT_TRUE(data.ubutton->isEnabled());
+  EXPECT_FALSE(data.redobutton->isEnabled());
   EXPECT_TRUE(data.rbutton->isEnabled());
+  data.history.undo();
+  app::update_actions(data);
+  EXPECT_FALSE(data.ubutton->isEnabled());
+  EXPECT_TRUE(data.redobutton->isEnabled());
 }
 
+/// What the panel shows: its fixed children, then each list's labels in order.
 QStringList panel_texts(const app::Data& data) {
   QStringList texts;
   for (const QWidget* child : data.workflow_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (const auto* label = qobject_cast<const QLabel*>(child))
+    if (const auto* label = qobject_cast<const QLabel*>(child); label && label->isVisibleTo(data.workflow_frame))
       texts << child->objectName() + ":" + label->text();
     if (const auto* button = qobject_cast<const QPushButton*>(child))
       texts << child->objectName() + ":" + button->text();
   }
   texts.sort();
+  for (const char* list : {"steps", "outputs"}) {
+    const auto* area = data.workflow_frame->findChild<QScrollArea*>(list);
+    if (!area->isVisibleTo(data.workflow_frame)) continue;
+    for (const QLabel* label : area->widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+      const QString place = label->property("place").toString();
+      texts << label->objectName() + (place.isEmpty() ? "" : "/" + place) + ":" + label->text();
+    }
+  }
   return texts;
 }
 
-TEST(Menus, WorkflowPanelShowsOneLabelPerStep) {
+TEST(Menus, WorkflowPanelShowsTheHistoryAndTheOutputsApart) {
   testing_support::TempSession s;
   app::Data& data = s.data();
-  const QStringList fixed{"header:Workflow", "picture:", "rbutton:Reset", "ubutton:Undo"};
+  const QStringList fixed{"header:Workflow", "picture:", "rbutton:Reset", "redobutton:Redo", "ubutton:Undo"};
   app::display_workflow(data);
   EXPECT_EQ(panel_texts(data), fixed);
 
-  data.workflow = {"Focused", "Cropped"};
-  app::display_workflow(data);
-  EXPECT_EQ(panel_texts(data), (QStringList{"header:Workflow", "picture:", "rbutton:Reset", "step:Cropped",
-                                            "step:Focused", "ubutton:Undo"}));
-  data.workflow = {"Resized"};
+  data.history.start(testing_support::session_state(two_views(1), "Imported"));
+  data.history.record(testing_support::session_state(two_views(2), "Focused"));
+  data.history.record(testing_support::session_state(two_views(3), "Cropped"));
+  data.history.undo();
+  data.outputs = {{"Interlaced", "/prints/print.tif"}, {"Gif created", {}}};
   app::display_workflow(data);
   EXPECT_EQ(panel_texts(data),
-            (QStringList{"header:Workflow", "picture:", "rbutton:Reset", "step:Resized", "ubutton:Undo"}));
+            (QStringList{"header:Workflow", "outputs_header:Outputs", "picture:", "rbutton:Reset",
+                         "redobutton:Redo", "ubutton:Undo", "step/done:Imported", "step/current:Focused",
+                         "step/undone:Cropped", "output:Interlaced\n  print.tif", "output:Gif created"}));
+
+  // Past the budget the oldest states go, and the panel says where Undo stops.
+  data.history.record(testing_support::session_state(two_views(4), "Resize"));
+  data.history.set_budget(0);
+  app::display_workflow(data);
+  EXPECT_EQ(panel_texts(data).mid(fixed.size() + 1, 2),
+            (QStringList{"let_go:2 older steps let go to save memory; Undo stops at the next one",
+                         "step/current:Resize"}));
 
   data.picture_data.set("Picture 100.0 x 150.0 mm");
   EXPECT_EQ(data.workflow_frame->findChild<QLabel*>("picture")->text(), "Picture 100.0 x 150.0 mm");
+}
+
+TEST(Menus, NoWorkflowButtonTakesTheKeyboard) {
+  testing_support::TempSession s;
+  app::Data& data = s.data();
+  for (QWidget* child : data.workflow_frame->findChildren<QWidget*>())
+    EXPECT_EQ(child->focusPolicy(), Qt::NoFocus) << child->objectName().toStdString();
 }
 
 TEST(Menus, ItemWithoutAToolSaysSo) {

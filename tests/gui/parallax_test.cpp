@@ -94,7 +94,7 @@ TEST(BalanceTool, TwoMeasurementsPutThePlaneMidwayAfterACancelledFocus) {
   act(data, [](QWidget* frame) { click(button(frame, "Cancel")); });
   app::run_tool(data, "Focus");
   EXPECT_EQ(data.active_seq, before);
-  EXPECT_TRUE(data.workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
 
   long long front = 0, back = 0;
   act(data, [&](QWidget* frame) {
@@ -132,7 +132,7 @@ TEST(PlaneShiftTool, ShiftTheViewsCannotTakeIsReportedAndNothingChanges) {
   EXPECT_EQ(run.s.dialogs().shown[0].text,
             "The shift interpolation factor must be a whole number from 1 to 5");
   EXPECT_EQ(data.active_seq, before);
-  EXPECT_TRUE(data.workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
   ASSERT_EQ(data.bc->frames().size(), 1u);
   EXPECT_NE(data.bc->frames()[0]->findChild<app::SeqWithSlider*>(), nullptr);
 }
@@ -176,8 +176,8 @@ TEST(DepthAnalysisTool, ReadingsFollowTheSliderAndNothingChanges) {
   for (const auto& shown : run.s.dialogs().shown)
     ADD_FAILURE() << shown.title.toStdString() << ": " << shown.text.toStdString();
   EXPECT_EQ(data.active_seq, before);
-  EXPECT_TRUE(data.workflow.isEmpty());
-  EXPECT_TRUE(data.active_seq_saved);
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
+  EXPECT_FALSE(data.history.unsaved());
   EXPECT_EQ(*data.picture.width, 200);
   EXPECT_EQ(data.current_job->softname(), "Depth analysis");
   EXPECT_TRUE(logged(data, "Depth analysis tool launched"));

@@ -22,8 +22,8 @@ using testing_support::radio;
 using testing_support::TempSession;
 
 const char* const factory_file =
-    "de-Ghosting coefficient g:0.06\nShift interpolation factor:2\nResize interpolation:3\n"
-    "Warp interpolation:1\nLength units:mm\n";
+    "de-Ghosting coefficient g:0.06\nShift interpolation factor:2\nHistory memory (% of RAM):25\n"
+    "Resize interpolation:3\nWarp interpolation:1\nLength units:mm\n";
 
 TEST(Preferences, FirstOpeningWritesTheFactoryFile) {
   TempSession s;

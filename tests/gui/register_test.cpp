@@ -17,6 +17,7 @@
 #include "app/seq_with_slider.h"
 #include "gui/support/form_driving.h"
 #include "gui/support/imported_views.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/session.h"
 #include "imaging/io/codec.h"
 #include "lenticular/imageedit/reference_data.h"
@@ -152,8 +153,8 @@ TEST_F(RegisterTool, MeasuresEveryViewAgainstTheReferenceAndResumes) {
     EXPECT_EQ(imaging::read_image(results / ("view00" + std::to_string(k) + ".png")).image,
               data.active_seq[static_cast<std::size_t>(k - 1)])
         << k;
-  EXPECT_EQ(data.workflow, QStringList{"Registered"});
-  EXPECT_TRUE(data.active_seq_saved);  // the files are in the results folder
+  EXPECT_EQ(testing_support::steps(data), (QStringList{"Imported", "Registered"}));
+  EXPECT_FALSE(data.history.unsaved());  // the files are in the results folder
   EXPECT_EQ(data.root->windowTitle(), data.root_title_with_path);
   EXPECT_TRUE(data.ubutton->isEnabled());
   EXPECT_EQ(data.paths["in"], shoot.string());
@@ -180,7 +181,7 @@ TEST_F(RegisterTool, MeasuresEveryViewAgainstTheReferenceAndResumes) {
   ASSERT_EQ(data.active_seq.size(), 3u);
   EXPECT_EQ(data.active_seq[0], kept);
   EXPECT_EQ(data.active_seq[2], lenticular::register_view(view(3), reference, again));
-  EXPECT_EQ(data.workflow, (QStringList{"Registered", "Registered"}));
+  EXPECT_EQ(testing_support::steps(data), (QStringList{"Imported", "Registered", "Registered"}));
 
   app::run_tool(data, "Undo");
   EXPECT_EQ(data.active_seq[2], lenticular::register_view(view(3), reference, measured[2]));
@@ -216,7 +217,7 @@ TEST_F(RegisterTool, RefusedFoldersCancelAndAbortChangeNothing) {
   EXPECT_EQ(errors[3], "You must open the reference image to proceed.");
   EXPECT_TRUE(errors[4].contains("not_an_image.png")) << errors[4].toStdString();
   EXPECT_EQ(data.active_seq, views);
-  EXPECT_TRUE(data.workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
   EXPECT_TRUE(testing_support::shows_the_sequence_alone(data));
 
   // "Abort" on the reference ends the tool; nothing is written.
@@ -228,7 +229,7 @@ TEST_F(RegisterTool, RefusedFoldersCancelAndAbortChangeNothing) {
   act(data, [&](QWidget* frame) { button(frame, "Abort")->click(); });
   app::run_tool(data, "Register");
   EXPECT_EQ(data.active_seq, views);
-  EXPECT_TRUE(data.workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
   EXPECT_TRUE(fs::is_empty(results));
 }
 

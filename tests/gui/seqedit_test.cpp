@@ -86,8 +86,8 @@ TEST(ChooseMainTool, CancelLeavesTheSequence) {
   });
   app::run_tool(data, "Choose main image");
   EXPECT_EQ(data.active_seq, before);
-  EXPECT_TRUE(data.workflow.isEmpty());
-  EXPECT_TRUE(data.active_seq_saved);
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
+  EXPECT_FALSE(data.history.unsaved());
   EXPECT_EQ(shown_views(data), 5u);
 }
 
@@ -122,7 +122,7 @@ TEST(TruncateTool, WrongOrderIsReportedThenTheRangeIsKept) {
                         "Truncate tool launched");
 }
 
-TEST(TruncateTool, CancelAfterACancelledSaveKeepsTheUnsavedWork) {
+TEST(TruncateTool, StartingAndCancellingAgainAsksNothingAndKeepsTheUnsavedWork) {
   ImportedSequence run(4, numbered_view);
   app::Data& data = run.data();
   act(data, [](QWidget* frame) {
@@ -134,14 +134,12 @@ TEST(TruncateTool, CancelAfterACancelledSaveKeepsTheUnsavedWork) {
   const imaging::Sequence truncated = imaging::copy_sequence(data.active_seq);
   ASSERT_EQ(truncated.size(), 3u);
 
-  run.s.dialogs().answer_yes_no(true);  // "Graphics not saved. Do you want to save it?"
-  run.s.dialogs().answer_path("");      // ... and the save dialog cancelled
   act(data, [](QWidget* frame) { click(button(frame, "Cancel")); });
   app::run_tool(data, "Truncate");
-  EXPECT_EQ(run.s.dialogs().shown.at(1).title, "Save first processed image");
+  EXPECT_TRUE(run.s.dialogs().shown.empty());
   EXPECT_EQ(data.active_seq, truncated);
-  EXPECT_EQ(data.workflow, QStringList{"Truncated"});
-  EXPECT_FALSE(data.active_seq_saved);
+  EXPECT_EQ(testing_support::steps(data), (QStringList{"Imported", "Truncated"}));
+  EXPECT_TRUE(data.history.unsaved());
   EXPECT_EQ(shown_views(data), 3u);
 }
 
@@ -222,8 +220,8 @@ TEST(CompactTool, RefusedLengthsAndCancelLeaveTheSequence) {
   act(data, [](QWidget* frame) { click(button(frame, "Cancel")); });
   app::run_tool(data, "Compact");
   EXPECT_EQ(data.active_seq, before);
-  EXPECT_TRUE(data.workflow.isEmpty());
-  EXPECT_TRUE(data.active_seq_saved);
+  EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
+  EXPECT_FALSE(data.history.unsaved());
   EXPECT_TRUE(data.picture.defined);  // the picture of the form stays in force
   EXPECT_EQ(shown_views(data), 3u);
 }

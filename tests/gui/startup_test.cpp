@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "app/data.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/session.h"
 #include "lenticular/settings/settings_error.h"
 #include "lenticular/version.h"
@@ -58,9 +59,10 @@ TEST_F(Startup, SessionContextStartsWithItsInitialValues) {
   EXPECT_EQ(data.root_height, 880);
   EXPECT_EQ(data.background_image.size(), QSize(180, 100));
   EXPECT_EQ(data.background_image.pixelColor(0, 0), QColor("#F0F0F0"));
-  EXPECT_TRUE(data.active_seq_saved);
+  EXPECT_FALSE(data.history.unsaved());
   EXPECT_TRUE(data.active_seq.empty());
-  EXPECT_TRUE(data.workflow.isEmpty());
+  EXPECT_TRUE(data.history.empty());
+  EXPECT_TRUE(data.outputs.empty());
   EXPECT_FALSE(data.imseq.im.has_value());
   EXPECT_EQ(data.imseq.alpha, "");
   EXPECT_FALSE(data.picture.defined);
@@ -70,7 +72,7 @@ TEST_F(Startup, SessionContextStartsWithItsInitialValues) {
   EXPECT_EQ(data.picture_data.get(), "");
   EXPECT_FALSE(data.hppi || data.vppi || data.Korvane || data.current_job);
   EXPECT_FALSE(data.general.run_as_function || data.general.edit_preferences);
-  EXPECT_TRUE(data.general.display_save_prompt && data.general.clear_on_new);
+  EXPECT_TRUE(data.general.clear_on_new);
   EXPECT_EQ(data.parallax_measurement.header, "Parallax measurement");
   EXPECT_EQ(data.parallax_measurement.buttons,
             (std::vector<std::string>{"set front parallax", "set back parallax"}));

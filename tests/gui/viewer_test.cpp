@@ -4,6 +4,7 @@
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <span>
@@ -50,9 +51,13 @@ TEST(Viewer, SequenceArrivesWithAGrowingSlider) {
   EXPECT_EQ(viewer->tk_seq.size(), 5u);
   EXPECT_EQ(viewer->slider->maximum(), 5);
   EXPECT_EQ(viewer->slider->value(), 5);
-  EXPECT_EQ(viewer->slider->width(), viewer->canvas_width);
+  // The slider takes the canvas width but for the view number at its right.
+  EXPECT_EQ(viewer->slider->width(), viewer->slider_room());
+  EXPECT_EQ(viewer->view_number->text(), "View 5 of 5");
+  EXPECT_LE(viewer->slider->width() + viewer->view_number->sizeHint().width(), viewer->canvas_width);
 
   viewer->slider->setValue(2);  // the slider swaps the prepared image
+  EXPECT_EQ(viewer->view_number->text(), "View 2 of 5");
   EXPECT_EQ(viewer->im->pixmap().toImage().pixelColor(10, 10).red(), 20);
   auto* overlay = viewer->canvas->scene()->addRect(0, 0, 10, 10);
   viewer->update_slider(4);

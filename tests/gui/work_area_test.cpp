@@ -11,6 +11,7 @@
 
 #include "app/background_canvas.h"
 #include "app/exit_actions.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/session.h"
 
 namespace {
@@ -102,12 +103,15 @@ TEST(Wait, EarlierToolIsAbandonedWhenALaterOneClearsTheWorkArea) {
 TEST(Exit, LogsTheExitLineAndAsksAboutUnsavedWork) {
   testing_support::TempSession s;
   app::Data& data = s.data();
-  data.active_seq_saved = false;
-  s.dialogs().answer_yes_no(false);
+  imaging::Sequence views;
+  views.emplace_back(4, 4, imaging::Mode::L);
+  data.history.record(testing_support::session_state(std::move(views), "Interpolated"));  // never saved
+  s.dialogs().answer_save(app::SaveChoice::discard);
   app::exit_actions(data);
   ASSERT_EQ(s.dialogs().shown.size(), 1u);
+  EXPECT_EQ(s.dialogs().shown[0].kind, "save");
   EXPECT_EQ(s.dialogs().shown[0].title, "Exit warning");
-  EXPECT_EQ(s.dialogs().shown[0].text, "Active graphics unsaved. Do you want to save the graphics?");
+  EXPECT_EQ(s.dialogs().shown[0].text, "The active sequence is not saved. Save it before you exit?");
   const std::string log = testing_support::read_file(data.logfile);
   EXPECT_NE(log.find(" - Korvane 10 launched\n"), std::string::npos);
   EXPECT_NE(log.find(" - Korvane 10 exit\n"), std::string::npos) << log;

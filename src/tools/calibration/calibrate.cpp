@@ -5,7 +5,7 @@
 
 #include "app/data.h"
 #include "app/showsave_pattern.h"
-#include "app/workflow_panel.h"
+#include "app/lifecycle.h"
 #include "forms/job.h"
 #include "lenticular/calibration/pitch_pattern.h"
 #include "lenticular/settings/preferences.h"
@@ -35,9 +35,8 @@ void calibrate(app::Data& data) {
   if (!pattern) return;
   data.hppi = pattern->hppi;
   data.vppi = pattern->vppi;
-  data.workflow.append(QString::fromStdString(pattern->workflow_step));
-  app::display_workflow(data);
-  app::showsave_pattern(data, pattern->image, pattern->title);
+  const std::filesystem::path saved = app::showsave_pattern(data, pattern->image, pattern->title);
+  app::record_output(data, QString::fromStdString(pattern->workflow_step), saved);
 }
 
 }  // namespace tools

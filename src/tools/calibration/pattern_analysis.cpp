@@ -11,6 +11,7 @@
 
 #include "app/background_canvas.h"
 #include "app/data.h"
+#include "app/lifecycle.h"
 #include "forms/job.h"
 #include "lenticular/calibration/printer_analysis.h"
 #include "lenticular/settings/paths_file.h"
@@ -86,7 +87,9 @@ void pattern_analysis(app::Data& data) {
         return lenticular::analyse_printer_scan_file(scan, *settings, progress);
       },
       false, "Scan error");
-  if (result) display_table(data, *result);
+  if (!result) return;
+  display_table(data, *result);
+  app::record_output(data, "Printer analysis");
 }
 
 }  // namespace tools

@@ -34,7 +34,8 @@ void make_pattern(app::Data& data) {
   if (!pattern) return;
   data.hppi = settings->pden;
   data.vppi = settings->pden;
-  app::showsave_pattern(data, *pattern, "printer pattern");
+  const std::filesystem::path saved = app::showsave_pattern(data, *pattern, "printer pattern");
+  app::record_output(data, "Printer pattern", saved);
 }
 
 }  // namespace tools

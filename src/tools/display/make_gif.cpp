@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "app/background_canvas.h"
@@ -19,7 +20,7 @@
 #include "app/long_work.h"
 #include "app/progress_frame.h"
 #include "app/show_graphics.h"
-#include "app/workflow_panel.h"
+#include "app/lifecycle.h"
 #include "forms/job.h"
 #include "lenticular/display/gif_frames.h"
 #include "lenticular/settings/paths_file.h"
@@ -87,17 +88,18 @@ class GifPanel : public QWidget {
   QTimer* m_timer = nullptr;
 };
 
-/// Writes the GIF the user names; false after an "Error" message when it could not be
-/// written (the animation stays, so it can be saved elsewhere). True also when the dialog
-/// was cancelled.
-bool save_gif(app::Data& data, const lenticular::GifAnimation& animation, int loops) {
+/// Writes the GIF the user names and returns its file (empty when the dialog was
+/// cancelled); nothing after an "Error" message when it could not be written (the
+/// animation stays, so it can be saved elsewhere).
+std::optional<std::filesystem::path> save_gif(app::Data& data, const lenticular::GifAnimation& animation,
+                                              int loops) {
   app::FileRequest request;
   request.title = "Save GIF";
   request.initialdir = QString::fromStdString(data.paths["out"]);
   request.filetypes = {{"GIF", {"*.gif"}}};
   request.defaultextension = ".gif";
   const QString chosen = data.dialogs->save_file(request);
-  if (chosen.isEmpty()) return true;
+  if (chosen.isEmpty()) return std::filesystem::path();
   const std::filesystem::path file = chosen.toStdString();
   const std::optional<imaging::IccProfile> profile = data.imseq.profile.profile;
   try {
@@ -106,10 +108,10 @@ bool save_gif(app::Data& data, const lenticular::GifAnimation& animation, int lo
     });
   } catch (const std::exception& error) {
     data.dialogs->error("Error", QString::fromUtf8(error.what()));
-    return false;
+    return std::nullopt;
   }
   data.dialogs->info("GIF", "GIF saved");
-  return true;
+  return file;
 }
 
 }  // namespace
@@ -141,16 +143,20 @@ void make_gif(app::Data& data) {
 
   app::clear_desktop(data);
   QPointer<QFrame> frame = place_in_work_area(data, new GifPanel(data, animation));
+  std::filesystem::path saved;
   for (;;) {
     const app::WaitResult how = data.waits.wait_for(frame);
     if (how == app::WaitResult::abandoned || !frame) return;
-    if (how == app::WaitResult::cancelled || save_gif(data, animation, settings.loops)) break;
+    if (how == app::WaitResult::cancelled) break;
+    if (const auto written = save_gif(data, animation, settings.loops)) {
+      saved = *written;
+      break;
+    }
     if (!frame) return;
   }
   delete frame.data();
   app::clear_desktop(data);
-  data.workflow.append("Gif created");
-  app::display_workflow(data);
+  app::record_output(data, "Gif created", saved);
   app::show_graphics(data, data.active_seq);
 }
 

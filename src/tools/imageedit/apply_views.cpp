@@ -13,9 +13,7 @@ void report_failure(app::Data& data, const std::exception& failure) {
 }
 
 void apply_views(app::Data& data, imaging::Sequence views, const QString& step) {
-  data.active_seq = std::move(views);
-  data.workflow.append(step);
-  app::processed_actions(data);
+  app::processed_actions(data, step, std::move(views));
 }
 
 }  // namespace tools

@@ -39,8 +39,8 @@ auto compute_views(app::Data& data, const QString& stage, Work&& work)
   }
 }
 
-/// The views become the active sequence, `step` joins the workflow list, and
-/// processed_actions marks the work unsaved and shows it.
+/// The views become the views on show, recorded in the history under `step`
+/// (processed_actions), and are shown.
 void apply_views(app::Data& data, imaging::Sequence views, const QString& step);
 
 }  // namespace tools

@@ -43,8 +43,10 @@ void correct_keystone(app::Data& data) {
                       return lenticular::correct_keystone(views, settings, PAR, report);
                     });
   if (!result) return;
-  data.picture.PAR = result->PAR;
-  apply_views(data, std::move(result->views), "Keystone corrected");
+  // Views with non-square pixels come back at their pixel aspect ratio.
+  lenticular::Picture picture = data.picture;
+  picture.PAR = result->PAR;
+  app::processed_actions(data, {.name = "Keystone corrected", .views = std::move(result->views), .picture = picture});
 }
 
 }  // namespace tools

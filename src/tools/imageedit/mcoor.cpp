@@ -70,11 +70,12 @@ void add_cross(QGraphicsScene* scene, imaging::Point at, const QString& name, co
 }  // namespace
 
 Mcoor::Mcoor(app::Data& data, const QString& header, const imaging::Image& im,
-             lenticular::Thumbnails overview, std::optional<lenticular::Measurement> refpoints)
+             lenticular::Thumbnails overview, std::optional<lenticular::Measurement> refpoints, double PAR)
     : m_data(data),
       m_im(im),
+      m_PAR(PAR),
       m_overview(std::move(overview)),
-      m_overview_scale(lenticular::viewer_scale(m_overview.geometry, data.picture.PAR.value)),
+      m_overview_scale(lenticular::viewer_scale(m_overview.geometry, PAR)),
       m_refpoints(std::move(refpoints)),
       m_room(lenticular::measure_room(data.bc->canvas_width(), data.bc->canvas_height())) {
   create_ui(header);
@@ -186,7 +187,7 @@ PointName Mcoor::selected() const {
 
 void Mcoor::click_actions(QPointF at) {
   const lenticular::ThumbnailGeometry& g = m_overview.geometry;
-  m_extract = lenticular::magnified_extract(m_im, at.x(), at.y(), g, m_data.picture.PAR.value, m_room.width,
+  m_extract = lenticular::magnified_extract(m_im, at.x(), at.y(), g, m_PAR, m_room.width,
                                             m_room.height);
   m_magnified_image->setPixmap(QPixmap::fromImage(app::to_qimage(m_extract->image)));
   m_magnified_outline->setRect(m_magnified_image->boundingRect().adjusted(0, 0, -1, -1));
@@ -258,14 +259,13 @@ void Mcoor::save_and_continue() {
 }
 
 MeasureResult measure(app::Data& data, const QString& fig_header, const imaging::Image& im,
-                      const std::optional<lenticular::Measurement>& refpoints) {
+                      const std::optional<lenticular::Measurement>& refpoints, double PAR) {
   const lenticular::ViewerRoom room =
       lenticular::measure_room(data.bc->canvas_width(), data.bc->canvas_height());
-  const double PAR = data.picture.PAR.value;
   lenticular::Thumbnails overview = app::run_long_work(data, {}, [&](imaging::Progress& progress) {
     return lenticular::get_thumbnails_window(std::span(&im, 1), room.width, room.height, PAR, progress);
   });
-  QPointer<Mcoor> panel = new Mcoor(data, fig_header, im, std::move(overview), refpoints);
+  QPointer<Mcoor> panel = new Mcoor(data, fig_header, im, std::move(overview), refpoints, PAR);
   MeasureResult result;
   result.how = data.waits.wait_for(panel);
   if (result.how == app::WaitResult::abandoned || !panel) return {};

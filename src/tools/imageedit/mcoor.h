@@ -42,9 +42,10 @@ class Mcoor : public QFrame {
  public:
   /// Builds the panel in a new work-area frame for `im`, whose overview thumbnail
   /// (made for the room measure_room gives this work area) is `overview`. `refpoints` is
-  /// given for the views of the sequence and absent for the reference image.
+  /// given for the views of the sequence and absent for the reference image. `PAR` is the
+  /// image's pixel aspect ratio.
   Mcoor(app::Data& data, const QString& header, const imaging::Image& im, lenticular::Thumbnails overview,
-        std::optional<lenticular::Measurement> refpoints);
+        std::optional<lenticular::Measurement> refpoints, double PAR);
 
   /// A click on the overview at thumbnail position `at`.
   void click_actions(QPointF at);
@@ -74,6 +75,7 @@ class Mcoor : public QFrame {
 
   app::Data& m_data;
   const imaging::Image& m_im;
+  double m_PAR;
   lenticular::Thumbnails m_overview;
   lenticular::ThumbnailScale m_overview_scale;
   std::optional<lenticular::Measurement> m_refpoints;
@@ -93,10 +95,10 @@ struct MeasureResult {
   lenticular::Measurement points{};
 };
 
-/// Prepares the overview off the GUI thread, opens the panel on `im` with `fig_header`
-/// and waits until it closes.
+/// Prepares the overview off the GUI thread, opens the panel on `im` (pixel aspect ratio
+/// `PAR`) with `fig_header` and waits until it closes.
 MeasureResult measure(app::Data& data, const QString& fig_header, const imaging::Image& im,
-                      const std::optional<lenticular::Measurement>& refpoints);
+                      const std::optional<lenticular::Measurement>& refpoints, double PAR);
 
 /// The help text of the measurement panel.
 std::string register_measure_help();

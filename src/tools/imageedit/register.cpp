@@ -152,39 +152,19 @@ std::optional<imaging::Image> read_reference_image(app::Data& data, const fs::pa
   }
 }
 
-/// The tool's own ending: the registered views are in the results folder, so the active
-/// sequence counts as saved (unless a file could not be written).
-void local_processed_actions(app::Data& data, bool stored) {
-  if (!stored) {
-    app::processed_actions(data);
-    return;
-  }
-  app::clear_desktop(data);
-  data.menu_state.view_active = true;
-  data.menu_state.reset = true;
-  data.menu_state.undo = data.previous_active_seq.size() > 1;
-  data.active_seq_saved = true;
-  if (data.root) data.root->setWindowTitle(data.root_title_with_path);
-  app::update_actions(data);
-  if (data.active_seq.size() > 1) app::seqmenu_switch_state(data);
-  app::display_workflow(data);
-  app::show_graphics(data, data.active_seq);
-  app::redraw(data);
-}
-
 /// Warps one view to the reference and writes it at once, off the GUI thread, with the
-/// view's place in the sequence on the progress bar. A view whose file could not be
+/// view's place in the sequence on the progress bar. The view is written with the
+/// imported views' pixel aspect ratio `PAR`. A view whose file could not be
 /// written is still returned (after the message), and `stored` turns false; nothing is
 /// returned when the warp itself failed.
 std::optional<imaging::Image> register_and_store(app::Data& data, const imaging::Image& view,
                                                  const lenticular::Measurement& reference,
                                                  const lenticular::Measurement& measured,
                                                  const fs::path& target, std::size_t index, std::size_t count,
-                                                 bool& stored) {
+                                                 double PAR, bool& stored) {
   const QString stage =
       QString("Registering %1 (%2 of %3)...").arg(qt_path(target.filename())).arg(index + 1).arg(count);
   std::optional<app::ProgressFrame> progress(std::in_place, data, stage);
-  const double PAR = data.picture.PAR.value;
   const std::optional<imaging::IccProfile> profile = data.imseq.profile.profile;
   std::optional<imaging::Image> registered;
   std::string write_error;
@@ -219,7 +199,12 @@ std::optional<imaging::Image> register_and_store(app::Data& data, const imaging:
 void register_tool(app::Data& data) {
   app::start_new(data);
   data.logging.info("Register tool launched");
-  if (!data.imseq.im || !data.imseq.impaths || !data.imseq.seqpath) return;
+  const lenticular::SessionState* original = data.history.original();
+  if (!original || !data.imseq.impaths || !data.imseq.seqpath) return;
+  // The imported views are registered, so their own picture and pixel aspect ratio hold,
+  // whatever a step made of them since.
+  const lenticular::Picture imported_picture = original->picture;
+  const double PAR = imported_picture.PAR.value;
   RegisterRun run;
   run.sequence_folder = *data.imseq.seqpath;
   data.paths["in"] = run.sequence_folder.string();
@@ -245,7 +230,8 @@ void register_tool(app::Data& data) {
   }
 
   if (!run.loaded) {
-    const MeasureResult measured = measure(data, "Measure reference points", *reference_view, std::nullopt);
+    const MeasureResult measured =
+        measure(data, "Measure reference points", *reference_view, std::nullopt, PAR);
     if (measured.how != app::WaitResult::submitted) return;
     run.reference = measured.points;
     reference_view.reset();
@@ -260,12 +246,11 @@ void register_tool(app::Data& data) {
     }
   }
 
-  const imaging::Sequence& views = *data.imseq.im;
+  const imaging::Sequence& views = original->views;
   const std::vector<fs::path>& sources = *data.imseq.impaths;
   const bool remeasure = lenticular::any_registered(sources, run.results) &&
                          data.dialogs->ask_yes_no("Measure", "Remeasure existing images?");
   const auto steps = lenticular::register_steps(sources, run.results, run.reference_image, remeasure);
-  const double PAR = data.picture.PAR.value;
   const std::optional<imaging::IccProfile> profile = data.imseq.profile.profile;
   imaging::Sequence taken;
   bool stored = true;
@@ -295,11 +280,11 @@ void register_tool(app::Data& data) {
       }
     }
     const QString header = "Image " + QString::fromStdString(sources[i].stem().string());
-    const MeasureResult measured = measure(data, header, views[i], run.reference);
+    const MeasureResult measured = measure(data, header, views[i], run.reference, PAR);
     if (measured.how == app::WaitResult::abandoned) return;
     if (measured.how == app::WaitResult::cancelled) continue;  // aborted: the view is left out
     if (auto registered = register_and_store(data, views[i], *run.reference, measured.points, target, i,
-                                             views.size(), stored))
+                                             views.size(), PAR, stored))
       taken.push_back(std::move(*registered));
   }
 
@@ -308,9 +293,15 @@ void register_tool(app::Data& data) {
     app::cancel_actions(data);
     return;
   }
-  data.active_seq = std::move(taken);
-  data.workflow.append("Registered");
-  local_processed_actions(data, stored);
+  // The registered views are in the results folder, so they count as saved unless a file
+  // could not be written. The picture is the one on show with the imported views' PAR.
+  lenticular::Picture picture = data.picture;
+  picture.PAR = imported_picture.PAR;
+  app::processed_actions(data, {.name = "Registered",
+                                .views = std::move(taken),
+                                .picture = picture,
+                                .folder = run.results,
+                                .saved = stored});
 }
 
 }  // namespace tools

@@ -116,9 +116,8 @@ void resize_seq(app::Data& data) {
         return lenticular::resize_sequence(views, plan, filter, report);
       });
   if (!resized) return;
-  data.picture = picture;
-  data.picture.PAR = plan.PAR;
-  apply_views(data, std::move(*resized), "Resize");
+  picture.PAR = plan.PAR;
+  app::processed_actions(data, {.name = "Resize", .views = std::move(*resized), .picture = picture});
 }
 
 }  // namespace tools

@@ -25,7 +25,6 @@
 #include "app/long_work.h"
 #include "app/show_graphics.h"
 #include "app/showsave_pattern.h"
-#include "app/workflow_panel.h"
 #include "forms/job.h"
 #include "imaging/errors.h"
 #include "imaging/io/output_file.h"
@@ -234,12 +233,15 @@ std::optional<lenticular::PrintPreview> interlace_into_file(
   return preview;
 }
 
-/// Ends the tool after a print has been made: the densities, the workflow step.
-void record_print(app::Data& data, const lenticular::PrintFigures& figures, bool prefilled) {
+/// A print has been made: the densities of the last print are its own.
+void record_print(app::Data& data, const lenticular::PrintFigures& figures) {
   data.hppi = figures.resolution.x_dpi;
   data.vppi = figures.resolution.y_dpi;
-  data.workflow.append(prefilled ? "Pattern generated" : "Interlaced");
-  app::display_workflow(data);
+}
+
+/// The print among the outputs, with the file it was written to.
+void list_print(app::Data& data, bool prefilled, const std::filesystem::path& file) {
+  app::record_output(data, prefilled ? "Pattern generated" : "Interlaced", file);
 }
 
 }  // namespace
@@ -286,7 +288,8 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
     const auto preview =
         interlace_into_file(data, sequence, settings, plan.figures, profile.profile, name, file);
     if (preview) {
-      record_print(data, plan.figures, prefilled);
+      record_print(data, plan.figures);
+      list_print(data, prefilled, file);
       app::show_written_pattern(
           data, *preview, "Saved as " + file.string() + ": " + lenticular::print_size_text(plan.figures));
     } else {
@@ -318,10 +321,12 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
     return;
   }
 
-  record_print(data, print, prefilled);
+  record_print(data, print);
   // The status has done its work; it would show beside a narrow print.
   if (label) delete label->parentWidget();
-  app::showsave_pattern(data, print.image, name, lenticular::print_size_text(print), profile.profile);
+  const std::filesystem::path saved =
+      app::showsave_pattern(data, print.image, name, lenticular::print_size_text(print), profile.profile);
+  list_print(data, prefilled, saved);
   data.Korvane.reset();
 }
 

@@ -49,18 +49,17 @@ void choose_main(app::Data& data) {
     return;
   }
   const lenticular::MainImageSettings settings{viewer->slider->value()};
+  imaging::Sequence ordered;
   try {
     const imaging::Sequence& views = data.active_seq;
-    imaging::Sequence ordered = app::run_long_work(
+    ordered = app::run_long_work(
         data, {}, [&](imaging::Progress&) { return lenticular::choose_main(views, settings); });
-    data.active_seq = std::move(ordered);
   } catch (const std::exception& error) {
     report_error(data, error);
     app::cancel_actions(data);
     return;
   }
-  data.workflow.append("Main image set");
-  app::processed_actions(data);
+  app::processed_actions(data, "Main image set", std::move(ordered));
 }
 
 }  // namespace tools

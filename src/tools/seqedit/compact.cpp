@@ -252,9 +252,7 @@ void average(app::Data& data) {
     app::cancel_actions(data);
     return;
   }
-  data.active_seq = std::move(*compacted);
-  data.workflow.append("Compact");
-  app::processed_actions(data);
+  app::processed_actions(data, "Compact", std::move(*compacted));
 }
 
 }  // namespace tools

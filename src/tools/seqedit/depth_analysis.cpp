@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Depth analysis: the form defines the picture; the panel overlays the first and the last
-// view and reads the slide as a depth in the print. The active sequence and the workflow
-// stay as they are, so the work is not asked to be saved first.
+// view and reads the slide as a depth in the print. The views stay as they are: the
+// analysis is listed among the outputs, never as a step.
 #include "tools/seqedit/depth_analysis.h"
 
 #include <optional>
@@ -39,10 +39,8 @@ std::optional<lenticular::DepthQuantities> ask_quantities(app::Data& data) {
 
 void depth_analysis(app::Data& data) {
   data.softname = "Depth analysis";
-  data.general.display_save_prompt = false;
   data.general.clear_on_new = false;
   app::start_new(data);
-  data.general.display_save_prompt = true;
   const std::optional<lenticular::DepthQuantities> quantities = ask_quantities(data);
   data.logging.info("Depth analysis tool launched");
   if (!quantities) return;
@@ -51,6 +49,7 @@ void depth_analysis(app::Data& data) {
     app::clear_desktop(data);
     const ParallaxResult closed = (new ParallaxPanel(data, *quantities))->run();
     if (closed.how == app::WaitResult::abandoned) return;
+    app::record_output(data, "Depth analysis");
   } catch (const std::exception& error) {
     report_error(data, error);
   }

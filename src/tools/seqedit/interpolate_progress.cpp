@@ -43,6 +43,8 @@ class ProgressWindow {
   void compute(std::size_t n_comp);
   ProgressEnd wait();
   void close();
+  /// The first frame file of this run's frames, once saved.
+  std::filesystem::path saved() const { return m_saved ? m_job.first_out : std::filesystem::path(); }
 
  private:
   enum class Action { save, exit, resume };
@@ -68,7 +70,7 @@ ProgressWindow::ProgressWindow(app::Data& data, InterpolationJob& job, std::size
   // and the run only appends.
   m_viewer = new app::SeqWithSlider(data, std::span(&job.views.front(), 1), 0, 80, job.PAR.value);
   m_viewer->setObjectName("interpolation_progress");
-  m_viewer->slider->setFixedWidth(lenticular::progress_slider_length(m_viewer->canvas_width, 1, job.n_int));
+  m_viewer->slider->setFixedWidth(lenticular::progress_slider_length(m_viewer->slider_room(), 1, job.n_int));
 
   m_save = button("Save partial interpolation to resume later", Action::save);
   // Both rows keep off the frame's edges, and the buttons off each other.
@@ -112,7 +114,7 @@ void ProgressWindow::show_frame(const std::shared_ptr<imaging::Image>& thumbnail
                                 const QString& text) {
   if (!m_viewer) return;
   if (thumbnail) m_viewer->add_thumbnail(std::move(*thumbnail));
-  m_viewer->slider->setFixedWidth(lenticular::progress_slider_length(m_viewer->canvas_width, k, m_job.n_int));
+  m_viewer->slider->setFixedWidth(lenticular::progress_slider_length(m_viewer->slider_room(), k, m_job.n_int));
   if (m_label) m_label->setText(text);
 }
 
@@ -160,6 +162,9 @@ void ProgressWindow::compute(std::size_t n_comp) {
     m_save->setEnabled(true);
     m_resume->show();
   }
+  // "Stop" had the keyboard and is gone: the slider takes it, not the next button, where
+  // a Space meant for the frames would leave them.
+  m_viewer->slider->setFocus(Qt::OtherFocusReason);
   app::redraw(m_data);
 }
 
@@ -214,20 +219,26 @@ bool ProgressWindow::save() {
 
 bool ProgressWindow::may_close() {
   const bool unsaved = partial() && !m_saved && m_job.frames.size() > m_stored;
-  if (!unsaved ||
-      !m_data.dialogs->ask_yes_no("Warning", "Interpolation unsaved.\nDo you want to save before exit?"))
-    return true;
-  return save();
+  if (!unsaved) return true;
+  switch (m_data.dialogs->ask_save("Warning", "Interpolation unsaved.\nDo you want to save before exit?")) {
+    case app::SaveChoice::save:
+      return save();
+    case app::SaveChoice::discard:
+      return true;
+    case app::SaveChoice::cancel:
+      return false;
+  }
+  return false;
 }
 
 }  // namespace
 
-ProgressEnd interpolation_progress(app::Data& data, InterpolationJob& job, std::size_t n_comp) {
+ProgressResult interpolation_progress(app::Data& data, InterpolationJob& job, std::size_t n_comp) {
   ProgressWindow window(data, job, n_comp);
   window.compute(n_comp);
   const ProgressEnd end = window.wait();
   if (end != ProgressEnd::abandoned) window.close();
-  return end;
+  return {end, window.saved()};
 }
 
 }  // namespace tools

@@ -2,8 +2,9 @@
 // The job's steps read top to bottom: start, the form (or the resume file), the time
 // estimate, the intro window, the progress window, and the end that applies the frames.
 // "Resume interpolation" in the progress window first ends the partial job that owns it
-// (its step is recorded), then runs a resumed job, so the workflow lists the steps in the
-// order they happened.
+// (its output is listed), then runs a resumed job, so the workflow lists what happened in
+// order. A job with every frame is a step of the history; a partial one changes no view
+// and is listed among the outputs, with its first saved frame.
 #include "tools/seqedit/interpolate_sequence.h"
 
 #include <QFont>
@@ -18,7 +19,6 @@
 #include "app/lifecycle.h"
 #include "app/long_work.h"
 #include "app/show_graphics.h"
-#include "app/workflow_panel.h"
 #include "forms/job.h"
 #include "imaging/errors.h"
 #include "lenticular/seqedit/interpolate_job.h"
@@ -92,8 +92,9 @@ std::optional<InterpolationJob> fresh_job(app::Data& data) {
   }
 }
 
-/// A job read from the resume file the user picks; the session takes over its pixel
-/// aspect, image format and the name prefix of its saved frames.
+/// A job read from the resume file the user picks; the session takes over its image format
+/// and the name prefix of its saved frames. Its pixel aspect ratio goes with its frames,
+/// once they become the views on show.
 std::optional<InterpolationJob> resumed_job(app::Data& data) {
   data.softname = "Partially interpolated";
   app::FileRequest request;
@@ -108,7 +109,6 @@ std::optional<InterpolationJob> resumed_job(app::Data& data) {
     lenticular::savepaths(data.paths, data.paths_file);
     InterpolationJob job = app::run_long_work(
         data, {}, [&file](imaging::Progress&) { return lenticular::read_resume_file(file); });
-    data.picture.PAR = job.PAR;
     data.imseq.imformat = job.image_format;
     data.imseq.alpha = lenticular::resumed_alpha(job.first_out);
     return job;
@@ -126,19 +126,21 @@ std::optional<std::size_t> frames_to_compute(app::Data& data, const Interpolatio
   return lenticular::frames_after_run(job.n_int, job.frames.size(), choice->partial);
 }
 
-/// A job with every frame replaces the active sequence; a partial one only records its
-/// step (and a fresh one shows the active sequence again).
-void finish(app::Data& data, InterpolationJob& job, bool resumed) {
+/// A job with every frame makes them the views on show, with the job's pixel aspect ratio
+/// (and, resumed, the folder of its saved frames); a partial one is listed among the
+/// outputs with its saved frames (and a fresh one shows the active sequence again).
+void finish(app::Data& data, InterpolationJob& job, bool resumed, const fs::path& saved) {
+  app::clear_desktop(data);
   if (job.frames.size() == static_cast<std::size_t>(job.n_int)) {
-    data.active_seq = std::move(job.frames);
-    data.workflow.append("Interpolated");
-    app::clear_desktop(data);
-    app::processed_actions(data);
+    lenticular::Picture picture = data.picture;
+    picture.PAR = job.PAR;
+    std::optional<fs::path> folder;
+    if (resumed && !job.first_out.empty()) folder = job.first_out.parent_path();
+    app::processed_actions(
+        data, {.name = "Interpolated", .views = std::move(job.frames), .picture = picture, .folder = folder});
     return;
   }
-  data.workflow.append("Par. interpolated");
-  app::clear_desktop(data);
-  app::display_workflow(data);
+  app::record_output(data, "Par. interpolated", saved);
   if (!resumed) app::show_graphics(data, data.active_seq);
 }
 
@@ -151,10 +153,10 @@ void interpolate_sequence(app::Data& data, bool resume) {
     if (!job) return;
     const std::optional<std::size_t> n_comp = frames_to_compute(data, *job, resumed);
     if (!n_comp) return;
-    const ProgressEnd end = interpolation_progress(data, *job, *n_comp);
-    if (end == ProgressEnd::abandoned) return;
-    finish(data, *job, resumed);
-    if (end != ProgressEnd::resume) return;
+    const ProgressResult progress = interpolation_progress(data, *job, *n_comp);
+    if (progress.end == ProgressEnd::abandoned) return;
+    finish(data, *job, resumed, progress.saved);
+    if (progress.end != ProgressEnd::resume) return;
   }
 }
 

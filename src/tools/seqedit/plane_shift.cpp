@@ -16,6 +16,7 @@ void run_plane_shift(app::Data& data, const PlaneShift& tool) {
   data.logging.info(tool.launch_line);
   app::start_new(data);
   data.parallax_measurement = tool.measurement;
+  imaging::Sequence shifted;
   try {
     const ParallaxResult measured = measure_parallaxes(data);
     if (measured.how == app::WaitResult::abandoned) return;
@@ -25,17 +26,15 @@ void run_plane_shift(app::Data& data, const PlaneShift& tool) {
     }
     const lenticular::ShiftSettings settings{tool.shift(measured.parallaxes), data.preferences.sf};
     const imaging::Sequence& views = data.active_seq;
-    imaging::Sequence shifted = app::run_long_work(
+    shifted = app::run_long_work(
         data, work_status(data, "Shifting..."),
         [&](imaging::Progress& progress) { return lenticular::parallax_shifted(views, settings, progress); });
-    data.active_seq = std::move(shifted);
   } catch (const std::exception& error) {
     report_error(data, error);
     app::cancel_actions(data);
     return;
   }
-  data.workflow.append(tool.step);
-  app::processed_actions(data);
+  app::processed_actions(data, tool.step, std::move(shifted));
 }
 
 }  // namespace tools

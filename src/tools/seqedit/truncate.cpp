@@ -86,6 +86,7 @@ void truncate_sequence(app::Data& data) {
                    [&data, viewer] { data.waits.end(viewer, app::WaitResult::cancelled); });
 
   QPointer<app::SeqWithSlider> guard(viewer);
+  imaging::Sequence kept;
   for (;;) {
     const app::WaitResult how = data.waits.wait_for(viewer);
     if (how == app::WaitResult::abandoned || !guard) return;
@@ -95,9 +96,8 @@ void truncate_sequence(app::Data& data) {
     }
     try {
       const imaging::Sequence& views = data.active_seq;
-      imaging::Sequence kept = app::run_long_work(
+      kept = app::run_long_work(
           data, {}, [&](imaging::Progress&) { return lenticular::truncate_sequence(views, settings); });
-      data.active_seq = std::move(kept);
       break;
     } catch (const lenticular::SequenceError& error) {
       // The control stays pressed while the message is up, then the panel goes on.
@@ -107,8 +107,7 @@ void truncate_sequence(app::Data& data) {
       done->setFrameShadow(QFrame::Raised);
     }
   }
-  data.workflow.append("Truncated");
-  app::processed_actions(data);
+  app::processed_actions(data, "Truncated", std::move(kept));
 }
 
 }  // namespace tools

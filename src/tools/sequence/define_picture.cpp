@@ -4,7 +4,6 @@
 #include "app/data.h"
 #include "app/lifecycle.h"
 #include "app/menus.h"
-#include "app/workflow_panel.h"
 #include "forms/job.h"
 #include "lenticular/picture/define_picture_form.h"
 #include "lenticular/settings/paths_file.h"
@@ -15,9 +14,7 @@ namespace {
 
 /// Fits a newly defined picture to the active sequence and offers Image edit > "Resize".
 void fit_to_active_sequence(app::Data& data) {
-  if (data.active_seq.empty()) return;
-  app::fit_picture(data);
-  data.menu_state.resize = true;
+  if (!data.active_seq.empty()) app::fit_picture(data);
   app::update_actions(data);
 }
 
@@ -41,7 +38,6 @@ void define_picture(app::Data& data) {
   }
   app::make_pictdata_text(data);
   fit_to_active_sequence(data);
-  app::display_workflow(data);
 }
 
 void define_picture_no_ui(app::Data& data, const forms::Job& job) {

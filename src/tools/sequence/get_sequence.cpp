@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The import reads everything it needs before it changes the session, so a failure at any
-// point (a missing serial number, one view only, an unreadable view, a bad "PAR.txt")
-// leaves the previous sequence and picture as they were, and the program keeps running.
+// point (a missing serial number, one view only, an unreadable view, a bad "PAR.txt"),
+// and "No" to the memory question, leave the previous sequence, its history and the
+// picture as they were, and the program keeps running. Unsaved views are offered for
+// saving first, since the import starts a new history.
 #include "tools/sequence/get_sequence.h"
 
 #include "app/background_canvas.h"
@@ -62,6 +64,9 @@ ImportedViews read_views(app::Data& data, const std::vector<fs::path>& paths, co
 
 void get_sequence(app::Data& data) {
   data.paths = lenticular::openpaths(data.paths, data.paths_file);
+  if (!app::offer_to_save(data, "Warning",
+                          "The active sequence is not saved. Save it before you import another sequence?"))
+    return;
   app::FileRequest request;
   request.title = "Choose first sequence image";
   request.initialdir = QString::fromStdString(data.paths["in"]);
@@ -86,27 +91,16 @@ void get_sequence(app::Data& data) {
     return;
   }
 
-  // What the import learns from the first file and the folder.
-  auto apply_location = [&] {
-    data.imseq.imformat = location.extension;
-    data.imseq.alpha = location.alpha;
-    data.imseq.seqpath = location.folder;
-    data.paths["in"] = location.folder.string();
-    lenticular::savepaths(data.paths, data.paths_file);
-    if (markers.dir) {
-      data.imseq.dir = *markers.dir;
-      data.imseq.dir_specified = true;
-    }
-    data.picture.PAR = lenticular::import_pixel_aspect(markers, info.resolution, data.picture.PAR);
-  };
+  // The next import starts in this folder, whatever becomes of this one.
+  data.paths["in"] = location.folder.string();
+  lenticular::savepaths(data.paths, data.paths_file);
+  const lenticular::PixelAspect PAR = lenticular::import_pixel_aspect(markers, info.resolution, data.picture.PAR);
 
   const long long first_missing = location.first_serial + static_cast<long long>(paths.size());
   const auto free = app::memory_available(data);
   if (free && lenticular::import_memory_required(first_missing, info.width, info.height, info.mode) > *free &&
-      !data.dialogs->ask_yes_no("Memory", "This sequence may cause memory overflow. Proceed anyway?")) {
-    apply_location();
+      !data.dialogs->ask_yes_no("Memory", "This sequence may cause memory overflow. Proceed anyway?"))
     return;
-  }
   if (paths.size() < 2) {
     show_error(data, "Error", "We need at least two images in the sequence");
     return;
@@ -114,8 +108,7 @@ void get_sequence(app::Data& data) {
 
   ImportedViews views;
   try {
-    views = read_views(data, paths, info,
-                       lenticular::import_pixel_aspect(markers, info.resolution, data.picture.PAR).value);
+    views = read_views(data, paths, info, PAR.value);
   } catch (const lenticular::SequenceError& e) {
     app::clear_desktop(data);
     show_error(data, QString::fromStdString(e.title()), e.what());
@@ -125,27 +118,31 @@ void get_sequence(app::Data& data) {
     return;
   }
 
-  apply_location();
+  data.imseq.imformat = location.extension;
+  data.imseq.alpha = location.alpha;
+  data.imseq.seqpath = location.folder;
+  if (markers.dir) {
+    data.imseq.dir = *markers.dir;
+    data.imseq.dir_specified = true;
+  }
   data.imseq.mode = imaging::mode_name(views.loaded.images.front().mode());
   data.imseq.impaths = views.loaded.paths;
   data.imseq.profile = std::move(views.loaded.profile);
-  // The active sequence shares the views' pixels until a tool makes new ones, so the import
-  // holds the views once.
-  data.active_seq = imaging::share_sequence(views.loaded.images);
+
+  // The first state of a new history: the views (shared with the original, so the import
+  // holds them once), with the picture as defined, given their PAR and fitted to them.
+  lenticular::SessionState imported;
+  imported.views = imaging::share_sequence(views.loaded.images);
+  imported.picture = data.picture;
+  imported.picture.PAR = PAR;
+  const imaging::Image& first_view = imported.views.front();
+  if (imported.picture.width && imported.picture.height)
+    lenticular::fit_picture(imported.picture, first_view.width(), first_view.height());
+  imported.folder = location.folder;
+  imported.step = lenticular::imported_step;
   data.imseq.im = std::move(views.loaded.images);
-  app::seqmenu_switch_state(data);
-  data.menu_state.view_original = true;
-  data.menu_state.reset = true;
-  app::update_actions(data);
-  if (data.picture.width && data.picture.height) app::fit_picture(data);
   data.logging.info("Sequence imported");
-  app::clear_desktop(data);
-  app::show_graphics(data, data.active_seq, std::move(views.prepared));
-  data.root_title_with_path = data.root_title + "    [" + QString::fromStdString(location.folder.string()) + "]";
-  if (data.root) data.root->setWindowTitle(data.root_title_with_path);
-  data.menu_state.save_active = true;
-  data.menu_state.view_active = true;
-  app::update_actions(data);
+  app::start_history(data, std::move(imported), std::move(views.prepared));
 }
 
 QString chkdir(app::Data& data, const fs::path& seqpath, QString dir) {

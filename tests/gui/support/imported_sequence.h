@@ -16,6 +16,7 @@
 
 #include "app/image_qt.h"
 #include "app/tool_registry.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/session.h"
 #include "imaging/image.h"
 #include "imaging/ops/ops.h"
@@ -66,19 +67,23 @@ inline void submit_form(QWidget* frame, std::initializer_list<std::pair<const ch
   click(submit);
 }
 
-/// What a sequence tool leaves: the active sequence `expected`, its step alone in the
-/// workflow, its launch line in the log, the work unsaved; "Undo" then brings `before`
-/// back and empties the workflow.
+/// What a sequence tool leaves: the active sequence `expected`, its step after the import
+/// in the history, its launch line in the log, the work unsaved; "Undo" then brings
+/// `before` back, saved as imported, and "Redo" the step again.
 inline void expect_step_then_undo(app::Data& data, const imaging::Sequence& before,
                                   const imaging::Sequence& expected, const QString& step,
                                   const std::string& launch_line) {
   EXPECT_EQ(data.active_seq, expected);
-  EXPECT_EQ(data.workflow, QStringList{step});
-  EXPECT_FALSE(data.active_seq_saved);
+  EXPECT_EQ(steps(data), (QStringList{"Imported", step}));
+  EXPECT_TRUE(data.history.unsaved());
   EXPECT_TRUE(logged(data, launch_line)) << launch_line;
   app::run_tool(data, "Undo");
   EXPECT_EQ(data.active_seq, before);
-  EXPECT_TRUE(data.workflow.isEmpty());
+  EXPECT_EQ(steps(data), QStringList{"Imported"});
+  EXPECT_FALSE(data.history.unsaved());
+  app::run_tool(data, "Redo");
+  EXPECT_EQ(data.active_seq, expected);
+  app::run_tool(data, "Undo");
 }
 
 }  // namespace testing_support

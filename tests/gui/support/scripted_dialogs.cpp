@@ -33,6 +33,11 @@ app::YesNoCancel ScriptedDialogs::ask_yes_no_cancel(const QString& title, const 
   return next<app::YesNoCancel>("yes_no_cancel", title);
 }
 
+app::SaveChoice ScriptedDialogs::ask_save(const QString& title, const QString& text) {
+  shown.push_back({"save", title, text});
+  return next<app::SaveChoice>("save", title);
+}
+
 QString ScriptedDialogs::open_file(const app::FileRequest& request) {
   shown.push_back({"open_file", request.title, request.initialdir});
   last_file_request = request;
