@@ -17,8 +17,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  event->ignore();
+  // The handler decides: it closes the window for good (close_now) or leaves it open.
   m_close_handler();
+  if (m_closing)
+    event->accept();
+  else
+    event->ignore();
 }
 
 }  // namespace app
