@@ -29,6 +29,19 @@ QLabel* make_label(QWidget* parent, const QString& name, const QString& text) {
   return label;
 }
 
+// The label of a list that stays in view: the step on show, the newest output.
+constexpr char keep_in_view_property[] = "keep_in_view";
+
+/// Scrolls the list to its label that stays in view, once the list is laid out (new labels
+/// have no place before), and again whenever its range changes, so the label stays in view
+/// however the panel's room is shared out after it.
+void keep_in_view(QScrollArea* area) {
+  QTimer::singleShot(0, area, [area] {
+    for (QLabel* label : area->widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (label->property(keep_in_view_property).toBool()) area->ensureWidgetVisible(label, 0, 20);
+  });
+}
+
 /// A list that scrolls when it is longer than its room: a column of word-wrapped labels.
 QScrollArea* make_list(QWidget* parent, const QString& name) {
   auto* area = new QScrollArea(parent);
@@ -44,6 +57,7 @@ QScrollArea* make_list(QWidget* parent, const QString& name) {
   column->setSpacing(1);
   column->addStretch(1);
   area->setWidget(content);
+  QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, area, [area] { keep_in_view(area); });
   return area;
 }
 
@@ -101,33 +115,31 @@ void draw_steps(Data& data, QScrollArea* area) {
                    .arg(gone)
                    .arg(gone == 1 ? "" : "s"),
                "QLabel { color: #8c8c8c; font-style: italic; }");
-  QPointer<QLabel> current;
   for (const lenticular::HistoryEntry& entry : data.history.entries()) {
     QLabel* label = list_label(area, "step", QString::fromStdString(entry.step), place_style(entry.place));
     label->setProperty("place", place_name(entry.place));
-    if (entry.place == lenticular::StepPlace::current) current = label;
+    label->setProperty(keep_in_view_property, entry.place == lenticular::StepPlace::current);
   }
-  // Once laid out, the list shows the state on show, however long the history grew.
-  QPointer<QScrollArea> scrolled(area);
-  QTimer::singleShot(0, area, [scrolled, current] {
-    if (scrolled && current) scrolled->ensureWidgetVisible(current, 0, 20);
-  });
+  keep_in_view(area);
 }
 
 void draw_outputs(Data& data, QScrollArea* area, QLabel* header) {
   emptied(area);
+  // A file name is one word, which cannot wrap: a long one loses its middle, and the whole
+  // path shows as the tip.
+  const int name_room = data.workflow_frame_width - 2 * data.workflow_frame->frameWidth() - 30;
+  QLabel* label = nullptr;
   for (const lenticular::Output& output : data.outputs) {
-    QString text = QString::fromStdString(output.name);
-    if (!output.file.empty()) text += "\n  " + QString::fromStdString(output.file.filename().string());
-    QLabel* label = list_label(area, "output", text, {});
-    if (!output.file.empty()) label->setToolTip(QString::fromStdString(output.file.string()));
+    label = list_label(area, "output", QString::fromStdString(output.name), {});
+    if (output.file.empty()) continue;
+    const QString name = QString::fromStdString(output.file.filename().string());
+    label->setText(label->text() + "\n  " + label->fontMetrics().elidedText(name, Qt::ElideMiddle, name_room));
+    label->setToolTip(QString::fromStdString(output.file.string()));
   }
+  if (label) label->setProperty(keep_in_view_property, true);
   header->setVisible(!data.outputs.empty());
   area->setVisible(!data.outputs.empty());
-  QPointer<QScrollArea> scrolled(area);
-  QTimer::singleShot(0, area, [scrolled] {
-    if (scrolled) scrolled->verticalScrollBar()->setValue(scrolled->verticalScrollBar()->maximum());
-  });
+  keep_in_view(area);
 }
 
 QPushButton* make_button(Data& data, QWidget* panel, const char* name, const QString& text) {
