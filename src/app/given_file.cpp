@@ -29,6 +29,7 @@ class GivenFileAnswer : public Dialogs {
   YesNoCancel ask_yes_no_cancel(const QString& title, const QString& text) override {
     return m_shown->ask_yes_no_cancel(title, text);
   }
+  SaveChoice ask_save(const QString& title, const QString& text) override { return m_shown->ask_save(title, text); }
   QString open_file(const FileRequest& request) override {
     if (m_file.isEmpty()) return m_shown->open_file(request);
     return std::exchange(m_file, QString());
