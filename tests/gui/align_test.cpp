@@ -18,6 +18,7 @@
 #include "app/tool_registry.h"
 #include "gui/support/form_driving.h"
 #include "gui/support/imported_views.h"
+#include "gui/support/history_steps.h"
 #include "gui/support/session.h"
 #include "lenticular/imageedit/align.h"
 #include "lenticular/imageedit/crop.h"
@@ -97,7 +98,7 @@ TEST_F(AlignTool, RegionDrawnOnTheMainViewAlignsEveryViewOntoItAndUndoTakesItBac
   settings.region = region;
   const lenticular::AlignResult expected = lenticular::align_sequence(original, settings, {});
   EXPECT_EQ(data().active_seq, expected.views);
-  EXPECT_EQ(data().workflow, QStringList{"Aligned"});
+  EXPECT_EQ(testing_support::steps(data()), (QStringList{"Imported", "Aligned"}));
   EXPECT_TRUE(errors().empty());
   const std::string log = testing_support::read_file(data().logfile);
   EXPECT_NE(log.find(" - Align tool launched\n"), std::string::npos);
@@ -120,7 +121,7 @@ TEST_F(AlignTool, RegionDrawnOnTheMainViewAlignsEveryViewOntoItAndUndoTakesItBac
 
   app::run_tool(data(), "Undo");
   EXPECT_EQ(data().active_seq, original);
-  EXPECT_TRUE(data().workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
 }
 
 TEST_F(AlignTool, CancelOnThePanelOrDuringTheWorkAndFailuresLeaveTheSequence) {
@@ -131,7 +132,7 @@ TEST_F(AlignTool, CancelOnThePanelOrDuringTheWorkAndFailuresLeaveTheSequence) {
   act(data(), [](QWidget* frame) { button(frame, "Cancel")->click(); });
   app::run_tool(data(), "Align automatically");
   EXPECT_EQ(data().active_seq, original);
-  EXPECT_TRUE(data().workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
   EXPECT_TRUE(testing_support::shows_the_sequence_alone(data()));
 
   // "Whole view", then "Cancel" as soon as the work shows its progress.
@@ -150,7 +151,7 @@ TEST_F(AlignTool, CancelOnThePanelOrDuringTheWorkAndFailuresLeaveTheSequence) {
   press.stop();
   EXPECT_EQ(stage, "Estimating...");
   EXPECT_EQ(data().active_seq, original);
-  EXPECT_TRUE(data().workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
   EXPECT_TRUE(errors().empty());
   EXPECT_TRUE(testing_support::shows_the_sequence_alone(data()));
 
@@ -168,7 +169,7 @@ TEST_F(AlignTool, CancelOnThePanelOrDuringTheWorkAndFailuresLeaveTheSequence) {
   EXPECT_TRUE(flat_session.dialogs().shown[0].text.contains("view 1: too little texture in the view"))
       << flat_session.dialogs().shown[0].text.toStdString();
   EXPECT_EQ(flat_session.data().active_seq, with_flat);
-  EXPECT_TRUE(flat_session.data().workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(flat_session.data()), QStringList{"Imported"});
 }
 
 }  // namespace
