@@ -11,6 +11,7 @@
 
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
+#include "imaging/io/image_text.h"
 #include "imaging/ops/ops.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/calibration/pitch_pattern.h"
@@ -71,6 +72,7 @@ void read_picture(const std::uint8_t* data, std::size_t size, const char* name, 
   InputFile file(data, size, name);
   refused_or_read([&] { imaging::read_image_info(file.path()); });
   refused_or_read([&] { imaging::read_image(file.path()); });
+  refused_or_read([&] { imaging::read_image_text(file.path()); });
   if (animation) refused_or_read([&] { imaging::read_animation(file.path()); });
 }
 

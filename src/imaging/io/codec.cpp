@@ -93,6 +93,7 @@ std::unique_ptr<TempFile> staged_image(const std::filesystem::path& path, const 
   const Format format = write_format(path);
   check_writable_image(path, image);
   check_resolution(path, resolution);
+  check_text(path, options.text);
   check_file_dimensions(path, image.width(), image.height());
   if (format == Format::jpeg && image.mode() == Mode::RGBA) {
     if (!options.drop_alpha)
@@ -117,7 +118,7 @@ std::unique_ptr<TempFile> staged_image(const std::filesystem::path& path, const 
       write_jpeg(*out, image, resolution, options);
       break;
     case Format::gif:
-      write_gif(*out, std::span<const Image>(&image, 1), 0, std::nullopt, options.profile);
+      write_gif(*out, std::span<const Image>(&image, 1), 0, std::nullopt, options.profile, options.text);
       break;
   }
   out->close();

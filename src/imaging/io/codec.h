@@ -16,6 +16,10 @@
 //   RGB for RGB and RGBA): a CMYK file read as RGB, for instance, loses its CMYK profile.
 // - An image whose decoded pixels would take more than half of the computer's physical
 //   memory is refused from its header, before anything is allocated.
+// - Text records (WriteOptions::text) go where each format keeps text: PNG tEXt chunks
+//   (keyword, text), one "key: value" line each in the TIFF ImageDescription, one JPEG
+//   comment (COM) and one GIF comment extension per record. read_image_text
+//   (image_text.h) reads them back.
 // - Writes go to a temporary file in the destination folder that is renamed into place,
 //   so a failed write leaves no half file and the destination untouched.
 // - Every failure throws ImageIoError whose message names the file and the cause
@@ -28,6 +32,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "imaging/icc_profile.h"
@@ -61,12 +66,22 @@ struct Animation {
   std::optional<IccProfile> profile;
 };
 
+/// A text record kept in an image file beside its pixels. The key is 1 to 79 printable
+/// ASCII characters without ": " and without a space at either end; the value is printable
+/// ASCII (so the record reads the same in every format).
+struct ImageText {
+  std::string key;
+  std::string value;
+  bool operator==(const ImageText&) const = default;
+};
+
 struct WriteOptions {
   int jpeg_quality = 95;     // 1..100
   int png_compression = -1;  // zlib level 0..9; -1 = the fast default (run-length deflate)
   bool drop_alpha = false;   // an RGBA image goes to JPEG as RGB instead of being refused
   std::optional<IccProfile> profile{};  // embedded when it suits the image's mode
   bool big_tiff = false;                // TIFF: big TIFF even when the classic form would hold the image
+  std::vector<ImageText> text{};        // text records, checked before anything is written
 };
 
 /// True when the extension names a format this library reads and writes.

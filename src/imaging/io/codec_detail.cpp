@@ -108,4 +108,31 @@ void check_resolution(const std::filesystem::path& path, const std::optional<Res
   }
 }
 
+namespace {
+
+bool printable(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+}  // namespace
+
+void check_text(const std::filesystem::path& path, const std::vector<ImageText>& text) {
+  for (const ImageText& record : text) {
+    const std::string& key = record.key;
+    if (key.empty() || key.size() > 79 || !printable(key) || key.front() == ' ' || key.back() == ' ' ||
+        key.find(": ") != std::string::npos)
+      fail_write(path, "\"" + key + "\" cannot name a text record (1 to 79 printable characters, no \": \")");
+    if (!printable(record.value))
+      fail_write(path, "the text record \"" + key + "\" holds characters other than printable ASCII");
+  }
+}
+
+std::string text_line(const ImageText& record) { return record.key + ": " + record.value; }
+
+ImageText text_record(std::string_view line, const std::string& fallback_key) {
+  const auto colon = line.find(": ");
+  if (colon == std::string_view::npos || colon == 0) return {fallback_key, std::string(line)};
+  return {std::string(line.substr(0, colon)), std::string(line.substr(colon + 2))};
+}
+
 }  // namespace imaging::detail

@@ -11,6 +11,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "imaging/io/codec.h"
 #include "imaging/ops/quantize.h"
@@ -65,6 +67,13 @@ std::optional<IccProfile> profile_read(const std::uint8_t* bytes, std::size_t si
 /// is refused with a message.
 void check_resolution(const std::filesystem::path& path, const std::optional<Resolution>& resolution);
 
+/// Throws ImageIoError naming the file unless every record is one ImageText allows.
+void check_text(const std::filesystem::path& path, const std::vector<ImageText>& text);
+/// A record as the formats without keyed text keep it: "key: value".
+std::string text_line(const ImageText& record);
+/// The record of a "key: value" line; a line without ": " is kept whole under `fallback_key`.
+ImageText text_record(std::string_view line, const std::string& fallback_key);
+
 // Per-format entry points; `path` is what messages name.
 ImageInfo read_png_info(const std::filesystem::path& path);
 /// How PNG image data is decoded: plain 8-bit files from one inflated buffer (the fast
@@ -101,13 +110,14 @@ std::unique_ptr<RowEncoder> tiff_encoder(TempFile& out, int width, int height, M
 ImageInfo read_gif_info(const std::filesystem::path& path);
 Animation read_gif(const std::filesystem::path& path, bool first_frame_only);
 void write_gif(TempFile& out, std::span<const Image> frames, int frame_ms, std::optional<int> loop,
-               const std::optional<IccProfile>& profile);
+               const std::optional<IccProfile>& profile, const std::vector<ImageText>& text = {});
 /// Frame i of an animation as palette indices: a frame kept by the caller, or one made into
 /// `scratch`.
 using PaletteFrames = std::function<const PaletteImage&(std::size_t i, PaletteImage& scratch)>;
 /// Writes `count` palette frames of width × height that show pictures of `mode` (for the
 /// colour profile), each stored with its own palette and indices.
 void write_gif_palettes(TempFile& out, int width, int height, Mode mode, std::size_t count, const PaletteFrames& frame,
-                        int frame_ms, std::optional<int> loop, const std::optional<IccProfile>& profile);
+                        int frame_ms, std::optional<int> loop, const std::optional<IccProfile>& profile,
+                        const std::vector<ImageText>& text = {});
 
 }  // namespace imaging::detail

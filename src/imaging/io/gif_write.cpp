@@ -93,6 +93,9 @@ class GifWriter {
     check(EGifPutExtensionTrailer(m_gif));
   }
 
+  // A comment extension holding one text record as a "key: value" line.
+  void comment(const ImageText& record) { check(EGifPutComment(m_gif, text_line(record).c_str())); }
+
   void frame(const PaletteImage& indexed, int delay_hundredths, bool animated) {
     if (animated || indexed.transparent_index >= 0) {
       // Each frame is a whole picture: clearing it afterwards keeps it from showing through
@@ -138,7 +141,7 @@ class GifWriter {
 }  // namespace
 
 void write_gif(TempFile& out, std::span<const Image> frames, int frame_ms, std::optional<int> loop,
-               const std::optional<IccProfile>& profile) {
+               const std::optional<IccProfile>& profile, const std::vector<ImageText>& text) {
   const Image& first = frames.front();
   // One frame reduced at a time, so a long animation never holds all its palettes.
   write_gif_palettes(out, first.width(), first.height(), first.mode(), frames.size(),
@@ -146,11 +149,12 @@ void write_gif(TempFile& out, std::span<const Image> frames, int frame_ms, std::
                        scratch = palette_frame(frames[i]);
                        return scratch;
                      },
-                     frame_ms, loop, profile);
+                     frame_ms, loop, profile, text);
 }
 
 void write_gif_palettes(TempFile& out, int width, int height, Mode mode, std::size_t count, const PaletteFrames& frame,
-                        int frame_ms, std::optional<int> loop, const std::optional<IccProfile>& profile) {
+                        int frame_ms, std::optional<int> loop, const std::optional<IccProfile>& profile,
+                        const std::vector<ImageText>& text) {
   check_file_dimensions(out.destination(), width, height);
   const bool animated = loop.has_value();
   // Hundredths of a second, truncated; the field holds at most 65535.
@@ -159,6 +163,7 @@ void write_gif_palettes(TempFile& out, int width, int height, Mode mode, std::si
   writer.screen(width, height);
   if (loop) writer.loop(*loop);
   if (profile && profile_fits(*profile, mode)) writer.profile(*profile);
+  for (const ImageText& record : text) writer.comment(record);
   PaletteImage scratch;
   for (std::size_t i = 0; i < count; ++i) writer.frame(frame(i, scratch), delay, animated);
   writer.close();

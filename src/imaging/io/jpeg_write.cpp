@@ -2,9 +2,12 @@
 // JPEG writing with libjpeg-turbo: L as greyscale, RGB as YCbCr with optimised Huffman
 // tables. From quality 90 up the colour is not subsampled, so the fine columns of an
 // interlaced print keep their colours; below that the usual 2 × 2 subsampling applies.
-// The density goes into the JFIF header in whole dots per inch.
+// The density goes into the JFIF header in whole dots per inch; text records go into
+// comment (COM) segments.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "imaging/io/codec_detail.h"
 #include "imaging/io/jpeg_detail.h"
@@ -33,6 +36,8 @@ struct JpegWriteJob {
   unsigned y_dpi;
   const JOCTET* icc;  // profile to embed, or null
   unsigned icc_length;
+  const std::string* comments;  // one COM segment each
+  std::size_t comment_count;
 };
 
 bool jpeg_write_c(JpegWriteState* s, std::FILE* file, const JpegWriteJob* job) {
@@ -58,6 +63,9 @@ bool jpeg_write_c(JpegWriteState* s, std::FILE* file, const JpegWriteJob* job) {
   }
   jpeg_start_compress(&s->info, TRUE);
   if (job->icc) jpeg_write_icc_profile(&s->info, job->icc, job->icc_length);
+  for (std::size_t i = 0; i < job->comment_count; ++i)
+    jpeg_write_marker(&s->info, JPEG_COM, reinterpret_cast<const JOCTET*>(job->comments[i].data()),
+                      static_cast<unsigned>(job->comments[i].size()));
   while (s->info.next_scanline < s->info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(job->pixels + job->stride * s->info.next_scanline);
     jpeg_write_scanlines(&s->info, &row, 1);
@@ -90,7 +98,17 @@ void write_jpeg(TempFile& out, const Image& image, const std::optional<Resolutio
                    0,
                    0,
                    nullptr,
+                   0,
+                   nullptr,
                    0};
+  // Each text record is one comment, a "key: value" line; a segment holds 65533 bytes.
+  std::vector<std::string> comments;
+  for (const ImageText& record : options.text) {
+    comments.push_back(text_line(record));
+    if (comments.back().size() > 65533) fail_write(out.destination(), "a text record is too long for a JPEG comment");
+  }
+  job.comments = comments.data();
+  job.comment_count = comments.size();
   if (const IccProfile* profile = profile_to_write(options, image.mode())) {
     job.icc = profile->bytes.data();
     job.icc_length = static_cast<unsigned>(profile->bytes.size());

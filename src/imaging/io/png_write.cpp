@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PNG writing. The container (signature, IHDR, iCCP, pHYs, IDAT, IEND) is written here rather
+// PNG writing. The container (signature, IHDR, iCCP, pHYs, tEXt, IDAT, IEND) is written here rather
 // than through libpng because libpng compresses on one thread and cannot take IDAT data
 // compressed elsewhere. Rows are filtered and cut into strips that are deflated in
 // parallel as independent pieces of one zlib stream: every strip but the last ends with a
@@ -347,6 +347,15 @@ void write_iccp(TempFile& out, const IccProfile& profile) {
   write_chunk(out, "iCCP", {{head, sizeof head}, {packed.data(), size}});
 }
 
+// tEXt: the keyword, its terminating zero and the text.
+void write_text(TempFile& out, const ImageText& record) {
+  static constexpr std::uint8_t zero = 0;
+  write_chunk(out, "tEXt",
+              {{reinterpret_cast<const std::uint8_t*>(record.key.data()), record.key.size()},
+               {&zero, 1},
+               {reinterpret_cast<const std::uint8_t*>(record.value.data()), record.value.size()}});
+}
+
 /// The PNG encoder. Strips are cut from the image's rows as they arrive and deflated as
 /// soon as they are complete, a batch at a time in parallel; only the rows a later strip
 /// still reads (its own, and those its first rows are filtered against and primed with)
@@ -386,6 +395,7 @@ class PngEncoder final : public RowEncoder {
       phys[8] = 1;  // unit: metre
       write_chunk(out, "pHYs", {{phys, 9}});
     }
+    for (const ImageText& record : options.text) write_text(out, record);
 
     // zlib header: 32 KB window, deflate; the level hint is informational (as zlib sets it).
     const int hint = m_encoding.igzip || m_encoding.level <= 1 ? 0

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TIFF writing with libtiff: uncompressed strips (the most widely readable form, and the
 // fastest to write), big TIFF past 4 GB, the resolution in dots per inch, the colour
-// profile when there is one.
+// profile when there is one, text records as "key: value" lines of the ImageDescription.
 //
 // libtiff keeps XResolution and YResolution as floats and writes the float's exact value
 // (228.6 becomes 7490765/32768). So that a density stays the decimal the user entered,
@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "imaging/io/codec_detail.h"
@@ -140,6 +141,11 @@ class TiffEncoder final : public RowEncoder {
     if (const IccProfile* profile = profile_to_write(options, mode))
       TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(profile->bytes.size()),
                    profile->bytes.data());
+    if (!options.text.empty()) {
+      std::string description;
+      for (const ImageText& record : options.text) description += (description.empty() ? "" : "\n") + text_line(record);
+      TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, description.c_str());
+    }
   }
 
   void rows(const std::uint8_t* data, int count) override {
