@@ -206,6 +206,21 @@ TEST(Ops, MirrorTwiceIsIdentity) {
   EXPECT_EQ(mirror_left_right(m), im);
 }
 
+TEST(Ops, QuarterTurnsGoTheirWayAndFourGiveTheInputBack) {
+  const Image im = ramp(5, 2, Mode::RGBA);
+  const Image cw = turn_quarter(im, Turn::Clockwise);
+  const Image ccw = turn_quarter(im, Turn::CounterClockwise);
+  ASSERT_EQ(cw.width(), 2);
+  ASSERT_EQ(cw.height(), 5);
+  // Clockwise the bottom-left corner goes to the top left; counter-clockwise the top right.
+  EXPECT_EQ(cw.at(0, 0, 3), im.at(0, 1, 3));
+  EXPECT_EQ(ccw.at(0, 0, 3), im.at(4, 0, 3));
+  EXPECT_EQ(turn_quarter(cw, Turn::CounterClockwise), im);
+  Image four = im.copy();
+  for (int i = 0; i < 4; ++i) four = turn_quarter(four, Turn::Clockwise);
+  EXPECT_EQ(four, im);
+}
+
 TEST(Ops, BlendTruncatesAndSnapsWholeValues) {
   Image a(1, 1, Mode::L), b(1, 1, Mode::L);
   a.at(0, 0) = 10;

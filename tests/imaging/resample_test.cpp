@@ -173,6 +173,41 @@ TEST(Resample, PaddedEqualsCroppedResizeOfPaddedCopy) {
               imaging::resize(half, 15, 2, Filter::Lanczos));
 }
 
+TEST(Resample, PaddedRowsAreThePaddedResizeOfTheTurnedImage) {
+  // Made row by row down the columns, the result turned back is what resize_width_padded
+  // makes of the turned image, for every filter, mode and kind of resampling (shrinking,
+  // widening, unchanged, padding reached or not).
+  struct Shape {
+    int height, padded, out, keep;
+  };
+  const Shape shapes[] = {{50, 100, 75, 38}, {48, 96, 144, 72}, {9, 18, 18, 12}, {1, 2, 3, 2}, {20, 40, 30, 30}};
+  unsigned seed = 7;
+  for (const Shape& shape : shapes)
+    for (const Mode mode : all_modes)
+      for (const Filter filter : all_filters) {
+        SCOPED_TRACE(std::to_string(shape.height) + " rows, " + imaging::mode_name(mode) + " filter " +
+                     std::to_string(static_cast<int>(filter)));
+        const Image source = noise(5, shape.height, mode, seed++);
+        const imaging::PaddedRowResampler rows(5, mode, shape.height, shape.padded, shape.out, shape.keep, filter,
+                                               255);
+        std::vector<Image> prepared;
+        for (int y = 0; y < shape.height; ++y) {
+          prepared.push_back(imaging::crop(source, {0, y, 5, y + 1}));
+          rows.prepare(prepared.back().data());
+        }
+        Image made = Image::uninitialized(5, shape.keep, mode);
+        for (int o = 0; o < shape.keep; ++o) {
+          const auto [first, last] = rows.reads(o);
+          std::vector<const std::uint8_t*> read;
+          for (int s = first; s < std::min(last, shape.height); ++s) read.push_back(prepared[s].data());
+          rows.resample(o, read.data(), made.row(o));
+        }
+        const Image turned = imaging::turn_quarter(source, imaging::Turn::CounterClockwise);
+        const Image expected = imaging::resize_width_padded(turned, shape.padded, shape.out, shape.keep, filter, 255);
+        EXPECT_TRUE(imaging::turn_quarter(made, imaging::Turn::CounterClockwise) == expected);
+      }
+}
+
 // A constant opaque image stays exactly constant under every filter and size change.
 TEST(Resample, BoxNearestEqualsCropThenResize) {
   // Boxes inside, across every edge, and wholly outside the image; enlarging and reducing.

@@ -75,4 +75,20 @@ Image mirror_left_right(const Image& image) {
   return out;
 }
 
+Image turn_quarter(const Image& image, Turn turn) {
+  Image out = Image::uninitialized(image.height(), image.width(), image.mode());
+  const int nb = image.bands();
+  const int w = image.width();
+  const int h = image.height();
+  // Clockwise, output (x, y) is input (y, h - 1 - x); counter-clockwise (w - 1 - y, x).
+  for (int y = 0; y < out.height(); ++y) {
+    std::uint8_t* o = out.row(y);
+    for (int x = 0; x < out.width(); ++x) {
+      const std::uint8_t* in = turn == Turn::Clockwise ? image.pixel(y, h - 1 - x) : image.pixel(w - 1 - y, x);
+      std::memcpy(o + static_cast<std::size_t>(x) * nb, in, nb);
+    }
+  }
+  return out;
+}
+
 }  // namespace imaging

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Basic pixel operations: crop, paste, mirror, blend, mode conversion, grey conversion.
+// Basic pixel operations: crop, paste, mirror, quarter turns, blend, mode conversion, grey conversion.
 //
 // Shared rules: boxes are (left, top, right, bottom) with right and bottom excluded; what
 // falls outside a source reads as zero in every band; what falls outside a destination is
@@ -25,6 +25,11 @@ void fill_box(Image& destination, const Box& box, Colour colour);
 
 /// The image mirrored left to right.
 Image mirror_left_right(const Image& image);
+
+enum class Turn { Clockwise, CounterClockwise };
+
+/// The image turned a quarter turn: width and height exchange.
+Image turn_quarter(const Image& image, Turn turn);
 
 /// in1 + alpha × (in2 − in1) per sample, truncated to 8 bits (values within 1e-9 of a
 /// whole number are snapped first); alpha outside 0..1 extrapolates and clips to 0..255.

@@ -20,7 +20,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "imaging/image.h"
 
@@ -53,5 +55,35 @@ Image resize_box_nearest(const Image& image, const Box& box, int width, int heig
 /// padded_width < image.width(), out_width < 1 or keep is outside 0..out_width.
 Image resize_width_padded(const Image& image, int padded_width, int out_width, int keep, Filter filter,
                           std::uint8_t pad);
+
+/// The vertical counterpart of resize_width_padded, for an image made band by band: output
+/// row o (0 ≤ o < keep) is row o of resize(P, width, out_height, filter), P being `height`
+/// source rows followed by rows whose every band is `pad`, `padded_height` rows in all.
+/// Turned a quarter, each output column is the row resize_width_padded makes of that
+/// column. The caller holds the source rows and asks for output rows one at a time, so
+/// neither the source nor the result is ever whole; rows may be asked for from several
+/// threads at once. Throws ImageError for the sizes resize_width_padded refuses.
+class PaddedRowResampler {
+ public:
+  PaddedRowResampler(int width, Mode mode, int height, int padded_height, int out_height, int keep,
+                     Filter filter, std::uint8_t pad);
+  ~PaddedRowResampler();
+  PaddedRowResampler(const PaddedRowResampler&) = delete;
+  PaddedRowResampler& operator=(const PaddedRowResampler&) = delete;
+
+  /// The source rows output row o reads, [first, last); those at or past `height` are the
+  /// padding, which the caller need not hold.
+  std::pair<int, int> reads(int o) const;
+  /// Brings a source row (width pixels) into the form resample() reads, in place: RGBA is
+  /// premultiplied when the filter convolves. Each row is prepared once.
+  void prepare(std::uint8_t* row) const;
+  /// Writes output row o (width pixels) from the prepared source rows: rows[s - first] is
+  /// row s of reads(o) for every s below `height`.
+  void resample(int o, const std::uint8_t* const* rows, std::uint8_t* out) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
 
 }  // namespace imaging
