@@ -95,7 +95,7 @@ void bands(benchmark::State& state, const Job& job, const char* ext) {
   lenticular::PrintFigures figures;
   for (auto _ : state) {
     const lenticular::PrintPlan plan =
-        lenticular::plan_print(job.settings, job.views, job.height, lenticular::PrintPath::Banded);
+        lenticular::plan_print(job.settings, job.views, job.width, job.height, lenticular::PrintPath::Banded);
     const auto sink = imaging::open_row_sink(out, plan.figures.width, plan.figures.height, Mode::RGB,
                                              plan.figures.resolution);
     figures = lenticular::interlace_in_bands(views, job.settings, *sink);

@@ -4,11 +4,13 @@
 // the room on the disk); then the views are decoded in parallel and each is reduced to one
 // column per lens as soon as it is read, so only the views being decoded are ever held at
 // full size. A TIFF or PNG print is made band by band straight into its file, so only the
-// reduced views and a band are held. The print is written with its two densities and the
-// views' colour profile; a failure or Ctrl-C leaves no output file (korvane_batch.cpp).
-// Standard output gets one line of figures (--dry-run: the job's summary instead),
-// standard error one line per failure and nothing else.
+// reduced views and a band are held. The print is written with its two densities, its lens
+// grid and the views' colour profile; a failure or Ctrl-C leaves no output file
+// (korvane_batch.cpp). Standard output gets one line of figures (--dry-run: the job's
+// summary instead), standard error one line per failure and nothing else.
+#include <cctype>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -41,14 +43,34 @@ namespace {
 namespace fs = std::filesystem;
 using lenticular::InterlacePrintSettings;
 
-const std::vector<std::string> known_options{"hppi", "lpi",    "pictw", "picth",    "marginh", "direction",
-                                             "tpos", "filter", "o",     "settings", "stream",  "dry-run"};
+const std::vector<std::string> known_options{
+    "hppi",  "lpi",   "pictw",  "picth", "marginh", "direction", "tpos",     "filter", "orientation",
+    "bleed", "marks", "copies", "gutter", "sheet",  "o",         "settings", "stream", "dry-run"};
 
 /// A length or density: from the option, else from `base` (a settings file); required.
 double required(const cli::Args& args, const std::string& name, double base) {
   const double value = args.number(name).value_or(base);
   if (value == 0 && !args.has(name)) throw cli::UsageError("Option --" + name + " is required");
   return value;
+}
+
+/// "--name AxB": two numbers (whole numbers when `whole`); empty when the option is absent.
+/// Their range is the layout's to check.
+std::optional<std::pair<double, double>> pair_option(const cli::Args& args, const std::string& name,
+                                                     const std::string& form, bool whole) {
+  if (!args.has(name)) return std::nullopt;
+  const std::string text = args.text(name);
+  const auto x = text.find_first_of("xX");
+  const auto read = [&](std::string_view part) -> std::optional<double> {
+    if (!whole) return lenticular::parse_decimal(part);
+    const auto n = lenticular::parse_whole(part);
+    if (!n || *n < 0 || *n > 1'000'000'000) return std::nullopt;
+    return static_cast<double>(*n);
+  };
+  const auto a = x == std::string::npos ? std::nullopt : read(std::string_view(text).substr(0, x));
+  const auto b = x == std::string::npos ? std::nullopt : read(std::string_view(text).substr(x + 1));
+  if (!a || !b) throw cli::UsageError("Option --" + name + " must be " + form + ", not \"" + text + "\"");
+  return std::pair{*a, *b};
 }
 
 /// The settings given on the command line, over `base` (the defaults, or the values of a
@@ -73,6 +95,24 @@ InterlacePrintSettings settings_from_args(const cli::Args& args, InterlacePrintS
     s.tpos = lenticular::target_position_from_text(tpos);
   }
   if (args.has("filter")) s.filter = cli::filter_option(args);
+  if (args.has("orientation")) {
+    const auto orientation = lenticular::orientation_from_text(args.text("orientation"));
+    if (!orientation)
+      throw cli::UsageError("Option --orientation must be vertical or horizontal, not \"" + args.text("orientation") +
+                            "\"");
+    s.layout.orientation = *orientation;
+  }
+  s.layout.bleed = args.number("bleed").value_or(s.layout.bleed);
+  s.layout.gutter = args.number("gutter").value_or(s.layout.gutter);
+  if (args.has("marks")) s.layout.marks = true;
+  if (const auto copies = pair_option(args, "copies", "CxR, such as 4x3", true)) {
+    s.layout.copies_across = static_cast<int>(copies->first);
+    s.layout.copies_down = static_cast<int>(copies->second);
+  }
+  if (const auto sheet = pair_option(args, "sheet", "WxH in mm, such as 330x480", false)) {
+    s.layout.sheet_width = sheet->first;
+    s.layout.sheet_height = sheet->second;
+  }
   return s;
 }
 
@@ -145,7 +185,18 @@ std::string figures_line(const lenticular::PrintFigures& print) {
          std::to_string(print.nsteps) + ", canvas " + std::to_string(print.canvas_width) + " x " +
          std::to_string(print.canvas_height) + ", print " + std::to_string(print.width) + " x " +
          std::to_string(print.height) + " pixels (" + rounded(width_mm, 2) + " x " + rounded(height_mm, 2) +
-         " mm), lpi " + rounded(print.lpi, 4) + ", vppi " + rounded(print.vppi, 4);
+         " mm) at " + rounded(print.resolution.x_dpi, 4) + " x " + rounded(print.resolution.y_dpi, 4) +
+         " pixels/inch, lpi " + rounded(print.lpi, 4) + ", " + lenticular::trim_boxes_text(print);
+}
+
+/// The local date, as the slug names it: "2025-03-14".
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
 }
 
 /// The picture of a settings file fitted to the views as the window fits it before
@@ -167,8 +218,13 @@ void fit_to_views(InterlacePrintSettings& settings, const std::string& fitting, 
 /// What the job will take, for --dry-run: the print, its file, the memory and the path.
 void print_dry_run(const lenticular::PrintFigures& figures, lenticular::PrintPath path, const fs::path& out,
                    std::uint64_t file_bytes, std::optional<std::uint64_t> free, std::uint64_t memory,
-                   int band_rows) {
+                   int band_rows, const std::string& sheet) {
   std::cout << "Print: " << lenticular::print_size_text(figures) << "\n";
+  std::string trim = lenticular::trim_boxes_text(figures);
+  trim[0] = 'T';
+  std::cout << trim << "\n";
+  std::cout << "Lens grid: " << lenticular::lens_grid_text(figures.grid) << "\n";
+  if (!sheet.empty()) std::cout << "Sheet: " << sheet << "\n";
   std::cout << "File: " << out.string() << ", about " << imaging::byte_size_text(file_bytes);
   if (free) std::cout << " (" << imaging::byte_size_text(*free) << " free)";
   std::cout << "\n";
@@ -217,8 +273,17 @@ int run_interlace(const cli::Args& args) {
     fit_to_views(settings, fitting, views.front(), first);
   const int nim = static_cast<int>(views.size());
   const lenticular::PrintPlan plan =
-      lenticular::plan_print(settings, nim, first.height, lenticular::PrintPath::Banded);
+      lenticular::plan_print(settings, nim, first.width, first.height, lenticular::PrintPath::Banded);
   const lenticular::PrintFigures& figures = plan.figures;
+  // A sheet named for the printer's paper must hold the print.
+  std::string sheet;
+  if (const auto fit = lenticular::sheet_fit(settings, nim, first.width, first.height)) {
+    sheet = lenticular::sheet_fit_text(*fit, settings.layout);
+    if (!fit->fits) {
+      sheet[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sheet[0])));
+      throw std::runtime_error(sheet);
+    }
+  }
   // A TIFF or PNG print is always made band by band into its file: the bytes are the same
   // as from the whole print in memory, at the same speed, without the canvas and the print
   // held whole. JPEG and GIF files are written whole: such a print stays in memory, within
@@ -226,7 +291,7 @@ int run_interlace(const cli::Args& args) {
   const lenticular::PrintPath path =
       imaging::is_streamable(out) ? lenticular::PrintPath::Banded : lenticular::PrintPath::InMemory;
   imaging::check_file_dimensions(out, figures.width, figures.height);
-  if (path == lenticular::PrintPath::InMemory) lenticular::plan_print(settings, nim, first.height);
+  if (path == lenticular::PrintPath::InMemory) lenticular::plan_print(settings, nim, first.width, first.height);
   const std::uint64_t file_bytes =
       imaging::file_size_estimate(out, figures.width, figures.height, first.mode);
   const auto free = imaging::free_disk_bytes(out);
@@ -235,25 +300,33 @@ int run_interlace(const cli::Args& args) {
       throw std::runtime_error(problem);
   }
 
-  // Views are reduced to one column per lens as they are read; band by band, full-size
-  // views are kept instead when they are the smaller.
-  const int lens_columns = lenticular::lens_columns(settings);
-  const bool keep_full = path == lenticular::PrintPath::Banded && first.width < lens_columns;
-  const std::uint64_t views_bytes = image_bytes(
-      static_cast<long long>(keep_full ? first.width : lens_columns) * nim, first.height, first.mode);
+  // Views are reduced to one column per lens as they are read; band by band under
+  // vertical lenses, full-size views are kept instead when they are the smaller.
+  const bool keep_full = path == lenticular::PrintPath::Banded &&
+                         settings.layout.orientation == lenticular::LensOrientation::Vertical &&
+                         first.width < figures.lens_view_width;
+  const std::uint64_t views_bytes =
+      keep_full ? image_bytes(static_cast<long long>(first.width) * nim, first.height, first.mode)
+                : image_bytes(static_cast<long long>(figures.lens_view_width) * nim, figures.lens_view_height,
+                              first.mode);
   const std::uint64_t decoding = image_bytes(first.width, first.height, first.mode) *
                                  static_cast<std::uint64_t>(imaging::thread_count());
   const std::uint64_t working =
       path == lenticular::PrintPath::Banded
           ? lenticular::banded_bytes(figures, nim, keep_full ? first.width : 0, first.mode)
-          : lenticular::in_memory_bytes(figures, nim, first.height, first.mode);
+          : lenticular::in_memory_bytes(figures, nim, first.mode);
   if (args.has("dry-run")) {
     print_dry_run(figures, path, out, file_bytes, free, views_bytes + decoding + working,
-                  lenticular::default_band_rows(figures, first.mode));
+                  lenticular::default_band_rows(figures, first.mode), sheet);
     return 0;
   }
 
-  const imaging::WriteOptions options{.profile = headers.profile.profile};
+  // The print records its lens grid; with marks, its slug names the file and the day.
+  const imaging::WriteOptions options{
+      .profile = headers.profile.profile,
+      .text = {{lenticular::lens_grid_key, lenticular::lens_grid_text(figures.grid)}}};
+  const lenticular::SlugLabels labels{out.filename().string(), today()};
+  const std::string sheet_note = sheet.empty() ? "" : ", " + sheet;
   const auto read_view = [&](int i) {
     imaging::Image view = imaging::read_image(views[static_cast<std::size_t>(i)]).image;
     if (view.mode() != first.mode) view = imaging::convert(view, first.mode);
@@ -265,10 +338,11 @@ int run_interlace(const cli::Args& args) {
   cli::TerminalProgress progress(args);
   if (path == lenticular::PrintPath::InMemory) {
     imaging::Sequence lens = lenticular::lens_views(nim, read_view, settings, progress);
-    const lenticular::InterlacedPrint print = lenticular::interlace_lens_views(std::move(lens), settings, progress);
+    const lenticular::InterlacedPrint print =
+        lenticular::interlace_lens_views(std::move(lens), settings, progress, labels);
     progress.end_line();
     cli::write_output_image(out, print.image, print.resolution, options);
-    std::cout << figures_line(print) << "\n";
+    std::cout << figures_line(print) << sheet_note << "\n";
     return 0;
   }
   imaging::Sequence held;
@@ -283,9 +357,9 @@ int run_interlace(const cli::Args& args) {
   cli::make_output_folder(out);
   const auto sink =
       imaging::open_row_sink(out, figures.width, figures.height, first.mode, figures.resolution, options);
-  const lenticular::PrintFigures made = lenticular::interlace_in_bands(held, settings, *sink, progress);
+  const lenticular::PrintFigures made = lenticular::interlace_in_bands(held, settings, *sink, progress, 0, {}, labels);
   progress.end_line();
-  std::cout << figures_line(made) << "\n";
+  std::cout << figures_line(made) << sheet_note << "\n";
   return 0;
 }
 
@@ -299,14 +373,23 @@ std::string help() {
              "  --direction  Sequence direction: LR (left to right: the views are reversed), RL [LR]\n"
              "  --tpos  Alignment pattern position: ext (external), int (internal), ec (edge-centered) "
              "[ext]\n"
+             "  --orientation  Lens orientation: vertical (3D), horizontal (flips, animations: the lenses run "
+             "left to right) [vertical]\n"
+             "  --bleed  Bleed (mm): the views cover the picture and this much more on every side; the picture "
+             "is the trim box [0]\n"
+             "  --marks  put the print in a white border of 10 mm with crop marks on the trim boxes and a slug "
+             "line naming the file, pitch, densities, views, direction, orientation and date\n"
+             "  --copies  Copies across x down on one sheet, on one lens grid, such as 4x3 [1x1]\n"
+             "  --gutter  Gutter between copies (mm), rounded up to whole lenses across them [0]\n"
+             "  --sheet  Sheet WxH (mm), such as 330x480: check that the print fits the printer's paper and "
+             "say how many copies would fit\n"
              "  --settings FILE  a settings file saved by the Interlace form (lengths in mm or inches); the "
              "picture is then fitted to the views, and options given with it win\n") +
          cli::filter_option_help + cli::output_option_help +
          "  --stream  make the print band by band straight into its .tif or .png file (the way such a "
          "print is always made; kept for scripts that give it)\n"
-         "  --dry-run  state the print's size, its densities, the file size, the memory the job takes and "
-         "the way "
-         "it is made, without making it\n"
+         "  --dry-run  state the print's size, its densities, its trim boxes and lens grid, the file size, "
+         "the memory the job takes and the way it is made, without making it\n"
          "  VIEW...  the views in stored order, of one size and mode; or FIRST_VIEW, the first view of a "
          "numbered sequence\n";
 }
@@ -315,8 +398,9 @@ std::string help() {
 
 KORVANE_BATCH_COMMAND({"interlace",
                        "interlace --hppi H --lpi L --pictw MM --picth MM [--marginh 5] [--direction LR|RL] "
-                       "[--tpos ext|int|ec] [--filter 0..5] [--settings FILE] [--stream] [--dry-run] "
-                       "-o OUT (VIEW... | FIRST_VIEW)",
+                       "[--tpos ext|int|ec] [--filter 0..5] [--orientation vertical|horizontal] [--bleed MM] "
+                       "[--marks] [--copies CxR] [--gutter MM] [--sheet WxH] [--settings FILE] [--stream] "
+                       "[--dry-run] -o OUT (VIEW... | FIRST_VIEW)",
                        run_interlace,
                        help,
-                       {"stream", "dry-run"}});
+                       {"stream", "dry-run", "marks"}});

@@ -4,12 +4,14 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/background_canvas.h"
@@ -99,57 +101,42 @@ void Job::make_ui(app::Data& data) {
   title->setContentsMargins(0, 5, 0, 5);
   outer->addWidget(title);
 
-  const QFontMetrics metrics(m_frame->font());
-  const int char_width = metrics.horizontalAdvance('0');
-  auto* grid = new QGridLayout;
-  grid->setContentsMargins(5, 5, 5, 5);
-  grid->setVerticalSpacing(5);
-  grid->setColumnStretch(1, 1);
-  int row = 0;
-  for (const lenticular::Field& field : table.fields) {
-    auto* label = new QLabel(qt(field.label));
-    label->setFixedWidth(char_width * table.params.label_width);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(label, row, 0);
-
-    auto* entry = new QLineEdit;
-    entry->setObjectName(qt(field.key));
-    entry->setMinimumWidth(char_width * table.params.entry_width);
-    QFrame* highlight = highlight_frame(entry);
-    highlight->setObjectName(qt("highlight_" + field.key));
-    grid->addWidget(highlight, row, 1);
-    m_entries[field.key] = entry;
-    QObject::connect(entry, &QLineEdit::textChanged, entry,
-                     [this, key = field.key](const QString& text) { entry_edited(key, text); });
-
-    if (const auto comment = table.params.comments.find(field.key); comment != table.params.comments.end())
-      grid->addWidget(new QLabel(qt(comment->second)), row, 2);
-    ++row;
-  }
-  outer->addLayout(grid);
-
-  for (auto group = table.groups.rbegin(); group != table.groups.rend(); ++group) {
-    auto* caption = new QLabel(qt(group->name));
-    caption->setContentsMargins(5, 5, 5, 0);
-    outer->addWidget(caption);
-    RadioWidgets& widgets = m_groups[group->name];
-    widgets.group = new QButtonGroup(m_frame);
-    widgets.group->setObjectName(qt(group->name));
-    for (const lenticular::Choice& choice : group->choices) {
-      auto* radio = new QRadioButton(qt(choice.label));
-      auto* line = new QHBoxLayout;
-      line->setContentsMargins(20, 0, 5, 0);
-      line->addWidget(radio);
-      line->addStretch();
-      outer->addLayout(line);
-      widgets.group->addButton(radio);
-      widgets.buttons.emplace_back(radio);
-      QObject::connect(radio, &QRadioButton::toggled, radio,
-                       [this, name = group->name, value = lenticular::value_text(choice.value)](bool on) {
-                         if (on) m_model.select(name, value);
-                       });
+  // Fields and groups of a section go into a titled box beside the rest of the form, so a
+  // long form stays within the height of the window.
+  const auto in_section = [&table](const std::string& name, bool field) {
+    for (const lenticular::FormSection& section : table.sections) {
+      const std::vector<std::string>& names = field ? section.fields : section.groups;
+      if (std::find(names.begin(), names.end(), name) != names.end()) return true;
     }
+    return false;
+  };
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  auto* main_column = new QVBoxLayout;
+  body->addLayout(main_column);
+  auto* grid = new_field_grid();
+  int row = 0;
+  for (const lenticular::Field& field : table.fields)
+    if (!in_section(field.key, true)) add_field(grid, row++, field);
+  main_column->addLayout(grid);
+  for (auto group = table.groups.rbegin(); group != table.groups.rend(); ++group)
+    if (!in_section(group->name, false)) add_group(main_column, *group);
+  main_column->addStretch();
+  for (const lenticular::FormSection& section : table.sections) {
+    auto* box = new QGroupBox(qt(section.title));
+    box->setObjectName(qt("section_" + section.title));
+    auto* column = new QVBoxLayout(box);
+    auto* section_grid = new_field_grid();
+    int section_row = 0;
+    for (const std::string& key : section.fields)
+      if (const lenticular::Field* field = table.field(key)) add_field(section_grid, section_row++, *field);
+    column->addLayout(section_grid);
+    for (const std::string& name : section.groups)
+      if (const lenticular::RadioGroup* group = table.group(name)) add_group(column, *group);
+    column->addStretch();
+    body->addWidget(box, 0, Qt::AlignTop);
   }
+  outer->addLayout(body);
 
   // The left group is the same on both kinds of form but for its labels.
   auto* controls = new QHBoxLayout;
@@ -197,6 +184,59 @@ void Job::make_ui(app::Data& data) {
 
   m_model.fill_defaults();
   sync_widgets();
+}
+
+QGridLayout* Job::new_field_grid() const {
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(5, 5, 5, 5);
+  grid->setVerticalSpacing(5);
+  grid->setColumnStretch(1, 1);
+  return grid;
+}
+
+void Job::add_field(QGridLayout* grid, int row, const lenticular::Field& field) {
+  const lenticular::FormParams& params = m_model.table().params;
+  const int char_width = QFontMetrics(m_frame->font()).horizontalAdvance('0');
+  auto* label = new QLabel(qt(field.label));
+  label->setFixedWidth(char_width * params.label_width);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  grid->addWidget(label, row, 0);
+
+  auto* entry = new QLineEdit;
+  entry->setObjectName(qt(field.key));
+  entry->setMinimumWidth(char_width * params.entry_width);
+  QFrame* highlight = highlight_frame(entry);
+  highlight->setObjectName(qt("highlight_" + field.key));
+  grid->addWidget(highlight, row, 1);
+  m_entries[field.key] = entry;
+  QObject::connect(entry, &QLineEdit::textChanged, entry,
+                   [this, key = field.key](const QString& text) { entry_edited(key, text); });
+
+  if (const auto comment = params.comments.find(field.key); comment != params.comments.end())
+    grid->addWidget(new QLabel(qt(comment->second)), row, 2);
+}
+
+void Job::add_group(QVBoxLayout* layout, const lenticular::RadioGroup& group) {
+  auto* caption = new QLabel(qt(group.name));
+  caption->setContentsMargins(5, 5, 5, 0);
+  layout->addWidget(caption);
+  RadioWidgets& widgets = m_groups[group.name];
+  widgets.group = new QButtonGroup(m_frame);
+  widgets.group->setObjectName(qt(group.name));
+  for (const lenticular::Choice& choice : group.choices) {
+    auto* radio = new QRadioButton(qt(choice.label));
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(20, 0, 5, 0);
+    line->addWidget(radio);
+    line->addStretch();
+    layout->addLayout(line);
+    widgets.group->addButton(radio);
+    widgets.buttons.emplace_back(radio);
+    QObject::connect(radio, &QRadioButton::toggled, radio,
+                     [this, name = group.name, value = lenticular::value_text(choice.value)](bool on) {
+                       if (on) m_model.select(name, value);
+                     });
+  }
 }
 
 void Job::close_with(app::Data& data, app::WaitResult how) {

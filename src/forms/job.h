@@ -27,9 +27,11 @@
 
 class QButtonGroup;
 class QFrame;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace app {
 struct Data;
@@ -83,6 +85,11 @@ class Job : public std::enable_shared_from_this<Job> {
  private:
   Job(app::Data& data, lenticular::FormTable table);
   void make_ui(app::Data& data);
+  QGridLayout* new_field_grid() const;
+  /// A field's label, entry (with its highlight) and comment in row `row` of `grid`.
+  void add_field(QGridLayout* grid, int row, const lenticular::Field& field);
+  /// A radio group's caption and buttons, one per line.
+  void add_group(QVBoxLayout* layout, const lenticular::RadioGroup& group);
   void entry_edited(const std::string& key, const QString& text);
   void refresh_entry(const std::string& key);
   void refresh_buttons();

@@ -31,7 +31,9 @@ std::string SettingError::named(const std::function<std::string(const std::strin
 std::string engine_setting_name(const std::string& key) {
   static const std::map<std::string, std::string> meanings{
       {"hppi", "horizontal printing density"}, {"vppi", "vertical printing density"}, {"lpi", "lens pitch"},
-      {"pictw", "picture width"},              {"picth", "picture height"},           {"marginh", "margin height"}};
+      {"pictw", "picture width"},              {"picth", "picture height"},           {"marginh", "margin height"},
+      {"bleed", "bleed"},                      {"gutter", "gutter between copies"},  {"copies", "copies across and down"},
+      {"sheet", "sheet size"}};
   const auto it = meanings.find(key);
   return it == meanings.end() ? key : key + " (" + it->second + ")";
 }

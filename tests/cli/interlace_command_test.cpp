@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "imaging/io/codec.h"
+#include "imaging/io/image_text.h"
+#include "lenticular/interlace/print_layout.h"
 #include "support/batch_run.h"
 #include "support/icc_profiles.h"
 #include "support/temp_dir.h"
@@ -47,9 +50,11 @@ TEST_F(InterlaceCommand, WritesThePrintWithItsTwoDensities) {
   const test_support::BatchRun r = run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + out.string() + views);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
+  // Targets outside: the picture starts 9 cells in, 162 print pixels, below 45 rows of margin.
   EXPECT_EQ(r.out,
             "cpw 2, cs 24 -> 18.0, frame cells 16, nsteps 9, canvas 816 x 162, print 612 x 162 pixels "
-            "(21.59 x 18.0 mm), lpi 40.0, vppi 228.6\n");
+            "(21.59 x 18.0 mm) at 720.0 x 228.6 pixels/inch, lpi 40.0, trim box (left, top, right, bottom): "
+            "162, 45, 450, 117 pixels\n");
   const imaging::ImageFile print = imaging::read_image(out);
   EXPECT_EQ(print.image.width(), 612);
   EXPECT_EQ(print.image.height(), 162);
@@ -72,6 +77,80 @@ TEST_F(InterlaceCommand, OptionsReachTheEngine) {
   const imaging::ImageFile print = imaging::read_image(out);
   EXPECT_EQ(print.image.mode(), imaging::Mode::L);
   EXPECT_EQ(print.image.height(), 20);
+}
+
+TEST_F(InterlaceCommand, LayoutReachesThePrintAndEveryFileRecordsItsLensGrid) {
+  // Horizontal lenses, a bleed, marks and two copies one above the other: the dry run
+  // states the job, the run makes it, and each format keeps the lens grid the dry run
+  // stated; the marks border makes the file 10 mm larger on every side.
+  const std::string views = write_views(4, 40, 30);
+  const std::string job =
+      "--hppi 300 --lpi 40 --pictw 20 --picth 15 --orientation horizontal --bleed 1 --marks --copies 1x2 "
+      "--gutter 3 --sheet 100x150 ";
+  const test_support::BatchRun plain = run("--hppi 300 --lpi 40 --pictw 20 --picth 15 --orientation horizontal "
+                                           "--bleed 1 --copies 1x2 --gutter 3 --dry-run -o " +
+                                           (dir / "plain.tif").string() + views);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const test_support::BatchRun dry = run(job + "--dry-run -o " + (dir / "dry.tif").string() + views);
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  const auto line = [&](const std::string& out, const std::string& head) {
+    const auto at = out.find(head);
+    return at == std::string::npos ? std::string() : out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  };
+  const std::string grid = line(dry.out, "Lens grid: ");
+  const auto parsed = lenticular::parse_lens_grid(grid);
+  ASSERT_TRUE(parsed) << dry.out;
+  EXPECT_EQ(parsed->orientation, lenticular::LensOrientation::Horizontal);
+  EXPECT_EQ(parsed->views, 4);
+  EXPECT_NE(line(dry.out, "Trim boxes (left, top, right, bottom): ").find("; "), std::string::npos) << dry.out;
+  EXPECT_NE(line(dry.out, "Sheet: ").find("the sheet of 100.0 x 150.0 mm holds the print ("), std::string::npos)
+      << dry.out;
+  // 10 mm at 300 pixels/inch across the lenses (the file's vertical density): 118 rows.
+  const auto size = [&](const std::string& out) {
+    int w = 0, h = 0;
+    std::sscanf(line(out, "Print: ").c_str(), "%d x %d", &w, &h);
+    return std::pair{w, h};
+  };
+  EXPECT_EQ(size(dry.out).second, size(plain.out).second + 2 * 118) << dry.out << plain.out;
+  for (const char* name : {"print.tif", "print.png", "print.jpg"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = dir / name;
+    const test_support::BatchRun r = run(job + "-o " + out.string() + views);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("trim boxes (left, top, right, bottom): "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", the sheet of 100.0 x 150.0 mm holds the print"), std::string::npos) << r.out;
+    EXPECT_EQ(imaging::find_image_text(imaging::read_image_text(out), lenticular::lens_grid_key), grid);
+    const imaging::ImageFile print = imaging::read_image(out);
+    EXPECT_EQ(std::pair(print.image.width(), print.image.height()), size(dry.out));
+  }
+}
+
+TEST_F(InterlaceCommand, LayoutsThatCannotBeMadeAreRefused) {
+  const std::string two = write_views(2, 30, 20);
+  const fs::path out = dir / "print.tif";
+  const std::string job = "--hppi 720 --lpi 40 --pictw 20 --picth 10 -o " + out.string() + two;
+  struct Case {
+    std::string options;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {" --orientation sideways", 2, "Option --orientation must be vertical or horizontal, not \"sideways\""},
+      {" --copies 4", 2, "Option --copies must be CxR, such as 4x3, not \"4\""},
+      {" --copies 2x1.5", 2, "Option --copies must be CxR"},
+      {" --sheet 300", 2, "Option --sheet must be WxH in mm, such as 330x480"},
+      {" --copies 0x3", 1, "interlace: --copies must be 1 to 1000 each way, not 0"},
+      {" --bleed -2", 1, "interlace: --bleed must be zero or positive, not -2.0"},
+      {" --gutter 1e9 --copies 2x1", 1, "interlace: --gutter 1000000000.0 mm is wider than the largest canvas"},
+      {" --copies 3x1 --sheet 50x30", 1,
+       "The print (93.34 x 20.0 mm) does not fit the sheet of 50.0 x 30.0 mm; 1 x 1 copies would fit"},
+  };
+  for (const Case& c : cases) {
+    const test_support::BatchRun r = run(job + c.options);
+    EXPECT_EQ(r.status, c.status) << c.options << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.options << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(out)) << c.options;
+  }
 }
 
 TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {

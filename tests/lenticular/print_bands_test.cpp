@@ -143,7 +143,7 @@ TEST(PrintBands, ViewsAlreadyAtLensWidthAndInBandsObservedInOrder) {
 
 TEST(PrintBands, FiguresAreKnownBeforeTheWork) {
   // The worked example: 12 views of 900 x 720 for 100 x 80 mm at 720 ppi and 40 lpi.
-  const lenticular::PrintPlan plan = lenticular::plan_print({720, 40, 100, 80, 5}, 12, 720);
+  const lenticular::PrintPlan plan = lenticular::plan_print({720, 40, 100, 80, 5}, 12, 900, 720);
   EXPECT_EQ(plan.figures.width, 3150);
   EXPECT_EQ(plan.figures.height, 810);
   EXPECT_EQ(plan.figures.canvas_width, 4200);
@@ -154,26 +154,26 @@ TEST(PrintBands, FiguresAreKnownBeforeTheWork) {
   // 1.5 m at 2400 ppi and 60 lpi from 20 views 4,000 rows high: 143,400 x 4,040, too large
   // to hold comfortably in 4 GB, fine in 16 GB.
   const InterlacePrintSettings wall{2400, 60, 1500, 1000, 5};
-  const lenticular::PrintPlan big = lenticular::plan_print(wall, 20, 4000, lenticular::PrintPath::Banded);
+  const lenticular::PrintPlan big = lenticular::plan_print(wall, 20, 6000, 4000, lenticular::PrintPath::Banded);
   EXPECT_EQ(big.figures.width, 143400);
   EXPECT_EQ(big.figures.height, 4040);
-  EXPECT_EQ(lenticular::choose_print_path(big.figures, 20, 4000, Mode::RGB, 4'000'000'000ULL),
+  EXPECT_EQ(lenticular::choose_print_path(big.figures, 20, Mode::RGB, 4'000'000'000ULL),
             lenticular::PrintPath::Banded);
-  EXPECT_EQ(lenticular::choose_print_path(big.figures, 20, 4000, Mode::RGB, 16'000'000'000ULL),
+  EXPECT_EQ(lenticular::choose_print_path(big.figures, 20, Mode::RGB, 16'000'000'000ULL),
             lenticular::PrintPath::InMemory);
   EXPECT_LT(lenticular::banded_bytes(big.figures, 20, 6000, Mode::RGB), 512ULL << 20);
 
   // Views 7,500 rows high make 1.08 gigapixels: beyond the in-memory limit, so band by
   // band whatever the memory, and refused in memory.
   const lenticular::PrintPlan tall =
-      lenticular::plan_print({2400, 60, 1500, 1875, 5}, 24, 7500, lenticular::PrintPath::Banded);
+      lenticular::plan_print({2400, 60, 1500, 1875, 5}, 24, 1000, 7500, lenticular::PrintPath::Banded);
   EXPECT_EQ(static_cast<long long>(tall.figures.width) * tall.figures.height, 143400LL * 7540);
   EXPECT_FALSE(lenticular::within_memory_limit(tall.figures));
-  EXPECT_EQ(lenticular::choose_print_path(tall.figures, 24, 7500, Mode::RGB, std::nullopt),
+  EXPECT_EQ(lenticular::choose_print_path(tall.figures, 24, Mode::RGB, std::nullopt),
             lenticular::PrintPath::Banded);
-  EXPECT_THROW(lenticular::plan_print({2400, 60, 1500, 1875, 5}, 24, 7500), std::invalid_argument);
+  EXPECT_THROW(lenticular::plan_print({2400, 60, 1500, 1875, 5}, 24, 1000, 7500), std::invalid_argument);
   // Sizes no file can hold stay refused on both paths.
-  EXPECT_THROW(lenticular::plan_print({2400, 60, 15000, 1875, 5}, 24, 7500, lenticular::PrintPath::Banded),
+  EXPECT_THROW(lenticular::plan_print({2400, 60, 15000, 1875, 5}, 24, 1000, 7500, lenticular::PrintPath::Banded),
                std::invalid_argument);
 }
 
@@ -181,7 +181,7 @@ TEST(PrintBands, CancelledJobLeavesNoFile) {
   const Sequence views = scene(4, 30, 40, Mode::RGB);
   const InterlacePrintSettings settings{300, 40, 15, 10, 2};
   test_support::TempDir dir;
-  const lenticular::PrintPlan plan = lenticular::plan_print(settings, 4, 40);
+  const lenticular::PrintPlan plan = lenticular::plan_print(settings, 4, 30, 40);
   {
     const auto sink =
         imaging::open_row_sink(dir / "print.tif", plan.figures.width, plan.figures.height, Mode::RGB);

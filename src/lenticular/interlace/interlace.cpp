@@ -30,7 +30,9 @@ std::string count_text(double count) {
   return count < 1e15 ? std::to_string(static_cast<long long>(count)) : format_decimal(count);
 }
 
-void check_canvas(const char* what, double width, double height, long long max_pixels) {
+}  // namespace
+
+void detail::check_canvas(const char* what, double width, double height, long long max_pixels) {
   if (width <= max_canvas_side && height <= max_canvas_side &&
       width * height <= static_cast<double>(max_pixels))
     return;
@@ -40,8 +42,6 @@ void check_canvas(const char* what, double width, double height, long long max_p
   throw std::invalid_argument("The " + std::string(what) + " would be " + count_text(width) + " x " +
                               count_text(height) + " pixels; " + limit);
 }
-
-}  // namespace
 
 void detail::require_positive(double value, const char* key, bool zero_allowed) {
   if (std::isfinite(value) && (value > 0 || (zero_allowed && value == 0))) return;
@@ -97,12 +97,12 @@ CanvasGeometry canvas_geometry(const InterlaceSettings& settings, int nim, int n
   const double cs_exact = cpw_exact * nim;
   const double width = canvas_ncells * cs_exact;
   const double height = fhp + 2 * marginhp;
-  check_canvas("print canvas", width, height, max_pixels);
-  check_canvas("alignment target", nsteps * cs_exact, height, max_pixels);
+  detail::check_canvas("print canvas", width, height, max_pixels);
+  detail::check_canvas("alignment target", nsteps * cs_exact, height, max_pixels);
   // The calibration resamples by hppi / (lpi × cs); the print must fit the limit too.
   const double half = std::floor(width / 2);
   const double print_width = 2 * round_half_even(half * settings.hppi / (settings.lpi * cs_exact));
-  check_canvas("calibrated print", print_width, height, max_pixels);
+  detail::check_canvas("calibrated print", print_width, height, max_pixels);
 
   CanvasGeometry g;
   g.cpw = static_cast<int>(cpw_exact);

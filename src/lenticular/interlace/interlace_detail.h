@@ -12,6 +12,10 @@ namespace lenticular::detail {
 /// is finite and positive (or zero when allowed).
 void require_positive(double value, const char* key, bool zero_allowed = false);
 
+/// Throws std::invalid_argument "The <what> would be W x H pixels; the largest accepted
+/// is …" when a side passes max_canvas_side or the area passes `max_pixels`.
+void check_canvas(const char* what, double width, double height, long long max_pixels);
+
 /// Cells across a picture pictw mm wide at lpi lenses per inch, as mm2pix gives them but
 /// before the conversion to an integer (so an absurd size can be reported, not overflow).
 /// Throws std::invalid_argument unless pictw and lpi are positive and the count is ≥ 1.

@@ -12,6 +12,7 @@
 #include "imaging/parallel.h"
 #include "imaging/progress.h"
 #include "lenticular/interlace/interlace_detail.h"
+#include "lenticular/interlace/print_bands.h"
 #include "lenticular/numbers.h"
 #include "lenticular/setting_error.h"
 #include "lenticular/units.h"
@@ -94,45 +95,147 @@ int target_nsteps(double hppi, double lpi) {
 
 double print_vppi(int view_height, double picth) { return view_height / (picth / mm_per_inch); }
 
+namespace {
+
+bool turned(const InterlacePrintSettings& settings) {
+  return settings.layout.orientation == LensOrientation::Horizontal;
+}
+
+/// The picture with its bleed across and along the lenses, mm.
+double across_mm(const InterlacePrintSettings& s) { return (turned(s) ? s.picth : s.pictw) + 2 * s.layout.bleed; }
+double along_mm(const InterlacePrintSettings& s) { return (turned(s) ? s.pictw : s.picth) + 2 * s.layout.bleed; }
+
+/// Runs `make` (which builds the engine's geometry in the lens frame) so that a refused
+/// size names the picture's sides as the user entered them: under horizontal lenses the
+/// engine's width is the picture's height.
+template <class Make>
+auto named_as_entered(const InterlacePrintSettings& settings, Make&& make) {
+  try {
+    return make();
+  } catch (const SettingError& error) {
+    if (!turned(settings)) throw;
+    throw SettingError(error.named([](const std::string& key) {
+      return "{" + (key == "pictw" ? std::string("picth") : key == "picth" ? std::string("pictw") : key) + "}";
+    }));
+  }
+}
+
+/// Places the copies and the lens grid: in the lens frame the calibration maps a canvas
+/// position X to m + (X − n) × factor (both halves are resampled from the centre
+/// outward), so every cell boundary, whole cells apart on the canvas, stays whole
+/// realised cells apart on the print. The trim box is the views' extent less the bleed.
+void place_copies(const PrintPlan& plan, const InterlacePrintSettings& s, int nim, int lens_count, int along_px,
+                  PrintFigures& f) {
+  const CalibrationSize& cal = plan.calibration;
+  const SheetGeometry& sheet = plan.sheet;
+  const int cs = plan.geometry.cs;
+  const auto on_print = [&](double x) { return cal.kept + (x - cal.half) * cal.factor; };
+  const auto whole = [](double x) { return static_cast<int>(round_half_even(snap_whole(x))); };
+  const Interlace layout = Interlace::layout(plan.engine, nim, imaging::Mode::L, plan.nsteps, max_banded_pixels);
+  const ViewPlacement at = layout.view_placement(lens_count, along_px);
+  const double bleed_across = s.layout.bleed / mm_per_inch * s.hppi;
+  const double bleed_along = s.layout.bleed / mm_per_inch * plan.engine.vppi;
+  const bool turn = turned(s);
+  const int lens_height = static_cast<int>(sheet.height());
+  const int across_border = turn ? f.border_y : f.border_x;
+  for (int a = 0; a < sheet.across; ++a)
+    for (int b = 0; b < sheet.along; ++b) {
+      const long long x0 = a * sheet.pitch_across() + at.hor;
+      const long long x1 = x0 + static_cast<long long>(lens_count) * cs;
+      const long long y0 = b * sheet.pitch_along() + at.ver;
+      const imaging::Box box{whole(on_print(static_cast<double>(x0)) + bleed_across), whole(y0 + bleed_along),
+                             whole(on_print(static_cast<double>(x1)) - bleed_across),
+                             whole(y0 + along_px - bleed_along)};
+      const double centre_cell = round_half_even(static_cast<double>(x0 + x1) / 2 / cs);
+      PrintCopy copy{box, on_print(centre_cell * cs) + across_border};
+      // Turned a quarter clockwise: lens-frame (x, y) goes to (height − 1 − y, x).
+      if (turn) copy.trim = {lens_height - box.bottom, box.left, lens_height - box.top, box.right};
+      copy.trim = {copy.trim.left + f.border_x, copy.trim.top + f.border_y, copy.trim.right + f.border_x,
+                   copy.trim.bottom + f.border_y};
+      f.copies.push_back(copy);
+    }
+  std::sort(f.copies.begin(), f.copies.end(), [](const PrintCopy& p, const PrintCopy& q) {
+    return std::pair(p.trim.top, p.trim.left) < std::pair(q.trim.top, q.trim.left);
+  });
+  f.grid.cell = f.cs;
+  f.grid.origin = on_print(round_half_even(static_cast<double>(cal.half) / cs) * cs) + across_border;
+  f.grid.lpi = f.lpi;
+  f.grid.views = nim;
+  f.grid.direction = s.direction;
+  f.grid.orientation = s.layout.orientation;
+}
+
+}  // namespace
+
 int lens_columns(const InterlacePrintSettings& settings) {
-  const double cells = detail::frame_cells(settings.pictw, settings.lpi);
+  const double cells = named_as_entered(settings, [&] { return detail::frame_cells(across_mm(settings), settings.lpi); });
   if (cells > max_canvas_side)
-    throw SettingError("{pictw} " + format_decimal(settings.pictw) + " mm at " + format_decimal(settings.lpi) +
-                       " lpi is " + format_decimal(cells) + " lenses, more than the largest canvas (" +
-                       std::to_string(max_canvas_side) + " pixels a side)");
+    throw SettingError(std::string(turned(settings) ? "{picth} " : "{pictw} ") +
+                       format_decimal(turned(settings) ? settings.picth : settings.pictw) + " mm at " +
+                       format_decimal(settings.lpi) + " lpi is " + format_decimal(cells) +
+                       " lenses, more than the largest canvas (" + std::to_string(max_canvas_side) +
+                       " pixels a side)");
   return static_cast<int>(cells);
 }
 
-PrintPlan plan_print(const InterlacePrintSettings& settings, int nim, int view_height, PrintPath path) {
+PrintPlan plan_print(const InterlacePrintSettings& s, int nim, int view_width, int view_height, PrintPath path) {
   detail::require_views(nim);
-  detail::require_positive(settings.picth, "picth");
-  if (view_height < 1) throw imaging::ImageError("The views have no pixel rows");
+  check_layout(s.layout);
+  detail::require_positive(s.pictw, "pictw");
+  detail::require_positive(s.picth, "picth");
+  if (view_width < 1 || view_height < 1) throw imaging::ImageError("The views have no pixels");
+  const bool turn = turned(s);
+  const int along_px = turn ? view_width : view_height;
+  const int lens_count = lens_columns(s);
   PrintPlan plan;
-  plan.engine = {settings.hppi, print_vppi(view_height, settings.picth), settings.lpi, settings.pictw,
-                 settings.picth, settings.marginh, settings.tpos};
-  plan.nsteps = target_nsteps(settings.hppi, settings.lpi);
-  plan.geometry = canvas_geometry(plan.engine, nim, plan.nsteps,
-                                  path == PrintPath::InMemory ? max_canvas_pixels : max_banded_pixels);
+  plan.engine = {s.hppi, print_vppi(along_px, along_mm(s)), s.lpi, across_mm(s), along_mm(s), s.marginh, s.tpos};
+  plan.nsteps = target_nsteps(s.hppi, s.lpi);
+  // Only the engine's own path holds the canvas and the print whole; a layout is made band
+  // by band, into a file or into the image alone.
+  const bool engine_whole = path == PrintPath::InMemory && s.layout.is_single_vertical();
+  plan.geometry = named_as_entered(s, [&] {
+    return canvas_geometry(plan.engine, nim, plan.nsteps, engine_whole ? max_canvas_pixels : max_banded_pixels);
+  });
   const CanvasGeometry& g = plan.geometry;
+  plan.sheet = sheet_geometry(s.layout, g.canvas_width(), g.canvas_heightp, g.cs, s.lpi, plan.engine.vppi);
+  detail::check_canvas("sheet canvas", static_cast<double>(plan.sheet.width()),
+                       static_cast<double>(plan.sheet.height()), max_banded_pixels);
+  plan.calibration = calibration_size(static_cast<int>(plan.sheet.width()), s.lpi * g.cs, s.hppi);
+
   PrintFigures& f = plan.figures;
   f.cpw = g.cpw;
   f.cell_pixels = g.cs;
   f.frame_ncells = g.frame_ncells;
+  f.lens_view_width = turn ? view_width : lens_count;
+  f.lens_view_height = turn ? lens_count : view_height;
   f.nsteps = plan.nsteps;
-  f.canvas_width = g.canvas_width();
-  f.canvas_height = g.canvas_heightp;
-  // The calibration that Interlace::calibrate will make, sized without resampling.
-  const CalibrationSize calibration = calibration_size(f.canvas_width, settings.lpi * g.cs, settings.hppi);
-  f.width = calibration.width();
-  f.height = g.canvas_heightp;
-  f.cs = g.cs * calibration.factor;
-  f.lpi = settings.hppi / f.cs;
+  f.canvas_width = static_cast<int>(plan.sheet.width());
+  f.canvas_height = static_cast<int>(plan.sheet.height());
+  f.cs = g.cs * plan.calibration.factor;
+  f.lpi = s.hppi / f.cs;
   f.vppi = plan.engine.vppi;
-  f.resolution = {settings.hppi, plan.engine.vppi};
+  f.orientation = s.layout.orientation;
+  // Under horizontal lenses the printer's density across the lenses is the file's
+  // vertical one.
+  f.resolution = turn ? imaging::Resolution{plan.engine.vppi, s.hppi} : imaging::Resolution{s.hppi, plan.engine.vppi};
+  if (s.layout.marks) {
+    f.border_x = static_cast<int>(mm2pix(marks_border_mm, f.resolution.x_dpi));
+    f.border_y = static_cast<int>(mm2pix(marks_border_mm, f.resolution.y_dpi));
+  }
+  const double lens_width = plan.calibration.width();
+  const double lens_height = static_cast<double>(plan.sheet.height());
+  const double file_width = (turn ? lens_height : lens_width) + 2.0 * f.border_x;
+  const double file_height = (turn ? lens_width : lens_height) + 2.0 * f.border_y;
+  detail::check_canvas("print", file_width, file_height,
+                       path == PrintPath::InMemory ? max_canvas_pixels : max_banded_pixels);
+  f.width = static_cast<int>(file_width);
+  f.height = static_cast<int>(file_height);
+  place_copies(plan, s, nim, lens_count, along_px, f);
   return plan;
 }
 
 Image lens_view(const Image& view, const InterlacePrintSettings& settings) {
+  if (turned(settings)) return imaging::resize(view, view.width(), lens_columns(settings), settings.filter);
   return imaging::resize(view, lens_columns(settings), view.height(), settings.filter);
 }
 
@@ -148,9 +251,11 @@ Sequence lens_views(const Sequence& views, const InterlacePrintSettings& setting
 }
 
 InterlacedPrint interlace_lens_views(Sequence views, const InterlacePrintSettings& settings,
-                                     imaging::Progress& progress) {
+                                     imaging::Progress& progress, const SlugLabels& labels) {
   detail::require_views(static_cast<int>(views.size()));
-  const PrintPlan plan = plan_print(settings, static_cast<int>(views.size()), views.front().height());
+  if (!settings.layout.is_single_vertical()) return interlace_in_memory_bands(std::move(views), settings, progress, labels);
+  const PrintPlan plan =
+      plan_print(settings, static_cast<int>(views.size()), views.front().width(), views.front().height());
   // Taken left to right, the last view is the leftmost column of every cell.
   if (settings.direction == Direction::LR) std::reverse(views.begin(), views.end());
 
@@ -172,11 +277,11 @@ InterlacedPrint interlace_lens_views(Sequence views, const InterlacePrintSetting
 }
 
 InterlacedPrint interlace_print(const Sequence& views, const InterlacePrintSettings& settings,
-                                imaging::Progress& progress) {
+                                imaging::Progress& progress, const SlugLabels& labels) {
   detail::require_views(static_cast<int>(views.size()));
   // Refuse an impossible job before the views are reduced.
-  plan_print(settings, static_cast<int>(views.size()), views.front().height());
-  return interlace_lens_views(lens_views(views, settings, progress), settings, progress);
+  plan_print(settings, static_cast<int>(views.size()), views.front().width(), views.front().height());
+  return interlace_lens_views(lens_views(views, settings, progress), settings, progress, labels);
 }
 
 }  // namespace lenticular

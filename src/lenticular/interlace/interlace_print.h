@@ -13,12 +13,16 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "imaging/image.h"
 #include "imaging/progress.h"
 #include "imaging/resample/resample.h"
 #include "lenticular/direction.h"
+#include "lenticular/interlace/calim_centered.h"
 #include "lenticular/interlace/interlace.h"
+#include "lenticular/interlace/print_layout.h"
 
 namespace lenticular {
 
@@ -33,6 +37,7 @@ struct InterlacePrintSettings {
   Direction direction = Direction::LR;
   TargetPosition tpos = TargetPosition::Ext;
   imaging::Filter filter = imaging::Filter::Bicubic;  ///< filter reducing views to lens columns
+  PrintLayout layout{};  ///< orientation, bleed, marks and copies on a sheet (print_layout.h)
   bool operator==(const InterlacePrintSettings&) const = default;
 };
 
@@ -40,20 +45,29 @@ struct InterlacePrintSettings {
 /// band straight into its file (print_bands.h), for prints larger than memory.
 enum class PrintPath { InMemory, Banded };
 
-/// The figures a user checks a print by; all known before any pixel is computed.
+/// The figures a user checks a print by; all known before any pixel is computed. Sizes
+/// before calibration are in the lens frame (lenses vertical); the print's size,
+/// resolution, copies and grid are the file's.
 struct PrintFigures {
-  imaging::Resolution resolution;  ///< (hppi, vppi): the densities to save it with
+  imaging::Resolution resolution;  ///< the file's densities: (hppi, vppi), exchanged under horizontal lenses
   int cpw = 0;                     ///< view column width, pixels
   int cell_pixels = 0;             ///< cell size before calibration, pixels
   double cs = 0;                   ///< realised cell size after calibration, pixels
-  int frame_ncells = 0;            ///< cells (lenses) across the picture
+  int frame_ncells = 0;            ///< cells (lenses) across the picture with its bleed
+  int lens_view_width = 0;         ///< a view reduced to one column (row) per lens
+  int lens_view_height = 0;
   int nsteps = 0;                  ///< steps of each alignment target
-  int canvas_width = 0;            ///< canvas before calibration, pixels
+  int canvas_width = 0;            ///< canvas (all copies) before calibration, pixels
   int canvas_height = 0;
-  int width = 0;  ///< the calibrated print, pixels
+  int width = 0;  ///< the print file, marks border included, pixels
   int height = 0;
   double lpi = 0;                  ///< pitch the calibrated print realises
-  double vppi = 0;                 ///< vertical printing density
+  double vppi = 0;                 ///< printing density along the lenses (the vertical one under vertical lenses)
+  LensOrientation orientation = LensOrientation::Vertical;
+  int border_x = 0;                ///< the marks border left and right, pixels (0 without marks)
+  int border_y = 0;                ///< the marks border above and below
+  std::vector<PrintCopy> copies;   ///< every copy's trim box and cell origin, rows top to bottom
+  LensGrid grid;                   ///< the file's lens grid (direction as given in the settings)
 };
 
 /// The print and its figures.
@@ -70,17 +84,22 @@ int target_nsteps(double hppi, double lpi);
 /// view_height / (picth / 25.4).
 double print_vppi(int view_height, double picth);
 
-/// Columns of a view reduced to one per lens: mm2pix(pictw, lpi), the frame's cell count.
-/// Throws std::invalid_argument when pictw or lpi is not positive, or the count is below 1
-/// or beyond the canvas limit.
+/// Lenses across the picture with its bleed, one view column (row under horizontal
+/// lenses) each: mm2pix(pictw + 2 × bleed, lpi), with picth for horizontal lenses; the
+/// frame's cell count. Throws std::invalid_argument when the picture or lpi is not
+/// positive, or the count is below 1 or beyond the canvas limit.
 int lens_columns(const InterlacePrintSettings& settings);
 
-/// What the engine will be given for `nim` views `view_height` rows high, and the print
-/// that will come out.
+/// What the engine will be given for `nim` views of view_width × view_height pixels, and
+/// the print that will come out. The engine works in the lens frame: under horizontal
+/// lenses its picture is the picture turned (width and height exchanged, the bleed
+/// added) and its views are the views turned a quarter counter-clockwise.
 struct PrintPlan {
-  InterlaceSettings engine;  ///< with vppi from print_vppi
+  InterlaceSettings engine;  ///< one copy, with vppi from print_vppi
   int nsteps = 0;
-  CanvasGeometry geometry;
+  CanvasGeometry geometry;   ///< one copy's canvas
+  SheetGeometry sheet;       ///< the copies on one canvas
+  CalibrationSize calibration;  ///< of that canvas
   PrintFigures figures;
 };
 
@@ -88,10 +107,12 @@ struct PrintPlan {
 /// refuse a job before reading its views. Throws std::invalid_argument (fewer than two
 /// views, a setting that is not a positive number, a canvas beyond the limit of the path:
 /// max_canvas_pixels in memory, only the side limit band by band).
-PrintPlan plan_print(const InterlacePrintSettings& settings, int nim, int view_height,
+PrintPlan plan_print(const InterlacePrintSettings& settings, int nim, int view_width, int view_height,
                      PrintPath path = PrintPath::InMemory);
 
-/// One view resized to lens_columns(settings) × its own height with settings.filter.
+/// One view reduced to one column per lens (lens_columns(settings) × its own height with
+/// settings.filter), or under horizontal lenses to one row per lens (its own width ×
+/// lens_columns(settings)).
 imaging::Image lens_view(const imaging::Image& view, const InterlacePrintSettings& settings);
 
 /// Reads view i with read_view(i) and reduces it at once, so only the views being reduced
@@ -106,12 +127,15 @@ imaging::Sequence lens_views(const imaging::Sequence& views, const InterlacePrin
 
 /// The print from views already at lens resolution, in stored order: reversed when taken
 /// left to right (so the last view comes first), then built, targeted, interlaced and
-/// calibrated. The lens views are released before the calibration.
+/// calibrated. The lens views are released before the calibration. A layout other than
+/// one vertical copy without marks is made band by band (print_bands.h) into the image;
+/// its slug (with marks) names `labels`.
 InterlacedPrint interlace_lens_views(imaging::Sequence views, const InterlacePrintSettings& settings,
-                                     imaging::Progress& progress = imaging::no_progress());
+                                     imaging::Progress& progress = imaging::no_progress(),
+                                     const SlugLabels& labels = {});
 
 /// The whole computation from full-size views in stored order.
 InterlacedPrint interlace_print(const imaging::Sequence& views, const InterlacePrintSettings& settings,
-                                imaging::Progress& progress = imaging::no_progress());
+                                imaging::Progress& progress = imaging::no_progress(), const SlugLabels& labels = {});
 
 }  // namespace lenticular

@@ -32,15 +32,24 @@ int default_band_rows(const PrintFigures& figures, imaging::Mode mode);
 /// sink gets it (the window makes its display picture from them).
 using BandObserver = std::function<void(const imaging::Image& rows, int first_row)>;
 
-/// Makes the print of `views` band by band into `sink` and finishes the sink. The views are
-/// in stored order, all of one size and mode, at full size (each band's rows are reduced to
-/// lens columns as lens_view reduces a whole view) or already at lens width (used as they
-/// are, as lens_views leaves them). `band_rows` 0 takes default_band_rows. Reports
-/// "Interlacing..." with the fraction of print rows done; a cancel request stops it between
-/// bands with imaging::Cancelled, and the sink is then never finished. Returns the print's
-/// figures. Throws as interlace_print does, and whatever the sink throws.
+/// Makes the print of `views` band by band into `sink` (figures.width × figures.height, the
+/// marks border included) and finishes the sink. The views are in stored order, all of one
+/// size and mode, at full size (under vertical lenses each band's rows are reduced to lens
+/// columns as lens_view reduces a whole view; under horizontal lenses the views are first
+/// reduced to a row per lens) or already at lens size (used as they are, as lens_views
+/// leaves them). With marks the slug names `labels`. `band_rows` 0 takes
+/// default_band_rows. Reports "Interlacing..." with the fraction of print rows done; a
+/// cancel request stops it between bands with imaging::Cancelled, and the sink is then
+/// never finished. Returns the print's figures. Throws as interlace_print does, and
+/// whatever the sink throws.
 PrintFigures interlace_in_bands(std::span<const imaging::Image> views, const InterlacePrintSettings& settings,
                                 imaging::RowSink& sink, imaging::Progress& progress = imaging::no_progress(),
-                                int band_rows = 0, const BandObserver& observe = {});
+                                int band_rows = 0, const BandObserver& observe = {}, const SlugLabels& labels = {});
+
+/// The same print made band by band into an image: how a print with a layout is made in
+/// memory (interlace_lens_views calls it).
+InterlacedPrint interlace_in_memory_bands(imaging::Sequence views, const InterlacePrintSettings& settings,
+                                          imaging::Progress& progress = imaging::no_progress(),
+                                          const SlugLabels& labels = {});
 
 }  // namespace lenticular

@@ -63,10 +63,20 @@ int label_width(const std::string& os);
 /// wide, entries 10, help under `help_name`.
 FormParams form_params(const std::string& os, const std::string& help_name);
 
+/// A titled part of a form, shown beside the rest: the keys of its fields and the names
+/// of its radio groups. Sections only arrange the form; the fields and groups stay in the
+/// table's order everywhere else (settings files, the settings display).
+struct FormSection {
+  std::string title;
+  std::vector<std::string> fields;
+  std::vector<std::string> groups;
+};
+
 struct FormTable {
   std::vector<Field> fields;
   std::vector<RadioGroup> groups;
   FormParams params;
+  std::vector<FormSection> sections;
 
   const Field* field(const std::string& key) const;
   const RadioGroup* group(const std::string& name) const;

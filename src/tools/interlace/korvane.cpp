@@ -265,10 +265,9 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
     // settings, a print no file can hold. A print too large for memory goes band by band.
     lenticular::require_one_profile(profile);
     plan = lenticular::plan_print(settings, static_cast<int>(sequence.size()),
-                                  sequence.empty() ? 0 : sequence.front().height(),
-                                  lenticular::PrintPath::Banded);
-    path = lenticular::choose_print_path(plan.figures, static_cast<int>(sequence.size()),
-                                         sequence.front().height(), sequence.front().mode(),
+                                  sequence.empty() ? 0 : sequence.front().width(),
+                                  sequence.empty() ? 0 : sequence.front().height(), lenticular::PrintPath::Banded);
+    path = lenticular::choose_print_path(plan.figures, static_cast<int>(sequence.size()), sequence.front().mode(),
                                          app::memory_available(data));
   } catch (const std::exception& e) {
     data.dialogs->error("Error", refusal_text(data, e));
