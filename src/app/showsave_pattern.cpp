@@ -30,7 +30,7 @@ namespace {
 // Writes the pattern where the user chose; false (after an "Error" message) when it
 // could not be written.
 bool save_pattern(Data& data, const imaging::Image& pattern, const std::filesystem::path& file,
-                  const std::optional<imaging::IccProfile>& profile) {
+                  const imaging::WriteOptions& options) {
   std::optional<imaging::Resolution> resolution;
   if (data.hppi && data.vppi) resolution = imaging::Resolution{*data.hppi, *data.vppi};
   try {
@@ -46,7 +46,9 @@ bool save_pattern(Data& data, const imaging::Image& pattern, const std::filesyst
       if (!problem.empty()) throw std::runtime_error(problem);
     }
     run_long_work(data, {}, [&](imaging::Progress&) {
-      imaging::write_image(file, pattern, resolution, {.drop_alpha = true, .profile = profile});
+      imaging::WriteOptions saved = options;
+      saved.drop_alpha = true;
+      imaging::write_image(file, pattern, resolution, saved);
     });
   } catch (const std::exception& error) {
     data.dialogs->error("Error", error.what());
@@ -111,8 +113,7 @@ void close_pattern(Data& data, SeqWithSlider* viewer) {
 }  // namespace
 
 std::filesystem::path showsave_pattern(Data& data, const imaging::Image& pattern, const std::string& name,
-                                       const std::string& caption,
-                                       const std::optional<imaging::IccProfile>& profile) {
+                                       const std::string& caption, const imaging::WriteOptions& options) {
   const QString save_title = "Save " + QString::fromStdString(name);
   Caption below(data, caption);
   auto* viewer = new SeqWithSlider(
@@ -150,7 +151,7 @@ std::filesystem::path showsave_pattern(Data& data, const imaging::Image& pattern
     request.defaultextension = ".png";
     const QString chosen = data.dialogs->save_file(request);
     if (chosen.isEmpty()) break;
-    if (save_pattern(data, pattern, chosen.toStdString(), profile)) {
+    if (save_pattern(data, pattern, chosen.toStdString(), options)) {
       saved = chosen.toStdString();
       break;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "imaging/icc_profile.h"
+#include "imaging/io/codec.h"
 #include "imaging/image.h"
 
 namespace lenticular {
@@ -26,15 +27,14 @@ struct Data;
 /// size and densities there).
 ///
 /// Saving writes the full-size pattern with the resolution (hppi, vppi) when both are set
-/// (no resolution otherwise) and `profile` when given, in the format of the extension
-/// typed (.png, .jpg, .jpeg, .tif, .tiff, .gif; an image with alpha is written as RGB to
+/// (no resolution otherwise) and the colour profile and text records of `options`, in the
+/// format of the extension typed (.png, .jpg, .jpeg, .tif, .tiff, .gif; an image with alpha is written as RGB to
 /// JPEG), remembers the folder and says "Pattern saved". A file that cannot be written (a
 /// size the format cannot hold, no room on the disk, checked first, a failed write) gives
 /// an "Error" message and leaves the pattern on screen, so it can be saved elsewhere. When
 /// the panel leaves the work area otherwise (another tool starts), it returns at once.
 std::filesystem::path showsave_pattern(Data& data, const imaging::Image& pattern, const std::string& name = "",
-                                       const std::string& caption = "",
-                                       const std::optional<imaging::IccProfile>& profile = {});
+                                       const std::string& caption = "", const imaging::WriteOptions& options = {});
 
 /// Shows a print already written to its file, made band by band and never held whole:
 /// its display-size picture (shown as the print would be, at data.hppi and data.vppi),

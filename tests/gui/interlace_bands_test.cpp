@@ -97,7 +97,9 @@ TEST_F(InterlaceBands, LargePrintIsWrittenBandByBandToTheFileAskedFirst) {
     s.dialogs().answer_path(QString::fromStdString(whole.string()));
     button(frame, "Save interlace")->click();
   });
-  EXPECT_EQ(caption, "882 x 78 pixels, 31.12 x 26.0 mm, 720.0 x 76.2 pixels/inch");
+  EXPECT_TRUE(caption.startsWith("882 x 78 pixels, 31.12 x 26.0 mm, 720.0 x 76.2 pixels/inch; trim box (left, "
+                                 "top, right, bottom): "))
+      << caption.toStdString();
   ASSERT_TRUE(fs::exists(whole));
 
   // Too large for the memory there is: the file comes first. A JPEG name and a disk

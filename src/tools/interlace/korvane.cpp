@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The computation runs off the GUI thread; the status label names the stage meanwhile, so
 // the window keeps painting while a large print is made. A print too large to hold in
-// memory comfortably is made band by band straight into the file the user names first,
-// with the rows done, the time left and "Cancel"; a display-size picture made on the way
-// shows it afterwards.
+// memory comfortably, or one with crop marks (its slug names its file), is made band by
+// band straight into the file the user names first, with the rows done, the time left and
+// "Cancel"; a display-size picture made on the way shows it afterwards. Every print file
+// records its lens grid.
 #include "tools/interlace/korvane.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -77,11 +80,23 @@ QString refusal_text(const app::Data& data, const std::exception& error) {
   }));
 }
 
+/// Why a print goes band by band into a file asked for first: it is too large for
+/// memory, or its slug names the file.
+enum class IntoFile { TooLarge, Marked };
+
+/// "The print (W x H pixels) is too large to hold in memory and is written into" or "… with
+/// crop marks names its file in its slug and is written into".
+std::string into_file_reason(const lenticular::PrintFigures& figures, IntoFile why) {
+  return "The print (" + std::to_string(figures.width) + " x " + std::to_string(figures.height) + " pixels)" +
+         (why == IntoFile::TooLarge ? " is too large to hold in memory and is written into"
+                                    : " with crop marks names its file in its slug and is written into");
+}
+
 /// The file a print made band by band goes to, asked before the work: a TIFF or PNG
 /// name on a disk with room for it. Empty when the user cancels.
 std::optional<std::filesystem::path> ask_print_file(app::Data& data, const std::string& name,
                                                     const lenticular::PrintFigures& figures,
-                                                    imaging::Mode mode) {
+                                                    imaging::Mode mode, IntoFile why) {
   for (;;) {
     app::FileRequest request;
     request.title = "Save " + QString::fromStdString(name);
@@ -92,12 +107,9 @@ std::optional<std::filesystem::path> ask_print_file(app::Data& data, const std::
     if (chosen.isEmpty()) return std::nullopt;
     const std::filesystem::path file = chosen.toStdString();
     if (!imaging::is_streamable(file)) {
-      data.dialogs->error(
-          "Error",
-          QString::fromStdString(
-              "The print (" + std::to_string(figures.width) + " x " + std::to_string(figures.height) +
-              " pixels) is too large to hold in memory and is written into its file as it "
-              "is made, which TIFF and PNG files allow. Choose a .tif or .png file name."));
+      data.dialogs->error("Error", QString::fromStdString(into_file_reason(figures, why) +
+                                                          " its file as it is made, which TIFF and PNG files "
+                                                          "allow. Choose a .tif or .png file name."));
       continue;
     }
     const auto free = app::disk_space_free(data, file);
@@ -141,7 +153,7 @@ struct BandPanel {
 };
 
 BandPanel band_panel(app::Data& data, const std::filesystem::path& file,
-                     const lenticular::PrintFigures& figures) {
+                     const lenticular::PrintFigures& figures, IntoFile why) {
   app::clear_desktop(data);
   QFrame* frame = data.bc->get_frame();
   auto* layout = new QVBoxLayout(frame);
@@ -155,10 +167,7 @@ BandPanel band_panel(app::Data& data, const std::filesystem::path& file,
   into->setObjectName("into");
   const QString path =
       into->fontMetrics().elidedText(QString::fromStdString(file.string()), Qt::ElideMiddle, 560);
-  into->setText(QString::fromStdString("The print (" + std::to_string(figures.width) + " x " +
-                                       std::to_string(figures.height) +
-                                       " pixels) is too large to hold in memory and is written into\n") +
-                path + " as it is made.");
+  into->setText(QString::fromStdString(into_file_reason(figures, why) + "\n") + path + " as it is made.");
   panel.bar = new QProgressBar(frame);
   panel.bar->setRange(0, 100);
   panel.bar->setMinimumWidth(400);
@@ -174,18 +183,22 @@ BandPanel band_panel(app::Data& data, const std::filesystem::path& file,
   return panel;
 }
 
-/// A print too large for memory: asked for its file first, then made band by band into
-/// it while the panel shows the rows done and the time left, with a display-size picture
-/// made on the way. Empty when the user cancelled or the work failed (after its message);
-/// no file is then left under the chosen name.
-std::optional<lenticular::PrintPreview> interlace_into_file(
-    app::Data& data, const imaging::Sequence& sequence, const lenticular::InterlacePrintSettings& settings,
-    const lenticular::PrintFigures& figures, const std::optional<imaging::IccProfile>& profile,
-    const std::string& name, std::filesystem::path& file) {
+/// A print too large for memory, or one whose slug names its file: asked for its file
+/// first, then made band by band into it while the panel shows the rows done and the time
+/// left, with a display-size picture made on the way. Empty when the user cancelled or the
+/// work failed (after its message); no file is then left under the chosen name.
+std::optional<lenticular::PrintPreview> interlace_into_file(app::Data& data, const imaging::Sequence& sequence,
+                                                            const lenticular::InterlacePrintSettings& settings,
+                                                            const lenticular::PrintFigures& figures,
+                                                            const imaging::WriteOptions& options,
+                                                            const std::string& name, IntoFile why,
+                                                            std::filesystem::path& file) {
   const imaging::Mode mode = sequence.front().mode();
-  const auto chosen = ask_print_file(data, name, figures, mode);
+  const auto chosen = ask_print_file(data, name, figures, mode, why);
   if (!chosen) return std::nullopt;
   file = *chosen;
+  const lenticular::SlugLabels labels{file.filename().string(),
+                                      QDate::currentDate().toString(Qt::ISODate).toStdString()};
 
   const lenticular::ViewerRoom room =
       lenticular::viewer_room(data.bc->canvas_width(), data.bc->canvas_height());
@@ -194,7 +207,7 @@ std::optional<lenticular::PrintPreview> interlace_into_file(
                                figures.resolution.y_dpi, room.width, room.height);
   lenticular::PrintPreview preview(figures.width, figures.height, mode, shown.width, shown.height);
 
-  const BandPanel panel = band_panel(data, file, figures);
+  const BandPanel panel = band_panel(data, file, figures, why);
   std::atomic<double> done{0};
   QElapsedTimer clock;
   clock.start();
@@ -214,11 +227,10 @@ std::optional<lenticular::PrintPreview> interlace_into_file(
   try {
     app::run_long_work(data, {panel.stage, panel.bar, panel.cancel}, [&](imaging::Progress& progress) {
       RowsProgress counted(progress, done);
-      const auto sink = imaging::open_row_sink(file, figures.width, figures.height, mode, figures.resolution,
-                                               {.profile = profile});
+      const auto sink = imaging::open_row_sink(file, figures.width, figures.height, mode, figures.resolution, options);
       lenticular::interlace_in_bands(
           sequence, settings, *sink, counted, 0,
-          [&](const imaging::Image& rows, int first) { preview.add(rows, first); });
+          [&](const imaging::Image& rows, int first) { preview.add(rows, first); }, labels);
     });
   } catch (const imaging::Cancelled&) {
     app::clear_desktop(data);
@@ -231,6 +243,13 @@ std::optional<lenticular::PrintPreview> interlace_into_file(
   rows_timer.stop();
   app::clear_desktop(data);
   return preview;
+}
+
+/// What the window says of a print: its size, densities and trim boxes, and how it lies on
+/// the sheet.
+std::string result_text(const lenticular::PrintFigures& figures, const std::string& sheet) {
+  return lenticular::print_size_text(figures) + "; " + lenticular::trim_boxes_text(figures) +
+         (sheet.empty() ? "" : "; " + sheet);
 }
 
 /// A print has been made: the densities of the last print are its own.
@@ -258,6 +277,7 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
   lenticular::InterlacePrintSettings settings;
   lenticular::PrintPlan plan;
   lenticular::PrintPath path = lenticular::PrintPath::InMemory;
+  std::string sheet;
   try {
     const auto filter = lenticular::resize_filter(data.preferences);
     settings = lenticular::interlace_print_settings(*converted, filter);
@@ -269,6 +289,15 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
                                   sequence.empty() ? 0 : sequence.front().height(), lenticular::PrintPath::Banded);
     path = lenticular::choose_print_path(plan.figures, static_cast<int>(sequence.size()), sequence.front().mode(),
                                          app::memory_available(data));
+    // The printer's paper, when named, must hold the print.
+    if (const auto fit = lenticular::sheet_fit(settings, static_cast<int>(sequence.size()),
+                                               sequence.front().width(), sequence.front().height())) {
+      sheet = lenticular::sheet_fit_text(*fit, settings.layout);
+      if (!fit->fits) {
+        sheet[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sheet[0])));
+        throw std::invalid_argument(sheet);
+      }
+    }
   } catch (const std::exception& e) {
     data.dialogs->error("Error", refusal_text(data, e));
     data.Korvane.reset();
@@ -281,16 +310,23 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
     settings.direction = dir == "RL" ? lenticular::Direction::RL : lenticular::Direction::LR;
   }
   const std::string name = converted->contains("title") ? converted->text("title") : "interlace";
+  // The print records its lens grid, so a later look at the file finds every lens.
+  const imaging::WriteOptions options{
+      .profile = profile.profile,
+      .text = {{lenticular::lens_grid_key, lenticular::lens_grid_text(plan.figures.grid)}}};
 
-  if (path == lenticular::PrintPath::Banded) {
+  // A print with crop marks names its file in its slug, so it is made into the file asked
+  // first, as a print too large for memory is.
+  if (path == lenticular::PrintPath::Banded || settings.layout.marks) {
     std::filesystem::path file;
-    const auto preview =
-        interlace_into_file(data, sequence, settings, plan.figures, profile.profile, name, file);
+    const auto preview = interlace_into_file(data, sequence, settings, plan.figures, options, name,
+                                             path == lenticular::PrintPath::Banded ? IntoFile::TooLarge
+                                                                                   : IntoFile::Marked,
+                                             file);
     if (preview) {
       record_print(data, plan.figures);
       list_print(data, prefilled, file);
-      app::show_written_pattern(
-          data, *preview, "Saved as " + file.string() + ": " + lenticular::print_size_text(plan.figures));
+      app::show_written_pattern(data, *preview, "Saved as " + file.string() + ": " + result_text(plan.figures, sheet));
     } else {
       app::cancel_actions(data);
     }
@@ -324,7 +360,7 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
   // The status has done its work; it would show beside a narrow print.
   if (label) delete label->parentWidget();
   const std::filesystem::path saved =
-      app::showsave_pattern(data, print.image, name, lenticular::print_size_text(print), profile.profile);
+      app::showsave_pattern(data, print.image, name, result_text(print, sheet), options);
   list_print(data, prefilled, saved);
   data.Korvane.reset();
 }
