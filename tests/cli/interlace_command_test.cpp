@@ -50,11 +50,12 @@ TEST_F(InterlaceCommand, WritesThePrintWithItsTwoDensities) {
   const test_support::BatchRun r = run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + out.string() + views);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  // Targets outside: the picture starts 9 cells in, 162 print pixels, below 45 rows of margin.
+  // Targets outside: the views start 9 cells in (162 print pixels) below 45 rows of margin and
+  // cover 16 lenses (288 pixels); the trim box is the picture, 10 mm (283.5 pixels), centred.
   EXPECT_EQ(r.out,
             "cpw 2, cs 24 -> 18.0, frame cells 16, nsteps 9, canvas 816 x 162, print 612 x 162 pixels "
             "(21.59 x 18.0 mm) at 720.0 x 228.6 pixels/inch, lpi 40.0, trim box (left, top, right, bottom): "
-            "162, 45, 450, 117 pixels\n");
+            "164, 45, 448, 117 pixels\n");
   const imaging::ImageFile print = imaging::read_image(out);
   EXPECT_EQ(print.image.width(), 612);
   EXPECT_EQ(print.image.height(), 162);

@@ -149,15 +149,18 @@ TEST(PrintLayout, BleedPrintIsThePrintOfTheLargerPictureTrimmedToThePicture) {
     const lenticular::InterlacedPrint with_bleed = lenticular::interlace_print(views, bled);
     const lenticular::InterlacedPrint without = lenticular::interlace_print(views, larger);
     EXPECT_TRUE(with_bleed.image == without.image);
-    // The trim box lies the bleed inside the views' extent on every side.
+    // The trim box is the picture's size (14 x 16 mm), centred on the views (which cover
+    // the larger picture's whole lenses, here its trim box).
     ASSERT_EQ(with_bleed.copies.size(), 1u);
     const imaging::Box trim = with_bleed.copies.front().trim;
     const imaging::Box frame = without.copies.front().trim;
-    const auto inset = [](double mm, double dpi) { return mm / 25.4 * dpi; };
-    EXPECT_NEAR(trim.left - frame.left, inset(1.5, with_bleed.resolution.x_dpi), 1.0);
-    EXPECT_NEAR(frame.right - trim.right, inset(1.5, with_bleed.resolution.x_dpi), 1.0);
-    EXPECT_NEAR(trim.top - frame.top, inset(1.5, with_bleed.resolution.y_dpi), 1.0);
-    EXPECT_NEAR(frame.bottom - trim.bottom, inset(1.5, with_bleed.resolution.y_dpi), 1.0);
+    const auto pixels = [](double mm, double dpi) { return mm / 25.4 * dpi; };
+    EXPECT_NEAR(trim.right - trim.left, pixels(14, with_bleed.resolution.x_dpi), 1.0);
+    EXPECT_NEAR(trim.bottom - trim.top, pixels(16, with_bleed.resolution.y_dpi), 1.0);
+    EXPECT_NEAR(trim.left - frame.left, frame.right - trim.right, 1.0);
+    EXPECT_NEAR(trim.top - frame.top, frame.bottom - trim.bottom, 1.0);
+    EXPECT_GT(trim.left, frame.left);
+    EXPECT_GT(trim.top, frame.top);
   }
 }
 

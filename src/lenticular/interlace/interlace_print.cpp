@@ -123,7 +123,7 @@ auto named_as_entered(const InterlacePrintSettings& settings, Make&& make) {
 /// Places the copies and the lens grid: in the lens frame the calibration maps a canvas
 /// position X to m + (X − n) × factor (both halves are resampled from the centre
 /// outward), so every cell boundary, whole cells apart on the canvas, stays whole
-/// realised cells apart on the print. The trim box is the views' extent less the bleed.
+/// realised cells apart on the print.
 void place_copies(const PrintPlan& plan, const InterlacePrintSettings& s, int nim, int lens_count, int along_px,
                   PrintFigures& f) {
   const CalibrationSize& cal = plan.calibration;
@@ -133,8 +133,16 @@ void place_copies(const PrintPlan& plan, const InterlacePrintSettings& s, int ni
   const auto whole = [](double x) { return static_cast<int>(round_half_even(snap_whole(x))); };
   const Interlace layout = Interlace::layout(plan.engine, nim, imaging::Mode::L, plan.nsteps, max_banded_pixels);
   const ViewPlacement at = layout.view_placement(lens_count, along_px);
-  const double bleed_across = s.layout.bleed / mm_per_inch * s.hppi;
-  const double bleed_along = s.layout.bleed / mm_per_inch * plan.engine.vppi;
+  // The picture's own size in print pixels: the views cover it and the bleed around it.
+  const double picture_across = (across_mm(s) - 2 * s.layout.bleed) / mm_per_inch * s.hppi;
+  const double picture_along = (along_mm(s) - 2 * s.layout.bleed) / mm_per_inch * plan.engine.vppi;
+  // The trim box: the picture's size centred on the views, never reaching past them (the
+  // views cover whole lenses, a little more or less than the picture with its bleed).
+  const auto trim = [&](double from, double to, double size) {
+    const double centre = (from + to) / 2;
+    const double half = std::min(size, to - from) / 2;
+    return std::pair{whole(centre - half), whole(centre + half)};
+  };
   const bool turn = turned(s);
   const int lens_height = static_cast<int>(sheet.height());
   const int across_border = turn ? f.border_y : f.border_x;
@@ -143,9 +151,10 @@ void place_copies(const PrintPlan& plan, const InterlacePrintSettings& s, int ni
       const long long x0 = a * sheet.pitch_across() + at.hor;
       const long long x1 = x0 + static_cast<long long>(lens_count) * cs;
       const long long y0 = b * sheet.pitch_along() + at.ver;
-      const imaging::Box box{whole(on_print(static_cast<double>(x0)) + bleed_across), whole(y0 + bleed_along),
-                             whole(on_print(static_cast<double>(x1)) - bleed_across),
-                             whole(y0 + along_px - bleed_along)};
+      const auto [left, right] =
+          trim(on_print(static_cast<double>(x0)), on_print(static_cast<double>(x1)), picture_across);
+      const auto [top, bottom] = trim(static_cast<double>(y0), static_cast<double>(y0 + along_px), picture_along);
+      const imaging::Box box{left, top, right, bottom};
       const double centre_cell = round_half_even(static_cast<double>(x0 + x1) / 2 / cs);
       PrintCopy copy{box, on_print(centre_cell * cs) + across_border};
       // Turned a quarter clockwise: lens-frame (x, y) goes to (height − 1 − y, x).

@@ -26,8 +26,20 @@ print shows them the right way round through the lens.
 centres them on its edges.
 %- Fitting: how the picture size follows the shape of the views (see Define picture).
 %_
-%The print is shown at its two printing densities. "Save interlace" writes it (PNG, TIFF or JPEG) with both densities in
-the file, so it prints at the right size.)txt";
+%Layout, for the print shop:
+%- Lens orientation: "Vertical (3D)" as above, or "Horizontal (flip, animation)": the lenses run left to right, each holds
+one row of every view, and both eyes see the same view. The horizontal printing density is then the printer's density
+across the lenses, the vertical density of the file; the targets and margins come out at the left and right.
+%- Bleed: the views cover the picture and this much more on every side; the picture is the trim box.
+%- Copies across, Copies down, Gutter between copies: copies of the print on one sheet, on one lens grid (the gutter is
+rounded up to whole lenses across them).
+%- Sheet width, Sheet height: the printer's paper (0: none). A print that does not fit is refused, saying how many copies
+would fit.
+%- Crop marks and slug: a white border of 10 mm with crop marks on the trim boxes and a line naming the file, pitch,
+densities, views, direction, orientation and date. The file is then asked first and the print written into it.
+%_
+%The print is shown at its two printing densities with its trim boxes. "Save interlace" writes it (PNG, TIFF or JPEG) with
+both densities and its lens grid in the file, so it prints at the right size.)txt";
 }
 
 }  // namespace tools
