@@ -214,7 +214,7 @@ bool save_graphics(Data& data) {
   return false;
 }
 
-std::pair<bool, QString> save_sequence(Data& data, const imaging::Sequence& sequence) {
+std::pair<bool, QString> save_sequence(Data& data, const imaging::Sequence& sequence, const SequenceWrite& write) {
   FileRequest request;
   request.title = "Save first processed image";
   request.initialdir = QString::fromStdString(data.paths["out"]);
@@ -233,7 +233,10 @@ std::pair<bool, QString> save_sequence(Data& data, const imaging::Sequence& sequ
   const std::optional<imaging::IccProfile> profile = data.imseq.profile.profile;
   const ProgressFrame progress_frame(data, "Saving images...");
   run_long_work(data, progress_frame.view(), [&](imaging::Progress& progress) {
-    lenticular::write_sequence(files, sequence, PAR, nom_dpi, progress, profile);
+    if (write)
+      write(files, progress);
+    else
+      lenticular::write_sequence(files, sequence, PAR, nom_dpi, progress, profile);
   });
   return {true, chosen};
 }

@@ -28,10 +28,13 @@
 
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "imaging/image.h"
+#include "imaging/progress.h"
 #include "lenticular/picture/picture.h"
 #include "lenticular/session/history.h"
 
@@ -94,9 +97,15 @@ bool offer_to_save(Data& data, const QString& title, const QString& text);
 /// sequence at (1000 / PAR, 1000) dpi. True when written. A failed write shows "Error"
 /// with the cause and leaves the work unsaved; files written before it stay.
 bool save_graphics(Data& data);
+/// Writes the numbered files of a sequence, all or nothing, off the GUI thread.
+using SequenceWrite =
+    std::function<void(const std::vector<std::filesystem::path>& files, imaging::Progress& progress)>;
+
 /// Saves `sequence` as numbered files named after a file the user chooses. Returns whether
-/// it saved and the chosen path. Throws lenticular::SequenceError for a failed write.
-std::pair<bool, QString> save_sequence(Data& data, const imaging::Sequence& sequence);
+/// it saved and the chosen path. `write` writes the files (default: the views at (1000 /
+/// PAR, 1000) dpi with the sequence's profile; the interpolate tool adds its resume file to
+/// the set). Throws lenticular::SequenceError for a failed write.
+std::pair<bool, QString> save_sequence(Data& data, const imaging::Sequence& sequence, const SequenceWrite& write = {});
 /// "Active sequence saved", then the views on show count as saved.
 void saved_actions(Data& data);
 

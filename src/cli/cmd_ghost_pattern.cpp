@@ -11,6 +11,7 @@
 #include "cli/output_files.h"
 #include "cli/titled_errors.h"
 #include "imaging/io/codec.h"
+#include "imaging/io/output_file.h"
 #include "lenticular/calibration/ghost_pattern.h"
 
 namespace {
@@ -27,6 +28,7 @@ int run_ghost_pattern(const cli::Args& args) {
 
   const lenticular::GhostPatternSettings settings =
       lenticular::ghost_pattern_settings(cli::form_settings(table, args));
+  imaging::check_file_resolution(out, imaging::Resolution{settings.hppi, settings.vppi});
   const lenticular::GhostPattern pattern = lenticular::make_deghost_pattern(settings);
   for (const lenticular::ToolMessage& message : pattern.messages)
     std::cerr << "korvane-batch ghost-pattern: " << message.title << ": " << message.text << "\n";

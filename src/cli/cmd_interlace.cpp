@@ -291,6 +291,7 @@ int run_interlace(const cli::Args& args) {
   const lenticular::PrintPath path =
       imaging::is_streamable(out) ? lenticular::PrintPath::Banded : lenticular::PrintPath::InMemory;
   imaging::check_file_dimensions(out, figures.width, figures.height);
+  imaging::check_file_resolution(out, figures.resolution);
   if (path == lenticular::PrintPath::InMemory) lenticular::plan_print(settings, nim, first.width, first.height);
   const std::uint64_t file_bytes =
       imaging::file_size_estimate(out, figures.width, figures.height, first.mode);

@@ -11,6 +11,7 @@
 #include "cli/terminal_progress.h"
 #include "cli/titled_errors.h"
 #include "imaging/io/codec.h"
+#include "imaging/io/output_file.h"
 #include "lenticular/calibration/pitch_pattern.h"
 
 namespace {
@@ -30,6 +31,7 @@ int run_pitch_pattern(const cli::Args& args) {
   if (order < 0 || order > 5) throw cli::UsageError("Option --order must be 0 to 5");
   settings.warp_interpolation = static_cast<int>(order);
   settings.date = args.text("date");
+  imaging::check_file_resolution(out, imaging::Resolution{settings.ppi, settings.ppi});
 
   const lenticular::PitchPattern pattern = [&] {
     cli::TerminalProgress progress(args);

@@ -7,6 +7,7 @@
 #include "cli/output_files.h"
 #include "cli/titled_errors.h"
 #include "imaging/io/codec.h"
+#include "imaging/io/output_file.h"
 #include "lenticular/calibration/printer_pattern.h"
 
 namespace {
@@ -20,6 +21,7 @@ int run_printer_pattern(const cli::Args& args) {
   const std::filesystem::path out = cli::output_option(args);
   const lenticular::PrinterPatternSettings settings =
       lenticular::printer_pattern_settings(cli::form_settings(table, args));
+  imaging::check_file_resolution(out, imaging::Resolution{settings.pden, settings.pden});
   const imaging::Image pattern = lenticular::make_printer_pattern(settings);
   cli::write_output_image(out, pattern, imaging::Resolution{settings.pden, settings.pden});
   return 0;

@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "cli/output_files.h"
 #include "imaging/io/codec.h"
+#include "imaging/io/output_file.h"
 #include "imaging/resample/resample.h"
 
 namespace {
@@ -38,6 +39,8 @@ int run_resize(const cli::Args& args) {
   const std::filesystem::path in = args.positional()[0], out = args.positional()[1];
   cli::check_output_file(out);
   cli::refuse_inputs_as_outputs({out}, {in});
+  // The output keeps the input's resolution, so the output's format must hold it.
+  imaging::check_file_resolution(out, imaging::read_image_info(in).resolution);
   imaging::ImageFile file = imaging::read_image(in);
   const imaging::Image resized =
       imaging::resize(file.image, width, height ? height : file.image.height(), filter);

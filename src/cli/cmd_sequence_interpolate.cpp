@@ -67,7 +67,7 @@ PlannedRun resumed_run(const cli::Args& args, std::optional<int> partial) {
   const std::size_t n_calculated = job.frames.size();
   std::cerr << "Partially interpolated: " << intro(lenticular::intro_text(job, true)) << "\n";
   run.n_comp = lenticular::frames_after_run(job.n_int, n_calculated, partial);
-  run.files = cli::output_files(run.first_out, run.n_comp, job.image_format, {args.text("resume")});
+  run.files = cli::output_files(run.first_out, run.n_comp, job.image_format, {args.text("resume")}, job.PAR);
   return run;
 }
 
@@ -83,7 +83,7 @@ PlannedRun fresh_run(const cli::Args& args, const lenticular::FormTable& table, 
   run.profile = input.profile.profile;
   run.job = lenticular::fresh_job(std::move(input.views), settings, input.PAR);
   run.n_comp = lenticular::frames_after_run(run.job.n_int, 0, partial);
-  run.files = cli::output_files(run.first_out, run.n_comp, run.job.image_format, input.paths);
+  run.files = cli::output_files(run.first_out, run.n_comp, run.job.image_format, input.paths, run.job.PAR);
   lenticular::measure_estimates(run.job);
   std::cerr << "Interpolate: " << intro(lenticular::intro_text(run.job, false)) << "\n";
   return run;
@@ -102,17 +102,19 @@ void compute_frames(PlannedRun& run, cli::TerminalProgress& progress) {
       });
 }
 
-/// Saves the frames; a partial run also writes the resume file beside the first.
+/// Saves the frames; a partial run also writes the resume file beside the first, as one
+/// set with the frames (all or nothing).
 void save_frames(PlannedRun& run) {
   lenticular::InterpolationJob& job = run.job;
   const std::vector<fs::path>& files = run.files;
-  cli::write_numbered_sequence(files, job.frames, job.PAR, run.profile);
   if (run.n_comp < static_cast<std::size_t>(job.n_int)) {
-    const fs::path resume = lenticular::save_resume_file(job, files.front());
+    cli::make_output_folder(files.front());
+    const fs::path resume = lenticular::save_partial_interpolation(job, files, 1000, run.profile);
     std::cout << "Partial interpolated sequence saved: " << files.size() << " of " << job.n_int
               << " frames; go on with: korvane-batch sequence interpolate --resume " << resume.string()
               << "\n";
   } else {
+    cli::write_numbered_sequence(files, job.frames, job.PAR, run.profile);
     std::cout << "Interpolated " << job.views.size() << " views to " << files.size() << " frames\n";
   }
 }

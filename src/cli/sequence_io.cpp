@@ -5,6 +5,7 @@
 
 #include "cli/output_files.h"
 #include "imaging/errors.h"
+#include "imaging/io/output_file.h"
 #include "imaging/io/temp_file.h"
 
 namespace fs = std::filesystem;
@@ -63,22 +64,23 @@ std::vector<fs::path> job_inputs(const InputSequence& input, const Args& args) {
 
 std::vector<fs::path> output_files(const fs::path& first_out, std::size_t count,
                                    const std::string& default_extension,
-                                   const std::vector<fs::path>& inputs) {
+                                   const std::vector<fs::path>& inputs, const lenticular::PixelAspect& PAR) {
   auto files = lenticular::numbered_save_paths(first_out, count, default_extension);
   refuse_inputs_as_outputs(files, inputs);
   for (const fs::path& file : files)
     if (const char* cause = imaging::special_file_cause(file))
       throw std::runtime_error("Cannot write " + file.string() + ": " + cause);
+  if (!files.empty()) imaging::check_file_resolution(files.front(), imaging::Resolution{1000 / PAR.value, 1000});
   return files;
 }
 
 void check_output_sequence(const fs::path& first_out, std::size_t count, const InputSequence& input) {
-  output_files(first_out, count, input.location.extension, input.paths);
+  output_files(first_out, count, input.location.extension, input.paths, input.PAR);
 }
 
 std::vector<fs::path> write_output_sequence(const fs::path& first_out, const imaging::Sequence& views,
                                             const lenticular::PixelAspect& PAR, const InputSequence& input) {
-  const auto files = output_files(first_out, views.size(), input.location.extension, input.paths);
+  const auto files = output_files(first_out, views.size(), input.location.extension, input.paths, PAR);
   write_numbered_sequence(files, views, PAR, input.profile.profile);
   return files;
 }
@@ -87,7 +89,7 @@ std::vector<fs::path> stream_output_sequence(const fs::path& first_out, const In
                                              imaging::Filter filter, const std::vector<std::size_t>& sources,
                                              const lenticular::ViewMaker& make, const lenticular::PixelAspect& PAR,
                                              imaging::Progress& progress) {
-  auto files = output_files(first_out, sources.size(), input.location.extension, input.paths);
+  auto files = output_files(first_out, sources.size(), input.location.extension, input.paths, PAR);
   if (!files.empty()) make_output_folder(files.front());
   lenticular::stream_sequence({input.paths, input.first, filter}, sources, make, {files, PAR.value, 1000, input.profile.profile}, progress);
   return files;

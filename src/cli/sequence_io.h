@@ -48,15 +48,20 @@ InputSequence read_input_sequence(const std::filesystem::path& first, imaging::F
 /// The files a job over `input` reads: its views and the --settings file when given.
 std::vector<std::filesystem::path> job_inputs(const InputSequence& input, const Args& args);
 
-/// The files `count` views are saved to from `first_out` (view007.png → view7.png,
-/// view8.png, …; a name without an extension takes `default_extension`). Throws
-/// UsageError when one of them is one of `inputs` (output_files.h).
+/// The files `count` views of pixel aspect `PAR` are saved to from `first_out` (view007.png
+/// → view7.png, view8.png, …; a name without an extension takes `default_extension`),
+/// checked before any work: throws UsageError when one of them is one of `inputs`, and
+/// std::runtime_error (or ImageIoError) when one is a FIFO, a device or a socket, when the
+/// extension names no image format, or when the format cannot hold the density (1000 /
+/// PAR, 1000) the views are saved with.
 std::vector<std::filesystem::path> output_files(const std::filesystem::path& first_out, std::size_t count,
                                                 const std::string& default_extension,
-                                                const std::vector<std::filesystem::path>& inputs);
+                                                const std::vector<std::filesystem::path>& inputs,
+                                                const lenticular::PixelAspect& PAR);
 
 /// Refuses, before the work, a result of `count` views whose files would replace views of
-/// the input (output_files with the input's extension and files).
+/// the input or could not be written (output_files with the input's extension, files and
+/// pixel aspect).
 void check_output_sequence(const std::filesystem::path& first_out, std::size_t count, const InputSequence& input);
 
 /// The output of a command that works view by view, made and written a few views at a time:

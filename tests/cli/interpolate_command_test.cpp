@@ -8,6 +8,7 @@
 
 #include "imaging/io/codec.h"
 #include "support/batch_run.h"
+#include "support/file_size_limit.h"
 #include "support/rendered_scene.h"
 #include "support/sequence_folders.h"
 
@@ -66,4 +67,39 @@ TEST_F(InterpolateCommand, BadInputLeavesEverythingAsItWas) {
   run = run_batch("sequence interpolate --n_int 5 --frames 1 " + first() + " " + out("x_0.png"));
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("whole number greater than 1"), std::string::npos) << run.output;
+}
+
+// On a disk that filled up, a partial run renamed its frames into place and then failed to
+// write the resume file: the frames could not be resumed. The frames and the resume file
+// are one set now, written all or nothing.
+TEST_F(InterpolateCommand, APartialRunSavesFramesAndResumeFileTogetherOrNeither) {
+  write_views(3);
+  test_support::BatchRun run;
+  {
+    // Room for a frame file (a few kilobytes), not for the resume file, which holds the
+    // views, the frames and the flows.
+    const test_support::FileSizeLimit full_disk(20000);
+    run = run_batch("sequence interpolate --n_int 7 --frames 3 " + first() + " " + out("part_0.png"));
+  }
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("Cannot write partial_interpolation_data.kvr: File too large"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(dir / "out")) << "frames or a resume file were left";
+}
+
+// A pixel aspect ratio a saved frame cannot carry (here 1e300 from "PAR.txt") and an output
+// of no image format passed the checks and failed at the save, after the work.
+TEST_F(InterpolateCommand, NumbersAndNamesTheFilesCannotHoldAreRefusedBeforeTheWork) {
+  write_views(3);
+  std::ofstream(dir / "in" / "PAR.txt") << "1e300\n";
+  auto run = run_batch("sequence interpolate --n_int 7 " + first() + " " + out("x_0.png"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("PAR.txt must hold the pixel aspect ratio, a number from 0.016 to 1000"), std::string::npos)
+      << run.err;
+  fs::remove(dir / "in" / "PAR.txt");
+  run = run_batch("sequence interpolate --n_int 7 " + first() + " " + out("deep/x_0.bmp"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Cannot write x_0.bmp: not a supported image type"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("The time needed"), std::string::npos) << "the work was started: " << run.err;
+  EXPECT_FALSE(fs::exists(dir / "out"));
 }

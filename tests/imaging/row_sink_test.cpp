@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -181,5 +182,52 @@ TEST(OutputFile, LimitsSizesAndRoom) {
   EXPECT_EQ(disk_room_problem("out/print.tif", 1'740'000'000, 2'000'000'000), "");
   EXPECT_EQ(disk_room_problem("out/print.tif", 1'740'000'000, 523'000'000),
             "Not enough room on the disk for print.tif: it needs 1.74 GB and 0.52 GB are free");
+  // "it needs 0.01 GB and 6.21 MB are free" mixed the units.
+  EXPECT_EQ(disk_room_problem("out/print.tif", 10'240'000, 6'210'000),
+            "Not enough room on the disk for print.tif: it needs 10.24 MB and 6.21 MB are free");
   EXPECT_TRUE(free_disk_bytes(dir / "x.tif").has_value());
+}
+
+// A density that ends in a file header is checked against what the format holds before a
+// job's work, not only by the write after it: a pixel aspect of 1e300 reached the save as
+// "invalid resolution inf x 1000 dpi".
+TEST(OutputFile, DensitiesTheFormatsHold) {
+  struct Case {
+    const char* file;
+    double x, y;
+    const char* refusal;  // empty when the format holds it
+  };
+  const Case cases[] = {
+      {"v.jpg", 1, 65535, ""},
+      {"v.jpg", 0.4, 1000, "a density of 0.4 x 1000 dpi cannot be stored in a JPEG file (it holds 1 to 65535 dpi)"},
+      {"v.jpg", 1000, 65536, "a density of 1000 x 65536 dpi cannot be stored in a JPEG file (it holds 1 to 65535 dpi)"},
+      {"v.png", 0.02, 5e7, ""},
+      {"v.png", 1e-3, 300, "a density of 0.001 x 300 dpi cannot be stored in a PNG file (it holds about 0.013 to 54500000 dpi)"},
+      {"v.tif", 228.6, 4e9, ""},
+      {"v.tif", 5e9, 1, "a density of 5e+09 x 1 dpi cannot be stored in a TIFF file (it holds 0.000001 to 4000000000 dpi)"},
+      {"v.gif", 1e-300, 1e300, ""},
+      {"v.png", std::numeric_limits<double>::infinity(), 1000, "invalid resolution inf x 1000 dpi"},
+      {"v.tif", 0, 1000, "invalid resolution 0 x 1000 dpi"},
+      {"v.bmp", 300, 300, "not a supported image type (use .png, .jpg, .tif or .gif)"},
+  };
+  test_support::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.x) + " x " + std::to_string(c.y));
+    const std::string expected = *c.refusal ? "Cannot write " + std::string(c.file) + ": " + c.refusal : "";
+    std::string refused;
+    try {
+      check_file_resolution(c.file, Resolution{c.x, c.y});
+    } catch (const ImageIoError& e) {
+      refused = e.what();
+    }
+    EXPECT_EQ(refused, expected);
+    // The write refuses what the check refuses, and stores what it accepts.
+    bool written = true;
+    try {
+      write_image(dir / c.file, Image(2, 2, Mode::RGB), Resolution{c.x, c.y});
+    } catch (const ImageIoError&) {
+      written = false;
+    }
+    EXPECT_EQ(written, !*c.refusal);
+  }
 }

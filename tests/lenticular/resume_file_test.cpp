@@ -161,6 +161,24 @@ TEST(ResumeFile, BadFilesAreRefusedWithAReason) {
   EXPECT_EQ(read_back.te_flow, 0);
   EXPECT_EQ(read_back.te_int, 0);
 
+  // A pixel aspect ratio of 1e300 or 5e-324 passed and failed only when the frames were
+  // saved, after the work; an image format that holds a path was taken as a format.
+  for (const double par : {1e300, 5e-324, 0.0}) {
+    InterpolationJob odd_aspect = sample_job(Mode::RGB, false);
+    odd_aspect.PAR = PixelAspect::decimal(par);
+    write_resume_file(path, odd_aspect);
+    EXPECT_NE(read_error(path).find("its pixel aspect ratio, " + std::string(par == 0 ? "0" : par > 1 ? "1e+300" : "4.94066e-324") +
+                                    ", is not a number from 0.016 to 1000"),
+              std::string::npos)
+        << read_error(path);
+  }
+  for (const char* format : {"/../../x.png", ".png/..", "png", ".bmp", ""}) {
+    InterpolationJob odd_format = sample_job(Mode::RGB, false);
+    odd_format.image_format = format;
+    write_resume_file(path, odd_format);
+    EXPECT_NE(read_error(path).find("the file is damaged"), std::string::npos) << format << ": " << read_error(path);
+  }
+
   // A write that cannot happen leaves the earlier file as it was.
   write_bytes(path, good);
   EXPECT_THROW(write_resume_file(dir / "no such folder" / resume_file_name, sample_job(Mode::RGB, true)), SequenceError);

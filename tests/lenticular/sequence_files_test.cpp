@@ -71,11 +71,27 @@ TEST_F(SequenceFolder, MarkersAndPixelAspect) {
   EXPECT_EQ(import_pixel_aspect({}, std::nullopt, previous), PixelAspect{});
   EXPECT_EQ(import_pixel_aspect({}, imaging::Resolution{0, 72}, previous), previous);
 
+  // Densities whose rounded ratio no saved file could carry count as missing ones.
+  EXPECT_EQ(import_pixel_aspect({}, imaging::Resolution{100000, 1}, previous), previous);
+  EXPECT_EQ(import_pixel_aspect({}, imaging::Resolution{1, 5000}, previous), previous);
+
   marker("PAR.txt", " 0.5 \nignored");
   EXPECT_EQ(import_pixel_aspect(read_markers(folder), imaging::Resolution{72, 72}, previous).value, 0.5);
-  for (const char* bad : {"", "abc", "0", "-1"}) {
+  // Every ratio from 0.016 to 1000 gives densities each format holds; 1e300, 1e-300 and
+  // 5e-324 passed and failed only when the work was done and saved.
+  for (const char* good : {"0.016", "1000"}) {
+    marker("PAR.txt", good);
+    EXPECT_TRUE(read_markers(folder).par) << good;
+  }
+  for (const char* bad : {"", "abc", "0", "-1", "1e300", "1e-300", "5e-324", "0.015", "1000.5", "inf", "nan"}) {
     marker("PAR.txt", bad);
-    EXPECT_THROW(read_markers(folder), SequenceError) << bad;
+    try {
+      read_markers(folder);
+      ADD_FAILURE() << bad << " accepted";
+    } catch (const SequenceError& e) {
+      EXPECT_EQ(std::string(e.what()), "PAR.txt must hold the pixel aspect ratio, a number from 0.016 to 1000, on its "
+                                       "first line, not \"" + std::string(bad) + "\"");
+    }
   }
 }
 

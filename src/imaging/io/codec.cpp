@@ -92,7 +92,7 @@ std::unique_ptr<TempFile> staged_image(const std::filesystem::path& path, const 
                                        std::optional<Resolution> resolution, const WriteOptions& options) {
   const Format format = write_format(path);
   check_writable_image(path, image);
-  check_resolution(path, resolution);
+  check_file_resolution(path, resolution);
   check_text(path, options.text);
   check_file_dimensions(path, image.width(), image.height());
   if (format == Format::jpeg && image.mode() == Mode::RGBA) {

@@ -98,16 +98,6 @@ std::optional<IccProfile> profile_read(const std::uint8_t* bytes, std::size_t si
   return profile;
 }
 
-void check_resolution(const std::filesystem::path& path, const std::optional<Resolution>& resolution) {
-  if (!resolution) return;
-  const auto valid = [](double dpi) { return std::isfinite(dpi) && dpi > 0; };
-  if (!valid(resolution->x_dpi) || !valid(resolution->y_dpi)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "invalid resolution %g x %g dpi", resolution->x_dpi, resolution->y_dpi);
-    fail_write(path, text);
-  }
-}
-
 namespace {
 
 bool printable(const std::string& text) {

@@ -63,9 +63,6 @@ const IccProfile* profile_to_write(const WriteOptions& options, Mode mode);
 /// The profile a reader delivers: `bytes` when there are any and they suit `mode`.
 std::optional<IccProfile> profile_read(const std::uint8_t* bytes, std::size_t size, Mode mode);
 
-/// Resolution is written only when both densities are finite and positive; anything else
-/// is refused with a message.
-void check_resolution(const std::filesystem::path& path, const std::optional<Resolution>& resolution);
 
 /// Throws ImageIoError naming the file unless every record is one ImageText allows.
 void check_text(const std::filesystem::path& path, const std::vector<ImageText>& text);

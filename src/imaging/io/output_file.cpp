@@ -2,6 +2,7 @@
 #include "imaging/io/output_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 
@@ -58,6 +59,43 @@ void check_file_dimensions(const std::filesystem::path& path, long long width, l
                                std::to_string(limit) + " pixels in each direction; save it as TIFF or PNG");
 }
 
+void check_file_resolution(const std::filesystem::path& path, const std::optional<Resolution>& resolution) {
+  const detail::Format format = format_or_fail(path);
+  if (!resolution) return;
+  const double x = resolution->x_dpi, y = resolution->y_dpi;
+  char text[200];
+  const auto valid = [](double dpi) { return std::isfinite(dpi) && dpi > 0; };
+  if (!valid(x) || !valid(y)) {
+    std::snprintf(text, sizeof text, "invalid resolution %g x %g dpi", x, y);
+    detail::fail_write(path, text);
+  }
+  // What the writers store: whole dpi (JPEG), whole pixels per metre (PNG), rationals (TIFF).
+  const auto fits = [format](double dpi) {
+    switch (format) {
+      case detail::Format::jpeg: {
+        const double whole = std::nearbyint(dpi);
+        return whole >= 1 && whole <= 65535;
+      }
+      case detail::Format::png: {
+        const double per_metre = std::nearbyint(dpi * 10000.0 / 254.0);
+        return per_metre >= 1 && per_metre <= 2147483647.0;
+      }
+      case detail::Format::tiff:
+        return dpi >= 1e-6 && dpi <= 4e9;
+      case detail::Format::gif:
+        return true;
+    }
+    return true;
+  };
+  if (fits(x) && fits(y)) return;
+  const char* range = format == detail::Format::jpeg ? "1 to 65535 dpi"
+                      : format == detail::Format::png ? "about 0.013 to 54500000 dpi"
+                                                      : "0.000001 to 4000000000 dpi";
+  std::snprintf(text, sizeof text, "a density of %g x %g dpi cannot be stored in a %s file (it holds %s)", x, y,
+                format_name(format), range);
+  detail::fail_write(path, text);
+}
+
 std::uint64_t file_size_estimate(const std::filesystem::path& path, long long width, long long height,
                                  Mode mode) {
   const auto w = static_cast<std::uint64_t>(std::max(width, 0LL));
@@ -93,19 +131,30 @@ std::optional<std::uint64_t> free_disk_bytes(const std::filesystem::path& path) 
 
 std::string disk_room_problem(const std::filesystem::path& path, std::uint64_t needed, std::uint64_t free) {
   if (needed <= free) return {};
-  return "Not enough room on the disk for " + detail::display_name(path) + ": it needs " +
-         byte_size_text(needed) + " and " + byte_size_text(free) + " are free";
+  const auto [needed_text, free_text] = byte_sizes_text(needed, free);
+  return "Not enough room on the disk for " + detail::display_name(path) + ": it needs " + needed_text + " and " +
+         free_text + " are free";
 }
 
-std::string byte_size_text(std::uint64_t bytes) {
-  // Small files (a test print, a pattern) in megabytes, so the figure is not 0.00.
-  const double gb = static_cast<double>(bytes) / 1e9;
-  char text[32];
-  if (gb >= 0.01)
-    std::snprintf(text, sizeof text, "%.2f GB", gb);
-  else
-    std::snprintf(text, sizeof text, "%.2f MB", gb * 1000);
+namespace {
+
+// Small files (a test print, a pattern) in megabytes, so the figure is not 0.00.
+bool in_megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1e9 < 0.01; }
+
+std::string size_text(std::uint64_t bytes, bool megabytes) {
+  char text[40];
+  std::snprintf(text, sizeof text, megabytes ? "%.2f MB" : "%.2f GB",
+                static_cast<double>(bytes) / (megabytes ? 1e6 : 1e9));
   return text;
+}
+
+}  // namespace
+
+std::string byte_size_text(std::uint64_t bytes) { return size_text(bytes, in_megabytes(bytes)); }
+
+std::pair<std::string, std::string> byte_sizes_text(std::uint64_t a, std::uint64_t b) {
+  const bool megabytes = in_megabytes(std::min(a, b));
+  return {size_text(a, megabytes), size_text(b, megabytes)};
 }
 
 }  // namespace imaging

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "imaging/image.h"
 
@@ -23,6 +24,15 @@ long long max_file_side(const std::filesystem::path& path);
 /// format cannot hold a width × height image.
 void check_file_dimensions(const std::filesystem::path& path, long long width, long long height);
 
+/// Throws ImageIoError when `resolution` cannot be stored in the format of `path` (or the
+/// extension names no format): "Cannot write view_0.jpg: a density of 1e+06 x 1000 dpi
+/// cannot be stored in a JPEG file (it holds 1 to 65535 dpi)". Densities that are not
+/// finite and positive are refused for every format; JPEG holds whole dots per inch 1 …
+/// 65535, PNG whole pixels per metre 1 … 2,147,483,647 (about 0.013 … 54,500,000 dpi),
+/// TIFF 0.000001 … 4,000,000,000 dpi; GIF stores none. Checked before the work of a long
+/// job, and again by every write.
+void check_file_resolution(const std::filesystem::path& path, const std::optional<Resolution>& resolution);
+
 /// Bytes the file will take, for the room check and the job summary: uncompressed TIFF
 /// exactly (pixels, strip tables and tags); PNG at most (the pixels and one filter byte per
 /// row, with deflate's worst case); JPEG and GIF a rough figure (a third of the pixels; one
@@ -35,11 +45,15 @@ std::uint64_t file_size_estimate(const std::filesystem::path& path, long long wi
 std::optional<std::uint64_t> free_disk_bytes(const std::filesystem::path& path);
 
 /// Empty when `needed` bytes fit into `free`; otherwise the message "Not enough room on
-/// the disk for print.tif: it needs 1.74 GB and 0.52 GB are free".
+/// the disk for print.tif: it needs 1.74 GB and 0.52 GB are free" (both in one unit).
 std::string disk_room_problem(const std::filesystem::path& path, std::uint64_t needed, std::uint64_t free);
 
 /// A byte count in gigabytes with two decimals ("1.74 GB"); below 0.01 GB in megabytes
 /// ("0.27 MB").
 std::string byte_size_text(std::uint64_t bytes);
+
+/// Two byte counts in one unit, the one byte_size_text chooses for the smaller: "10.24 MB"
+/// and "6.21 MB", never "0.01 GB" beside "6.21 MB".
+std::pair<std::string, std::string> byte_sizes_text(std::uint64_t a, std::uint64_t b);
 
 }  // namespace imaging

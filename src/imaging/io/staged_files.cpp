@@ -12,21 +12,29 @@ namespace imaging {
 StagedFiles::StagedFiles() = default;
 StagedFiles::~StagedFiles() = default;
 
-void StagedFiles::add_image(const std::filesystem::path& path, const Image& image,
-                            std::optional<Resolution> resolution, const WriteOptions& options) {
+void StagedFiles::claim_target(const std::filesystem::path& path) {
   // Refused here rather than by a rename half way through the commit.
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) detail::fail_write(path, "it is a folder, not a file");
   std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
   if (error) target = path;
-  {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (std::find(m_targets.begin(), m_targets.end(), target) != m_targets.end())
-      detail::fail_write(path, "the same file is written twice");
-    m_targets.push_back(target);
-  }
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  if (std::find(m_targets.begin(), m_targets.end(), target) != m_targets.end())
+    detail::fail_write(path, "the same file is written twice");
+  m_targets.push_back(target);
+}
+
+void StagedFiles::add_image(const std::filesystem::path& path, const Image& image,
+                            std::optional<Resolution> resolution, const WriteOptions& options) {
+  claim_target(path);
   // Encoded outside the lock, so that several threads write their files at once.
   std::unique_ptr<detail::TempFile> file = detail::staged_image(path, image, resolution, options);
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  m_files.push_back(std::move(file));
+}
+
+void StagedFiles::add_file(std::unique_ptr<detail::TempFile> file) {
+  claim_target(file->destination());
   const std::lock_guard<std::mutex> lock(m_mutex);
   m_files.push_back(std::move(file));
 }

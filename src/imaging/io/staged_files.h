@@ -35,6 +35,10 @@ class StagedFiles {
   void add_image(const std::filesystem::path& path, const Image& image,
                  std::optional<Resolution> resolution = std::nullopt, const WriteOptions& options = {});
 
+  /// Takes a temporary file written and closed elsewhere (a resume file beside the images)
+  /// into the set; refused like add_image when the set already holds its target.
+  void add_file(std::unique_ptr<detail::TempFile> file);
+
   /// Renames every staged file over its target, in the order added (the order finished,
   /// when added from several threads), and empties the set.
   /// The renames stay in the folders the files were written in, so they do not fail
@@ -42,6 +46,9 @@ class StagedFiles {
   void commit();
 
  private:
+  /// Records the file a member of the set will replace; throws for a folder or a repeat.
+  void claim_target(const std::filesystem::path& path);
+
   std::vector<std::unique_ptr<detail::TempFile>> m_files;
   std::vector<std::filesystem::path> m_targets;
   std::mutex m_mutex;  // guards the two lists

@@ -8,6 +8,10 @@ namespace lenticular {
 
 std::string PixelAspect::text() const { return whole ? std::to_string(static_cast<long long>(value)) : format_decimal(value); }
 
+bool pixel_aspect_in_range(double PAR) { return PAR >= min_pixel_aspect && PAR <= max_pixel_aspect; }
+
+std::string pixel_aspect_range_text() { return "a number from 0.016 to 1000"; }
+
 void fit_picture(Picture& picture, int image_width, int image_height) {
   if (!picture.width || !picture.height || image_width < 1 || image_height < 1) return;
   double& width = *picture.width;

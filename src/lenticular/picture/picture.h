@@ -21,6 +21,17 @@ struct PixelAspect {
   bool operator==(const PixelAspect&) const = default;
 };
 
+/// The pixel aspect ratios a sequence may have, wherever they come from ("PAR.txt", the
+/// first view's densities, a resume file): saved views carry (1000 / PAR, 1000) dots per
+/// inch, and every file format that stores densities holds those (JPEG holds whole numbers
+/// 1 … 65535).
+inline constexpr double min_pixel_aspect = 0.016;
+inline constexpr double max_pixel_aspect = 1000;
+/// True for a number in min_pixel_aspect … max_pixel_aspect.
+bool pixel_aspect_in_range(double PAR);
+/// "a number from 0.016 to 1000", for messages.
+std::string pixel_aspect_range_text();
+
 /// Fitting rules: "fith" (width stays), "fitv" (height stays), "no_fit" (shrink into the
 /// frame); empty when unset.
 inline constexpr const char* fit_horizontal = "fith";

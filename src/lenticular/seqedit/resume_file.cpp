@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cerrno>
 #include <cstdint>
@@ -19,6 +20,9 @@
 #include <vector>
 
 #include "imaging/errors.h"
+#include "imaging/io/codec.h"
+#include "imaging/io/output_file.h"
+#include "imaging/io/staged_files.h"
 #include "imaging/io/temp_file.h"
 #include "lenticular/sequence/sequence_files.h"
 #include "lenticular/sequence/sequence_names.h"
@@ -89,10 +93,10 @@ void to_little(T& value) {
 
 class Writer {
  public:
-  explicit Writer(const fs::path& path) : m_file(path) {}
+  explicit Writer(const fs::path& path) : m_file(std::make_unique<imaging::detail::TempFile>(path)) {}
   void bytes(const void* data, std::size_t size) {
     m_sum.add(data, size);
-    m_file.write(data, size);
+    m_file->write(data, size);
   }
   void u8(std::uint8_t v) { bytes(&v, 1); }
   void u32(std::uint32_t v) {
@@ -119,15 +123,17 @@ class Writer {
       }
     }
   }
-  void commit() {
+  /// Ends the file with its checksum and closes it; the caller moves it into place.
+  std::unique_ptr<imaging::detail::TempFile> finish() {
     std::uint64_t sum = m_sum.value();
     to_little(sum);
-    m_file.write(&sum, 8);
-    m_file.commit();
+    m_file->write(&sum, 8);
+    m_file->close();
+    return std::move(m_file);
   }
 
  private:
-  imaging::detail::TempFile m_file;
+  std::unique_ptr<imaging::detail::TempFile> m_file;
   Checksum m_sum;
 };
 
@@ -302,7 +308,10 @@ imaging::FlowField read_flow(Reader& in) {
 
 fs::path resume_file_path(const fs::path& first_out) { return first_out.parent_path() / resume_file_name; }
 
-void write_resume_file(const fs::path& path, const InterpolationJob& job) {
+namespace {
+
+/// The job written into a closed temporary file beside `path`, to be moved into place.
+std::unique_ptr<imaging::detail::TempFile> staged_resume_file(const fs::path& path, const InterpolationJob& job) {
   try {
     Writer out(path);
     out.bytes(magic, sizeof magic);
@@ -321,21 +330,99 @@ void write_resume_file(const fs::path& path, const InterpolationJob& job) {
     out.u8(static_cast<std::uint8_t>((forward ? 1 : 0) | (backward ? 2 : 0)));
     if (forward) write_flow(out, job.flows->forward);
     if (backward) write_flow(out, *job.flows->backward);
-    out.commit();
+    return out.finish();
+  } catch (const imaging::ImageIoError& e) {
+    throw SequenceError("Error", e.what());
+  }
+}
+
+/// Bytes the resume file of `job` takes.
+std::uint64_t resume_file_size(const InterpolationJob& job) {
+  std::uint64_t size = sizeof magic + 4 + 8;  // head, version, checksum
+  for (const imaging::Sequence* images : {&job.views, &job.frames}) {
+    size += 4;
+    for (const imaging::Image& image : *images) size += 9 + image.byte_size();
+  }
+  size += 1 + 4 + 9 + 4 + job.image_format.size() + 4 + job.first_out.generic_string().size() + 16 + 1;
+  if (job.flows) {
+    for (const imaging::FlowField* flow : {&job.flows->forward, job.flows->backward ? &*job.flows->backward : nullptr})
+      if (flow) size += 12 + 4 * (flow->v.size() + flow->u.size());
+  }
+  return size;
+}
+
+/// Refuses a save whose frames and resume file could not both fit on the disk, before
+/// anything is written.
+void check_room_for_partial_save(const InterpolationJob& job, const std::vector<fs::path>& files,
+                                 const fs::path& resume) {
+  const auto free = imaging::free_disk_bytes(resume);
+  if (!free) return;
+  std::uint64_t needed = resume_file_size(job);
+  for (std::size_t i = 0; i < std::min(files.size(), job.frames.size()); ++i) {
+    const imaging::Image& frame = job.frames[i];
+    needed += imaging::file_size_estimate(files[i], frame.width(), frame.height(), frame.mode());
+  }
+  if (needed <= *free) return;
+  const auto [needed_text, free_text] = imaging::byte_sizes_text(needed, *free);
+  throw SequenceError("Error", "Not enough room on the disk for the " + std::to_string(files.size()) +
+                                   " frames and the resume file: they need " + needed_text + " and " + free_text +
+                                   " are free");
+}
+
+/// Records `first_saved` (made absolute) as the job's first saved frame and its extension
+/// as the image format, keeping the former values in the last two arguments; returns the
+/// resume file beside it.
+fs::path record_first_saved(InterpolationJob& job, const fs::path& first_saved, fs::path& former_first,
+                            std::string& former_format) {
+  std::error_code error;
+  fs::path first = fs::absolute(first_saved, error);
+  if (error) first = first_saved;
+  former_first = std::exchange(job.first_out, first);
+  former_format = std::exchange(job.image_format, first.extension().string());
+  return resume_file_path(first);
+}
+
+}  // namespace
+
+void write_resume_file(const fs::path& path, const InterpolationJob& job) {
+  const auto file = staged_resume_file(path, job);
+  try {
+    file->move_into_place();
   } catch (const imaging::ImageIoError& e) {
     throw SequenceError("Error", e.what());
   }
 }
 
 fs::path save_resume_file(InterpolationJob& job, const fs::path& first_saved) {
-  std::error_code error;
-  fs::path first = fs::absolute(first_saved, error);
-  if (error) first = first_saved;
-  const fs::path resume = resume_file_path(first);
-  fs::path former_first = std::exchange(job.first_out, first);
-  std::string former_format = std::exchange(job.image_format, first.extension().string());
+  fs::path former_first;
+  std::string former_format;
+  const fs::path resume = record_first_saved(job, first_saved, former_first, former_format);
   try {
     write_resume_file(resume, job);
+  } catch (...) {
+    job.first_out = std::move(former_first);
+    job.image_format = std::move(former_format);
+    throw;
+  }
+  return resume;
+}
+
+fs::path save_partial_interpolation(InterpolationJob& job, const std::vector<fs::path>& files, int nom_dpi,
+                                    const std::optional<imaging::IccProfile>& profile, imaging::Progress& progress) {
+  if (files.empty()) throw SequenceError("Error", "No frame to save");
+  fs::path former_first;
+  std::string former_format;
+  const fs::path resume = record_first_saved(job, files.front(), former_first, former_format);
+  try {
+    check_room_for_partial_save(job, files, resume);
+    imaging::StagedFiles staged;
+    stage_sequence(staged, files, job.frames, job.PAR.value, nom_dpi, progress, profile);
+    staged.add_file(staged_resume_file(resume, job));
+    staged.commit();
+  } catch (const imaging::ImageIoError& e) {
+    job.first_out = std::move(former_first);
+    job.image_format = std::move(former_format);
+    throw SequenceError("Error", e.what());
   } catch (...) {
     job.first_out = std::move(former_first);
     job.image_format = std::move(former_format);
@@ -376,7 +463,17 @@ InterpolationJob read_resume_file(const fs::path& path) {
     if (present & 2) job.flows->backward = read_flow(in);
   }
   in.finish();
-  if (!(job.PAR.value > 0) || !std::isfinite(job.PAR.value)) in.fail_damaged();
+  if (!pixel_aspect_in_range(job.PAR.value)) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", job.PAR.value);
+    in.fail(std::string("its pixel aspect ratio, ") + text + ", is not " + pixel_aspect_range_text());
+  }
+  // The image format is a file suffix (".jpg"), never a path.
+  const std::string& format = job.image_format;
+  if (format.size() < 2 || format[0] != '.' ||
+      !std::all_of(format.begin() + 1, format.end(), [](unsigned char c) { return std::isalnum(c); }) ||
+      !imaging::is_supported_extension("frame" + format))
+    in.fail_damaged();
   check_job(job, "Cannot resume from " + path.string());
   return job;
 }

@@ -20,14 +20,20 @@
 // are bounded as a fresh job's are (check_job), before anything is planned from them.
 //
 // Writing goes to a temporary file renamed into place, so a failed write leaves any
-// earlier resume file untouched. Reading checks every length against what the file still
+// earlier resume file untouched; a partial job's frames and its resume file are saved as
+// one set, all or nothing. Reading checks every length against what the file still
 // holds before allocating, and the checksum at the end; any failure throws SequenceError
 // ("Error", …) naming the file and the cause, and nothing is returned.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <vector>
+
+#include "imaging/icc_profile.h"
+#include "imaging/progress.h"
 
 #include "lenticular/seqedit/interpolate_job.h"
 
@@ -49,6 +55,17 @@ void write_resume_file(const std::filesystem::path& path, const InterpolationJob
 /// file beside it. Returns the resume file. Throws SequenceError when it cannot be
 /// written; the job then keeps its former first_out and image format.
 std::filesystem::path save_resume_file(InterpolationJob& job, const std::filesystem::path& first_saved);
+
+/// Saves a partial job: its frames to `files` (numbered_save_paths) at (nom_dpi / PAR,
+/// nom_dpi) dpi with `profile`, and the resume file beside the first, all or nothing. The
+/// room both need is checked before anything is written; every file then goes to a
+/// temporary file, and all are renamed into place only once all are complete, so a full
+/// disk leaves neither frames that cannot be resumed nor a resume file without its frames.
+/// Records the first frame as save_resume_file does. Returns the resume file. Throws
+/// SequenceError; the job then keeps its former first_out and image format.
+std::filesystem::path save_partial_interpolation(InterpolationJob& job, const std::vector<std::filesystem::path>& files,
+                                                 int nom_dpi, const std::optional<imaging::IccProfile>& profile,
+                                                 imaging::Progress& progress = imaging::no_progress());
 
 /// Reads a job back exactly as written. Throws SequenceError for a missing, unreadable,
 /// truncated or corrupt file, one of another format version, or one whose input views are

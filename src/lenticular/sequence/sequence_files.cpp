@@ -13,6 +13,7 @@
 #include "imaging/parallel.h"
 #include "lenticular/numbers.h"
 #include "lenticular/sequence/sequence_names.h"
+#include "lenticular/settings/text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -64,8 +65,9 @@ SequenceMarkers read_markers(const fs::path& folder) {
     std::string line;
     std::getline(in, line);
     const auto par = parse_decimal(line);
-    if (!par || *par <= 0)
-      throw SequenceError("Error", "PAR.txt must hold the pixel aspect ratio, a positive number, on its first line");
+    if (!par || !pixel_aspect_in_range(*par))
+      throw SequenceError("Error", "PAR.txt must hold the pixel aspect ratio, " + pixel_aspect_range_text() +
+                                       ", on its first line, not \"" + trimmed(line).substr(0, 40) + "\"");
     markers.par = *par;
   }
   return markers;
@@ -75,7 +77,12 @@ PixelAspect import_pixel_aspect(const SequenceMarkers& markers, const std::optio
                                 const PixelAspect& previous) {
   if (markers.par) return PixelAspect::decimal(*markers.par);
   if (!first) return PixelAspect{};
-  if (first->x_dpi > 0 && first->y_dpi > 0) return PixelAspect::decimal(round_half_even(first->y_dpi / first->x_dpi, 3));
+  // Densities that give no usable ratio (one of them 0, or so unequal that the rounded
+  // ratio is 0 or beyond what a saved file could carry) are passed over like missing ones.
+  if (first->x_dpi > 0 && first->y_dpi > 0) {
+    const double ratio = round_half_even(first->y_dpi / first->x_dpi, 3);
+    if (pixel_aspect_in_range(ratio)) return PixelAspect::decimal(ratio);
+  }
   return previous;
 }
 
@@ -167,12 +174,11 @@ std::vector<fs::path> numbered_save_paths(const fs::path& chosen, std::size_t co
   return files;
 }
 
-void write_sequence(const std::vector<fs::path>& files, const imaging::Sequence& images, double par,
-                    int nom_dpi, imaging::Progress& progress,
+void stage_sequence(imaging::StagedFiles& staged, const std::vector<fs::path>& files, const imaging::Sequence& images,
+                    double par, int nom_dpi, imaging::Progress& progress,
                     const std::optional<imaging::IccProfile>& profile) {
   const imaging::Resolution resolution{nom_dpi / par, static_cast<double>(nom_dpi)};
   const std::size_t count = std::min(files.size(), images.size());
-  imaging::StagedFiles staged;
   imaging::ItemProgress written(progress, count);
   try {
     // One view per core; the encoder's own strips then run on the thread that holds it.
@@ -182,6 +188,17 @@ void write_sequence(const std::vector<fs::path>& files, const imaging::Sequence&
       staged.add_image(files[k], images[k], resolution, {.drop_alpha = true, .profile = profile});
       written.item_done();
     });
+  } catch (const imaging::ImageError& e) {
+    throw SequenceError("Error", e.what());
+  }
+}
+
+void write_sequence(const std::vector<fs::path>& files, const imaging::Sequence& images, double par,
+                    int nom_dpi, imaging::Progress& progress,
+                    const std::optional<imaging::IccProfile>& profile) {
+  imaging::StagedFiles staged;
+  stage_sequence(staged, files, images, par, nom_dpi, progress, profile);
+  try {
     staged.commit();
   } catch (const imaging::ImageError& e) {
     throw SequenceError("Error", e.what());

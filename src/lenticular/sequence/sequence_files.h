@@ -24,6 +24,10 @@
 #include "lenticular/picture/picture.h"
 #include "lenticular/sequence/sequence_profile.h"
 
+namespace imaging {
+class StagedFiles;
+}
+
 namespace lenticular {
 
 class SequenceError : public std::runtime_error {
@@ -135,5 +139,12 @@ std::vector<std::filesystem::path> numbered_save_paths(const std::filesystem::pa
 void write_sequence(const std::vector<std::filesystem::path>& files, const imaging::Sequence& images,
                     double par, int nom_dpi = 1000, imaging::Progress& progress = imaging::no_progress(),
                     const std::optional<imaging::IccProfile>& profile = std::nullopt);
+
+/// write_sequence up to the renames: every image written into a temporary file of `staged`,
+/// which the caller commits with other files of the same set (a partial interpolation's
+/// resume file). Throws as write_sequence does; `staged` then removes what it holds.
+void stage_sequence(imaging::StagedFiles& staged, const std::vector<std::filesystem::path>& files,
+                    const imaging::Sequence& images, double par, int nom_dpi, imaging::Progress& progress,
+                    const std::optional<imaging::IccProfile>& profile);
 
 }  // namespace lenticular

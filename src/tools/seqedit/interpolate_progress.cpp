@@ -194,14 +194,12 @@ void ProgressWindow::close() {
 bool ProgressWindow::save() {
   std::pair<bool, QString> saved;
   try {
-    saved = app::save_sequence(m_data, m_job.frames);
-    if (saved.first) {
-      // The first file written, which the resumed job's names continue from.
-      const fs::path first = lenticular::numbered_save_paths(saved.second.toStdString(), 1,
-                                                             m_data.imseq.imformat.value_or(".png"))
-                                 .front();
-      app::run_long_work(m_data, {}, [&](imaging::Progress&) { lenticular::save_resume_file(m_job, first); });
-    }
+    // The frames and the resume file beside the first are written as one set, all or
+    // nothing; the first frame is the one the resumed job's names continue from.
+    const std::optional<imaging::IccProfile> profile = m_data.imseq.profile.profile;
+    saved = app::save_sequence(m_data, m_job.frames, [&](const std::vector<fs::path>& files, imaging::Progress& progress) {
+      lenticular::save_partial_interpolation(m_job, files, m_data.picture.nom_dpi, profile, progress);
+    });
   } catch (const lenticular::SequenceError& e) {
     m_data.dialogs->error(QString::fromStdString(e.title()), QString::fromUtf8(e.what()));
     saved.first = false;
