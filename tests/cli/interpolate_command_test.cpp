@@ -60,10 +60,12 @@ TEST_F(InterpolateCommand, BadInputLeavesEverythingAsItWas) {
   EXPECT_NE(run.output.find("We need at least two images in the sequence"), std::string::npos) << run.output;
   fs::create_directories(dir / "out");
   std::ofstream(dir / "out" / "broken.kvr") << "KVRESUME and not much more";
-  run = run_batch("sequence interpolate --resume " + (dir / "out" / "broken.kvr").string() + " " + out("x_0.png"));
+  // A refused resume run makes no output folder.
+  run = run_batch("sequence interpolate --resume " + (dir / "out" / "broken.kvr").string() + " " +
+                  out("new/deep/x_0.png"));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("Cannot resume from"), std::string::npos) << run.output;
-  EXPECT_FALSE(fs::exists(dir / "out" / "x_0.png"));
+  EXPECT_FALSE(fs::exists(dir / "out" / "new"));
   run = run_batch("sequence interpolate --n_int 5 --frames 1 " + first() + " " + out("x_0.png"));
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("whole number greater than 1"), std::string::npos) << run.output;

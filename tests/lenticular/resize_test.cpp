@@ -96,6 +96,14 @@ TEST(Resize, RefusesSettingsThatGiveNoImage) {
   EXPECT_THROW(resize_plan(facts, p, form(200, 133.3, 60, PixelAspectOption::KeepOriginal, 0.5)), ResizeError);
   EXPECT_THROW(resize_plan(facts, p, form(200, 133.3, 60, PixelAspectOption::FreeChange, 2)), ResizeError);
   EXPECT_THROW(resize_plan(facts, p, form(200, 133.3, 60, PixelAspectOption::FreeChange, 2, 0)), ResizeError);
+  // 1 dpi over 944 columns gives a pixel aspect ratio of 0.008, which no saved view could
+  // carry; the save failed after the work.
+  try {
+    resize_plan(facts, p, form(200, 133.3, 60, PixelAspectOption::FreeChange, 2, 1));
+    ADD_FAILURE() << "accepted";
+  } catch (const ResizeError& e) {
+    EXPECT_STREQ(e.what(), "The vertical dpi gives a pixel aspect ratio of 0.008; it must be a number from 0.016 to 1000");
+  }
 }
 
 TEST(Resize, FormTableAndConversion) {

@@ -121,6 +121,10 @@ ResizePlan resize_plan(const ResizeFacts& facts, const Picture& picture, const R
       if (!(*settings.vertical_dpi >= 1)) throw ResizeError("The vertical dpi must be at least 1");
       plan.height = pixel_count(*settings.vertical_dpi * *picture.height / mm_per_inch, "height");
       plan.PAR = PixelAspect::decimal(round_half_even(facts.IAR * plan.height / plan.width, 3));
+      // The views are saved at (1000 / PAR, 1000) dpi: refused here, not at the save.
+      if (!pixel_aspect_in_range(plan.PAR.value))
+        throw ResizeError("The vertical dpi gives a pixel aspect ratio of " + format_decimal(plan.PAR.value) +
+                          "; it must be " + pixel_aspect_range_text());
       break;
     }
   }

@@ -105,7 +105,8 @@ struct ResizePlan {
 ///  - "Free change": height = T(vertical_dpi × picture height / 25.4), PAR = IAR × height /
 ///    width rounded to three decimals.
 /// Throws ResizeError for an lpi factor or vertical density below 1, a missing vertical
-/// density with "Free change", or a size below one pixel.
+/// density with "Free change", a vertical density that gives a pixel aspect ratio outside
+/// 0.016 … 1000 (no saved view could carry it), or a size below one pixel.
 ResizePlan resize_plan(const ResizeFacts& facts, const Picture& picture, const ResizeSettings& settings);
 
 /// Every view resized to plan.width × plan.height with `filter`; reports one step per
