@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <optional>
 
 #include "app/background_canvas.h"
 #include "app/data.h"
@@ -25,6 +26,7 @@
 #include "lenticular/seqedit/interpolate_job.h"
 #include "lenticular/seqedit/resume_file.h"
 #include "support/batch_run.h"
+#include "support/file_size_limit.h"
 #include "support/rendered_scene.h"
 #include "support/sequence_folders.h"
 #include "tools/seqedit/interpolate_intro.h"
@@ -247,9 +249,23 @@ TEST_F(Interpolate, PartialJobSavedAndResumedEqualsOneRun) {
     s.dialogs().answer_path("");  // the dialog cancelled: nothing written
     button(frame, "Save partial interpolation to resume later")->click();
   });
+  // A disk with room for the frames but not for the resume file, which holds the views, the
+  // frames and the flows: neither is written, so no frames are left that cannot be resumed.
+  std::optional<test_support::FileSizeLimit> full_disk;
   act(data(), [&](QWidget* frame) {
     EXPECT_FALSE(fs::exists(resume));
     EXPECT_TRUE(button(frame, "Resume interpolation")->isEnabled());
+    full_disk.emplace(20000);
+    s.dialogs().answer_path(qt(out / "part_0.png"));
+    button(frame, "Save partial interpolation to resume later")->click();
+  });
+  act(data(), [&](QWidget* frame) {
+    full_disk.reset();
+    EXPECT_EQ(s.dialogs().shown.back().title, "Error");
+    EXPECT_TRUE(s.dialogs().shown.back().text.contains("partial_interpolation_data.kvr"))
+        << s.dialogs().shown.back().text.toStdString();
+    EXPECT_FALSE(fs::exists(resume));
+    EXPECT_FALSE(fs::exists(out / "part_0.png"));
     s.dialogs().answer_path(qt(out / "part_0.png"));
     button(frame, "Save partial interpolation to resume later")->click();
   });
