@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* usage = "analyse-printer --pden PPI [--sden PPI] [--settings FILE] SCAN";
+constexpr const char* usage = "analyse-printer --pden PPI [--sden PPI] [--settings FILE] [--profile NAME] SCAN";
 
 int run_analyse_printer(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::printer_analysis_table();

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* usage =
     "ghost-pattern --hppi PPI --vppi PPI --lpic LPI [--nim N] [--nsp N] [--gmin G] [--dg G] "
-    "[--pattern-type BOW|WOB] [--filter 0..5] [--settings FILE] -o OUT";
+    "[--pattern-type BOW|WOB] [--filter 0..5] [--settings FILE] [--profile NAME] -o OUT";
 
 int run_ghost_pattern(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::ghost_pattern_table();

@@ -20,6 +20,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/output_files.h"
+#include "cli/profile_option.h"
 #include "cli/terminal_progress.h"
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
@@ -45,7 +46,7 @@ using lenticular::InterlacePrintSettings;
 
 const std::vector<std::string> known_options{
     "hppi",  "lpi",   "pictw",  "picth", "marginh", "direction", "tpos",     "filter", "orientation",
-    "bleed", "marks", "copies", "gutter", "sheet",  "o",         "settings", "stream", "dry-run"};
+    "bleed", "marks", "copies", "gutter", "sheet",  "o",         "settings", "stream", "dry-run", "profile"};
 
 /// A length or density: from the option, else from `base` (a settings file); required.
 double required(const cli::Args& args, const std::string& name, double base) {
@@ -253,6 +254,11 @@ int run_interlace(const cli::Args& args) {
     base = lenticular::interlace_print_settings(converted, base.filter);
     fitting = converted.text("Fitting");
   }
+  // A profile's density and pitch replace the file's; options win over both.
+  if (const auto profile = cli::profile_option(args)) {
+    if (const auto hppi = profile->number("hppi")) base.hppi = *hppi;
+    if (const auto lpi = profile->pitch()) base.lpi = *lpi;
+  }
   InterlacePrintSettings settings = settings_from_args(args, base);
   const std::vector<fs::path> views = view_paths(args);
   const fs::path out = output_path(args);
@@ -386,7 +392,7 @@ std::string help() {
              "say how many copies would fit\n"
              "  --settings FILE  a settings file saved by the Interlace form (lengths in mm or inches); the "
              "picture is then fitted to the views, and options given with it win\n") +
-         cli::filter_option_help + cli::output_option_help +
+         cli::profile_option_help + cli::filter_option_help + cli::output_option_help +
          "  --stream  make the print band by band straight into its .tif or .png file (the way such a "
          "print is always made; kept for scripts that give it)\n"
          "  --dry-run  state the print's size, its densities, its trim boxes and lens grid, the file size, "
@@ -400,8 +406,8 @@ std::string help() {
 KORVANE_BATCH_COMMAND({"interlace",
                        "interlace --hppi H --lpi L --pictw MM --picth MM [--marginh 5] [--direction LR|RL] "
                        "[--tpos ext|int|ec] [--filter 0..5] [--orientation vertical|horizontal] [--bleed MM] "
-                       "[--marks] [--copies CxR] [--gutter MM] [--sheet WxH] [--settings FILE] [--stream] "
-                       "[--dry-run] -o OUT (VIEW... | FIRST_VIEW)",
+                       "[--marks] [--copies CxR] [--gutter MM] [--sheet WxH] [--settings FILE] [--profile NAME] "
+                       "[--stream] [--dry-run] -o OUT (VIEW... | FIRST_VIEW)",
                        run_interlace,
                        help,
                        {"stream", "dry-run", "marks"}});

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* usage =
     "pitch-pattern --ppi PPI --patternw MM --patternh MM --center_lpi LPI [--marginh MM] [--scale S] "
     "[--comment TEXT] [--theme bright|dark] [--mode edge|center] [--contrast high|low] [--order 0..5] "
-    "[--date DD/MM/YYYY] [--settings FILE] -o OUT";
+    "[--date DD/MM/YYYY] [--settings FILE] [--profile NAME] -o OUT";
 
 int run_pitch_pattern(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::pitch_pattern_table();

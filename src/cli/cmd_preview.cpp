@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* usage =
     "preview --pictw MM --picth MM --lpi L [--fitting fith|fitv|no_fit] --monitor-ppmm D [--window WxH] "
-    "--at X,Y [--view K] [--filter 0..5] [--settings FILE] FIRST_VIEW -o OUT.png";
+    "--at X,Y [--view K] [--filter 0..5] [--settings FILE] [--profile NAME] FIRST_VIEW -o OUT.png";
 
 std::string decimal(double x, int digits = 2) {
   return lenticular::format_decimal(lenticular::round_half_even(x, digits));

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* usage =
-    "printer-pattern --pden PPI --lpic LPI --max_nim N --nim_increment N [--settings FILE] -o OUT";
+    "printer-pattern --pden PPI --lpic LPI --max_nim N --nim_increment N [--settings FILE] [--profile NAME] -o OUT";
 
 int run_printer_pattern(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::printer_pattern_table();

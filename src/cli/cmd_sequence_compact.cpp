@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* usage =
     "sequence compact --pictw MM --picth MM --nim_av N --lpi L [--fitting fith|fitv|no_fit] [--slider 0..100] "
-    "[--filter 0..5] [--settings FILE] FIRST_VIEW FIRST_OUT";
+    "[--filter 0..5] [--settings FILE] [--profile NAME] FIRST_VIEW FIRST_OUT";
 
 int run(const cli::Args& args) {
   const lenticular::FormTable table = lenticular::compact_table("", false);

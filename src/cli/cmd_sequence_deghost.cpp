@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/profile_option.h"
 #include "cli/sequence_io.h"
 #include "lenticular/imageedit/deghost.h"
 
@@ -16,9 +17,12 @@ int level(const cli::Args& args, const std::string& name, int fallback) {
 }
 
 int run(const cli::Args& args) {
-  args.allow_only({"gamma", "black", "white", "filter"});
+  args.allow_only({"gamma", "black", "white", "filter", "profile"});
   const auto [in, out] = cli::in_and_out(args);
   lenticular::DeghostSettings settings;
+  // The profile's ghosting factor, unless --gamma gives one.
+  if (const auto profile = cli::profile_option(args))
+    settings.gamma = profile->number("gamma").value_or(settings.gamma);
   settings.gamma = args.number("gamma").value_or(settings.gamma);
   settings.black_level = level(args, "black", settings.black_level);
   settings.white_level = level(args, "white", settings.white_level);
@@ -37,6 +41,8 @@ int run(const cli::Args& args) {
 std::string help() {
   return std::string("  --gamma  the de-ghosting coefficient g, the leakage into each neighbouring view, below "
                      "0.25 [0.06]\n"
+                     "  --profile NAME  a lens and printer profile: its de-ghosting coefficient g, unless "
+                     "--gamma gives one\n"
                      "  --black  black level L1, 0 to 255 (0 to 100 in the window) [0]\n"
                      "  --white  white level L2, 0 to 255 (100 to 250 in the window) [250]\n") +
          cli::sequence_io_help() + cli::all_views_help;
@@ -45,5 +51,5 @@ std::string help() {
 }  // namespace
 
 KORVANE_BATCH_COMMAND({"sequence deghost",
-                       "sequence deghost [--gamma G] [--black L1] [--white L2] [--filter 0..5] FIRST_VIEW FIRST_OUT",
+                       "sequence deghost [--gamma G | --profile NAME] [--black L1] [--white L2] [--filter 0..5] FIRST_VIEW FIRST_OUT",
                        run, help});

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* usage =
     "sequence resize --pictw MM --picth MM --lpi L [--lpi_factor F] [--fitting fith|fitv|no_fit] "
-    "[--aspect keep|square|free [--vertical_dpi D]] [--filter 0..5] [--settings FILE] FIRST_VIEW FIRST_OUT";
+    "[--aspect keep|square|free [--vertical_dpi D]] [--filter 0..5] [--settings FILE] [--profile NAME] FIRST_VIEW FIRST_OUT";
 
 lenticular::PixelAspectOption option_of(const std::string& text) {
   if (text == "keep") return lenticular::PixelAspectOption::KeepOriginal;

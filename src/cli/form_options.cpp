@@ -6,6 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "cli/profile_option.h"
 #include "lenticular/numbers.h"
 #include "lenticular/settings/form_model.h"
 #include "lenticular/settings/settings_file.h"
@@ -44,6 +45,7 @@ std::string group_option(const std::string& group_name) {
 
 std::vector<std::string> form_options(const lenticular::FormTable& table) {
   std::vector<std::string> names{"settings"};
+  if (lenticular::takes_profile(table)) names.push_back("profile");
   for (const lenticular::Field& field : table.fields) names.push_back(field.key);
   for (const lenticular::RadioGroup& group : table.groups) names.push_back(group_option(group.name));
   return names;
@@ -58,6 +60,7 @@ void allow_form_options(const Args& args, const lenticular::FormTable& table,
 
 std::string form_options_help(const lenticular::FormTable& table) {
   std::string text = "  --settings FILE  a settings file saved by the tool's form (lengths in mm or inches)\n";
+  if (lenticular::takes_profile(table)) text += profile_option_help;
   for (const lenticular::Field& field : table.fields) {
     // A number without a default must be given (form_settings refuses it empty).
     std::string shown = lenticular::value_text(field.default_value);
@@ -81,6 +84,7 @@ lenticular::Settings form_settings(const lenticular::FormTable& table, const Arg
     lenticular::require_form_lines(table, lines, args.text("settings"));
     model.open(in_millimetres(table, lines));
   }
+  if (const auto profile = profile_option(args)) fill_from_profile(model, *profile, args);
 
   for (const lenticular::Field& field : table.fields)
     if (args.has(field.key)) model.set_entry(field.key, args.text(field.key));

@@ -3,6 +3,7 @@
 // after their keys (--ppi 600, --center_lpi 40), its radio groups options named after the
 // group in lower case with hyphens (--theme dark, --pattern-type WOB), and --settings FILE
 // opens a settings file saved by the tool's form first, so options override the file.
+// A form that asks for a lens or printer number also takes --profile NAME (profile_option.h).
 //
 // Lengths on the command line are in millimetres. A file saved by a form asking inches is
 // accepted: its lengths are converted exactly (× 25.4) before they fill the form. The

@@ -149,6 +149,8 @@ TEST(ProfileStore, FirstUseGivesTheGenericLensesOnce) {
   ProfileShelf shelf = read_profiles(folder);
   ASSERT_EQ(shelf.profiles.size(), starter_pitches().size());
   EXPECT_TRUE(shelf.damaged.empty());
+  for (std::size_t i = 0; i < shelf.profiles.size(); ++i)  // listed by pitch, not as text
+    EXPECT_EQ(shelf.profiles[i].name(), "Generic " + std::to_string(starter_pitches()[i]) + " lpi");
   for (const Profile& profile : shelf.profiles) {
     EXPECT_FALSE(profile.pitch_measured()) << profile.name();
     EXPECT_NE(pitch_status(profile).find("not measured"), std::string::npos);

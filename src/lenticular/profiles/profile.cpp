@@ -95,10 +95,7 @@ std::optional<std::string> profile_refusal(const Field& item, std::string_view v
              std::string(value) + "\" was entered";
     return std::nullopt;
   }
-  const std::string accepted = std::string(item.type == "integer" ? "a whole number" : "a number") +
-                               (item.max < no_limit ? " between " + bound_text(item.min) + " and " + bound_text(item.max)
-                                                    : ", at least " + bound_text(item.min));
-  const std::string refusal = item.label + " must be " + accepted + "; " + std::string(value) + " was entered";
+  const std::string refusal = item.label + " must be " + profile_accepts(item) + "; " + std::string(value) + " was entered";
   const auto number = item.type == "integer" ? [&]() -> std::optional<double> {
     const auto whole = parse_whole(value);
     return whole ? std::optional<double>(static_cast<double>(*whole)) : std::nullopt;
@@ -106,6 +103,39 @@ std::optional<std::string> profile_refusal(const Field& item, std::string_view v
                                              : parse_decimal(value);
   if (!number || *number < item.min || *number > item.max) return refusal;
   return std::nullopt;
+}
+
+std::string profile_accepts(const Field& item) {
+  if (item.type == "text") return "text";
+  return std::string(item.type == "integer" ? "a whole number" : "a number") +
+         (item.max < no_limit ? " between " + bound_text(item.min) + " and " + bound_text(item.max)
+                              : ", at least " + bound_text(item.min));
+}
+
+bool profile_name_less(const std::string& a, const std::string& b) {
+  // Runs of digits compare as numbers, so "Generic 15 lpi" comes before "Generic 100 lpi".
+  std::size_t i = 0, j = 0;
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      std::size_t i_end = i, j_end = j;
+      while (i_end < a.size() && digit(a[i_end])) ++i_end;
+      while (j_end < b.size() && digit(b[j_end])) ++j_end;
+      const std::string_view x = std::string_view(a).substr(i, i_end - i), y = std::string_view(b).substr(j, j_end - j);
+      const auto x_digits = x.find_first_not_of('0'), y_digits = y.find_first_not_of('0');
+      const std::string_view xs = x_digits == std::string_view::npos ? "" : x.substr(x_digits);
+      const std::string_view ys = y_digits == std::string_view::npos ? "" : y.substr(y_digits);
+      if (xs.size() != ys.size()) return xs.size() < ys.size();
+      if (xs != ys) return xs < ys;
+      i = i_end;
+      j = j_end;
+    } else {
+      if (a[i] != b[j]) return a[i] < b[j];
+      ++i;
+      ++j;
+    }
+  }
+  return a.size() - i < b.size() - j || (a.size() - i == b.size() - j && a < b);
 }
 
 Profile::Profile(const std::string& name) { set_text("name", name); }

@@ -87,6 +87,14 @@ class Profile {
 /// at most 100 characters).
 std::optional<std::string> profile_refusal(const Field& item, std::string_view value);
 
+/// What an item accepts, for messages and help: "a number, at least 1", "a whole number,
+/// at least 1", "a number between 1 and 180", "text".
+std::string profile_accepts(const Field& item);
+
+/// The order of names in lists: as text, but runs of digits by their value ("Generic 15
+/// lpi" before "Generic 100 lpi").
+bool profile_name_less(const std::string& a, const std::string& b);
+
 /// Today's date as profiles record it: "YYYY-MM-DD".
 std::string profile_today();
 

@@ -51,7 +51,7 @@ Folder read_folder(const fs::path& folder) {
     }
   }
   std::sort(result.stored.begin(), result.stored.end(),
-            [](const StoredProfile& a, const StoredProfile& b) { return a.profile.name() < b.profile.name(); });
+            [](const StoredProfile& a, const StoredProfile& b) { return profile_name_less(a.profile.name(), b.profile.name()); });
   return result;
 }
 
