@@ -111,7 +111,7 @@ std::string save_help() {
 
 KORVANE_BATCH_COMMAND({"profiles list", "profiles list [TEXT]", run_list, list_help});
 KORVANE_BATCH_COMMAND({"profiles show", "profiles show NAME", run_show, show_help});
-KORVANE_BATCH_COMMAND({"profiles save", "profiles save NAME [--KEY VALUE...]", run_save, save_help});
+KORVANE_BATCH_COMMAND({"profiles save", "profiles save NAME [--hppi PPI] [--lpi LPI] [--views N] [--gamma G] [any item below]", run_save, save_help});
 KORVANE_BATCH_COMMAND({"profiles import", "profiles import [--replace] FILE", run_import,
                        [] { return std::string("  --replace  replace a profile of the same name\n  FILE  a profile file\n"); },
                        {"replace"}});

@@ -64,9 +64,16 @@ TEST(Batch, EveryCommandExplainsItself) {
 
 // A wrong command line exits 2 with the command's usage line, whatever the command: resize
 // once exited 1 for a missing --filter value or no arguments at all.
+// A command whose usage line holds nothing required ("profiles list [TEXT]") is run rightly
+// without arguments; every other one refuses that too.
 TEST(Batch, EveryCommandRefusesAWrongCommandLineWithStatus2) {
   for (const std::string& name : listed_commands()) {
-    for (const std::string& wrong : {std::string(), std::string(" --no-such-option 1"), std::string(" x.png --filter")}) {
+    const std::string usage = run_batch(name + " --help").out;
+    const std::string arguments = usage.substr(0, usage.find('\n')).substr(("Usage: korvane-batch " + name).size());
+    const bool needs_arguments = std::regex_replace(arguments, std::regex("\\[[^\\]]*\\]| "), "") != "";
+    std::vector<std::string> wrongs{" --no-such-option 1", " x.png --filter"};
+    if (needs_arguments) wrongs.push_back("");
+    for (const std::string& wrong : wrongs) {
       const auto run = run_batch(name + wrong);
       EXPECT_EQ(run.status, 2) << name << wrong << "\n" << run.err;
       EXPECT_NE(run.err.find("\nUsage: korvane-batch " + name + " "), std::string::npos) << name << wrong << "\n" << run.err;
