@@ -15,6 +15,7 @@
 #include "imaging/io/codec.h"
 #include "imaging/io/row_sink.h"
 #include "imaging/ops/ops.h"
+#include "imaging/text/text.h"
 #include "lenticular/interlace/calim_centered.h"
 #include "lenticular/interlace/interlace.h"
 #include "lenticular/interlace/interlace_print.h"
@@ -214,6 +215,7 @@ TEST(PrintLayout, MarksSurroundThePrintUntouched) {
   // Ink in the border lies only in the marks and in the slug's rows below the print.
   const int slug_top = print.height - by;
   int slug_ink = 0;
+  imaging::Box slug{print.width, print.height, 0, 0};  // the slug's ink
   for (int y = 0; y < print.height; ++y)
     for (int px = 0; px < print.width; ++px) {
       if (px >= bx && px < right && y >= by && y < slug_top) continue;
@@ -224,12 +226,21 @@ TEST(PrintLayout, MarksSurroundThePrintUntouched) {
       if (print.image.at(px, y, 0) != 255) {
         ASSERT_TRUE(y >= slug_top && y < slug_top + 15 && px >= bx) << px << ", " << y;
         ++slug_ink;
+        slug = {std::min(slug.left, px), std::min(slug.top, y), std::max(slug.right, px + 1),
+                std::max(slug.bottom, y + 1)};
       }
     }
   EXPECT_GT(slug_ink, 100);
-  EXPECT_EQ(lenticular::slug_text(print, {"card.tif", "2025-03-14"}),
-            "card.tif  |  " + lenticular::format_decimal(lenticular::round_half_even(print.lpi, 4)) +
-                " lpi  |  600.0 x 127.0 pixels/inch  |  4 views  |  LR  |  vertical lenses  |  2025-03-14");
+  const std::string slug_text = lenticular::slug_text(print, {"card.tif", "2025-03-14"});
+  EXPECT_EQ(slug_text, "card.tif  |  " + lenticular::format_decimal(lenticular::round_half_even(print.lpi, 4)) +
+                           " lpi  |  600.0 x 127.0 pixels/inch  |  4 views  |  LR  |  vertical lenses  |  2025-03-14");
+  // On paper (600 x 127 pixels/inch) the slug has the shape of its text drawn with square
+  // pixels: the letters are not squeezed by the unequal densities (squeezed, the shapes
+  // would differ 4.7 times; a line a few pixels high rounds its height by a pixel).
+  const imaging::Box drawn = imaging::text_size(imaging::Font("Arial", 60), slug_text);
+  const double printed_shape = ((slug.right - slug.left) / 600.0) / ((slug.bottom - slug.top) / 127.0);
+  const double text_shape = static_cast<double>(drawn.right - drawn.left) / (drawn.bottom - drawn.top);
+  EXPECT_NEAR(printed_shape / text_shape, 1.0, 0.3) << printed_shape << " " << text_shape;
 }
 
 TEST(PrintLayout, CopiesLieOnOneLensGrid) {

@@ -9,6 +9,7 @@
 
 #include "imaging/errors.h"
 #include "imaging/ops/ops.h"
+#include "imaging/resample/resample.h"
 #include "imaging/text/text.h"
 #include "lenticular/numbers.h"
 #include "lenticular/units.h"
@@ -25,21 +26,26 @@ constexpr std::size_t border_band_bytes = 4u << 20;
 int pixels(double mm, double density) { return static_cast<int>(mm2pix(mm, density)); }
 
 /// The slug drawn in `ink` on `paper`, its ink slug_height_mm high (the font made smaller
-/// when the line would be higher, or wider than `room`).
-Image draw_slug(const std::string& text, imaging::Mode mode, double density, int room, imaging::Colour ink,
-                imaging::Colour paper) {
+/// when the line would be higher, or wider than `room`). A file pixel prints 1/x_density
+/// inch wide and 1/y_density inch high, so the line is drawn with square pixels and then
+/// widened by x_density / y_density: its letters keep their shape on paper.
+Image draw_slug(const std::string& text, imaging::Mode mode, imaging::Resolution density, int room,
+                imaging::Colour ink, imaging::Colour paper) {
   if (text.empty() || room < 1) return {};
-  const int height = std::max(1, pixels(slug_height_mm, density));
+  const double stretch = density.x_dpi / density.y_dpi;
+  const int height = std::max(1, pixels(slug_height_mm, density.y_dpi));
   int size = height;
   for (int attempt = 0; attempt < 4; ++attempt) {
     const imaging::Font font("Arial", size);
     const Box box = imaging::text_size(font, text);
     const int ink_height = box.bottom - box.top;
-    const int ink_width = box.right - box.left;
+    const int drawn_width = box.right - box.left;
+    const int ink_width = static_cast<int>(round_half_even(drawn_width * stretch));
     if (ink_height <= height && ink_width <= room) {
-      Image line(std::max(ink_width, 1), std::max(ink_height, 1), mode, paper);
+      Image line(std::max(drawn_width, 1), std::max(ink_height, 1), mode, paper);
       imaging::draw_text(line, -box.left, -box.top, text, font, ink);
-      return line;
+      if (line.width() == ink_width || ink_width < 1) return line;
+      return imaging::resize(line, ink_width, line.height(), imaging::Filter::Bicubic);
     }
     const double shrink = std::min(static_cast<double>(height) / std::max(ink_height, 1),
                                    static_cast<double>(room) / std::max(ink_width, 1));
@@ -108,7 +114,7 @@ MarkedSink::MarkedSink(imaging::RowSink& out, const PrintFigures& figures, imagi
   const int offset_y = pixels(crop_mark_offset_mm, figures.resolution.y_dpi);
   const int offset_x = pixels(crop_mark_offset_mm, figures.resolution.x_dpi);
   const int room = figures.width - figures.border_x - offset_x;
-  m_slug = draw_slug(slug, mode, figures.resolution.y_dpi, room, ink, paper);
+  m_slug = draw_slug(slug, mode, figures.resolution, room, ink, paper);
   m_slug_x = figures.border_x;
   m_slug_y = figures.height - figures.border_y + std::max(0, (offset_y - m_slug.height()) / 2);
 }
