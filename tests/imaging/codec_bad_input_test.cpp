@@ -21,6 +21,7 @@
 
 #include "imaging/errors.h"
 #include "imaging/io/codec.h"
+#include "imaging/io/image_text.h"
 #include "support/file_size_limit.h"
 #include "support/stored_tiff.h"
 #include "support/temp_dir.h"
@@ -434,7 +435,8 @@ std::uint64_t peak_address_space() {
 
 }  // namespace
 
-// A chunk length claiming gigabytes costs nothing: each file is
+// A chunk length claiming gigabytes costs nothing, to the picture's reader and to the
+// reader of text records alike (which set aside and zeroed 2 GB for a lying tEXt): each file is
 // read in a fresh process whose address space may grow by no more than 256 MB on the way,
 // and refused as cut short.
 TEST(CodecBadInput, LyingPngChunksTakeNoMemory) {
@@ -457,7 +459,8 @@ TEST(CodecBadInput, LyingPngChunksTakeNoMemory) {
     EXPECT_EXIT(
         {
           const std::uint64_t before = peak_address_space();
-          const bool refused = read_error(path) == expected;
+          // The text records are read without the pixels; a lying length gives none.
+          const bool refused = read_error(path) == expected && read_image_text(path).empty();
           std::exit(refused && peak_address_space() - before < (256u << 20) ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

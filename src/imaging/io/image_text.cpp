@@ -4,6 +4,7 @@
 // libtiff, whose directory holds the description.
 #include "imaging/io/image_text.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -47,6 +48,9 @@ std::vector<ImageText> png_text(const std::filesystem::path& path) {
   std::uint8_t head[8];
   if (!read_bytes(file.get(), head, 8) || std::memcmp(head, signature, 8) != 0)
     detail::fail_read(path, "not a PNG file");
+  struct stat status {};
+  const std::uintmax_t file_size =
+      ::fstat(::fileno(file.get()), &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
   std::vector<ImageText> records;
   while (read_bytes(file.get(), head, 8)) {
     const std::uint32_t length = big_endian(head, 4);
@@ -57,6 +61,12 @@ std::vector<ImageText> png_text(const std::filesystem::path& path) {
       if (!skip(file.get(), static_cast<long>(length) + 4)) break;
       continue;
     }
+    // The stated length is not trusted: a chunk claiming more than the file still holds
+    // ends the walk before anything is set aside for it, so a few bytes claiming gigabytes
+    // cost nothing.
+    const long at = std::ftell(file.get());
+    if (at < 0 || static_cast<std::uintmax_t>(at) > file_size || length > file_size - static_cast<std::uintmax_t>(at))
+      break;
     std::string data(length, '\0');
     if (!read_bytes(file.get(), data.data(), length) || !skip(file.get(), 4)) break;
     const auto zero = data.find('\0');
