@@ -25,6 +25,7 @@
 #include "app/tool_registry.h"
 #include "app/wait.h"
 #include "imaging/image.h"
+#include "lenticular/display/lens_simulation.h"
 #include "lenticular/observable_text.h"
 #include "lenticular/picture/picture.h"
 #include "lenticular/sequence/imseq.h"
@@ -80,6 +81,15 @@ struct Average {
 struct MenuState {
   /// Every item of the four sequence-tool tuples; "Resize" also needs a defined picture.
   bool sequence_tools = false;
+};
+
+/// The last print made, as the lens simulation finds it: its pixels (shared with the
+/// viewer's, never a copy) or, for a print made band by band, its file; and its lens grid.
+struct LastPrint {
+  imaging::Image image;
+  std::optional<std::filesystem::path> file;
+  lenticular::SimulatedPrint print;
+  LastPrint shared() const { return {image.share(), file, print}; }
 };
 
 struct Data {
@@ -169,6 +179,8 @@ struct Data {
   /// Densities of the last print or pattern made, pixels per inch.
   std::optional<double> hppi;
   std::optional<double> vppi;
+  /// The last print made (the lens simulation's default print).
+  std::optional<LastPrint> last_print;
   /// Pre-filled interlace settings handed to the interlace tool by another tool.
   std::optional<lenticular::Settings> Korvane;
   General general;

@@ -68,6 +68,8 @@ void build_sequence_menu(Data& data) {
   add_tools(data, data.image_edit_menu, data.image_edit_menu_items);
   // The menu order differs from the tuple order: Preview comes before Interlace.
   add_tools(data, menu, {"Depth analysis", "Preview", "Interlace", "Make gif"});
+  // It looks at a print, not at the views: there whether a sequence is imported or not.
+  add_tool(data, menu, "Lens simulation");
 }
 
 void build_lens_menu(Data& data) {

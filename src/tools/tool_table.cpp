@@ -11,6 +11,7 @@
 #include "tools/calibration/lens_calculator.h"
 #include "tools/calibration/pattern_analysis.h"
 #include "tools/calibration/printer_pattern.h"
+#include "tools/display/lens_simulation.h"
 #include "tools/display/make_gif.h"
 #include "tools/display/preview.h"
 #include "tools/imageedit/align_automatically.h"
@@ -68,6 +69,7 @@ app::ToolTable tool_table() {
       {"Preview", [](Data& data) { Preview{data}; }},
       {"Interlace", [](Data& data) { korvane(data, data.active_seq); }},
       {"Make gif", make_gif},
+      {"Lens simulation", lens_simulation},
       // Lens
       {"Angles calculator", [](Data& data) { calculators(data, Calculator::angles); }},
       {"Calibration calculator", [](Data& data) { calculators(data, Calculator::calibration); }},

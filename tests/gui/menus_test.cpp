@@ -51,7 +51,8 @@ TEST(Menus, StartUpBuildsEveryItemInOrderWithItsState) {
   EXPECT_EQ(items_of(data.filemenu), file);
   const Items sequence{
       {"Sequence edit", true}, {"Picture plane shift", true}, {"Image edit", true}, {"Depth analysis", false},
-      {"Preview", false},      {"Interlace", false},          {"Make gif", false}};
+      {"Preview", false},      {"Interlace", false},          {"Make gif", false},
+      {"Lens simulation", true}};
   EXPECT_EQ(items_of(data.seqmenu), sequence);
   EXPECT_EQ(
       items_of(submenu(data.seqmenu, "Sequence edit")),

@@ -171,6 +171,11 @@ std::string lens_reading_text(const LensReading& reading);
 /// that is negative or not finite.
 std::vector<double> walk_positions(int frames, double span);
 
+/// A print file as the simulation sees it: its lens-grid record, size and densities, read
+/// without decoding pixels. Throws LensSimulationError when the file has no lens grid,
+/// imaging::ImageIoError when it cannot be read.
+SimulatedPrint read_simulated_print(const std::filesystem::path& path);
+
 /// The frames of `eyes` simulated from the print file, reading it once band by band.
 /// Reports "Simulating..." and the fraction of rows read; stops with imaging::Cancelled.
 std::vector<imaging::Image> simulate_print_file(const std::filesystem::path& path, const SimulatedPrint& print,

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/io/image_rows.h"
+#include "lenticular/display/print_preview.h"
 #include "lenticular/numbers.h"
 
 namespace lenticular {
@@ -61,6 +63,47 @@ ShownSize shown_size(const SimulatedPrint& print, const LensLayout& layout, doub
   if (!true_size) scale = std::min(room_width / width_mm, room_height / height_mm);
   const auto pixels = [](double v) { return static_cast<int>(std::clamp(std::floor(snap_whole(v)), 1.0, 32767.0)); };
   return {pixels(width_mm * scale), pixels(height_mm * scale)};
+}
+
+namespace {
+
+// The averaging blocks: one pixel across the lenses, along_factor along them.
+PrintPreview along_blocks(int width, int height, imaging::Mode mode, const SimulatedPrint& print, int shown) {
+  const int along = print.horizontal ? width : height;
+  const int blocks = std::max(1, along / along_factor(along, shown));
+  return print.horizontal ? PrintPreview(width, height, mode, blocks, height)
+                          : PrintPreview(width, height, mode, width, blocks);
+}
+
+}  // namespace
+
+imaging::Image prepare_print(const imaging::Image& image, const SimulatedPrint& print, int shown) {
+  PrintPreview blocks = along_blocks(image.width(), image.height(), image.mode(), print, shown);
+  blocks.add(image, 0);
+  return blocks.image().share();
+}
+
+imaging::Image prepare_print_file(const std::filesystem::path& path, const SimulatedPrint& print, int shown,
+                                  imaging::Progress& progress) {
+  progress.stage("Reading the print...");
+  std::optional<PrintPreview> blocks;
+  int height = 1;
+  imaging::read_image_rows(
+      path, 256,
+      [&](const imaging::Image& band, int first) {
+        progress.check();
+        blocks->add(band, first);
+        progress.fraction(static_cast<double>(first + band.height()) / height);
+      },
+      [&](const imaging::ImageInfo& info) {
+        height = info.height;
+        blocks.emplace(along_blocks(info.width, info.height, info.mode, print, shown));
+      });
+  return blocks->image().share();
+}
+
+double eye_after_drag(double eye, int dx, int shown_width, double span) {
+  return eye + span * dx / std::max(shown_width, 1);
 }
 
 }  // namespace lenticular

@@ -5,10 +5,12 @@
 // inches when the preference says so and converts), densities per inch.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "imaging/image.h"
+#include "imaging/progress.h"
 #include "lenticular/display/lens_simulation.h"
 #include "lenticular/settings/form_table.h"
 #include "lenticular/settings/setting_value.h"
@@ -53,5 +55,18 @@ struct ShownSize {
 };
 ShownSize shown_size(const SimulatedPrint& print, const LensLayout& layout, double density, bool true_size,
                      int room_width, int room_height);
+
+/// The print as the window keeps it, so that a move of the eye only recomputes the lenses:
+/// averaged along the lenses (along_factor) to keep at least `shown` pixels along them,
+/// full across them. Its simulated picture differs from the whole print's by rounding
+/// alone. Reports "Reading the print..." and the fraction read; stops with
+/// imaging::Cancelled.
+imaging::Image prepare_print(const imaging::Image& image, const SimulatedPrint& print, int shown);
+imaging::Image prepare_print_file(const std::filesystem::path& path, const SimulatedPrint& print, int shown,
+                                  imaging::Progress& progress = imaging::no_progress());
+
+/// The eye after a drag of `dx` screen pixels across a picture `shown_width` pixels wide:
+/// the whole width walks the whole span (a drag to the right moves the eye right).
+double eye_after_drag(double eye, int dx, int shown_width, double span);
 
 }  // namespace lenticular

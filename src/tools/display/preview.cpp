@@ -38,15 +38,6 @@ namespace tools {
 
 namespace {
 
-/// The toolkit's monitors, with their physical widths.
-std::vector<lenticular::Monitor> screen_monitors() {
-  std::vector<lenticular::Monitor> monitors;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect g = screen->geometry();
-    monitors.push_back({g.x(), g.y(), g.width(), g.height(), screen->physicalSize().width()});
-  }
-  return monitors;
-}
 
 std::vector<QPixmap> pixmaps(const std::vector<QImage>& images) {
   std::vector<QPixmap> result;
@@ -247,9 +238,7 @@ Preview::Preview(app::Data& data) {
     });
     data.logging.info(data.softname.toStdString() + " launched");
 
-    const QPoint corner = data.root->geometry().topLeft();
-    const std::optional<double> density =
-        lenticular::monitor_density(screen_monitors(), corner.x(), corner.y());
+    const std::optional<double> density = window_monitor_density(data);
     if (!density) {
       data.logging.info("Monitor not found in Preview.");
       return false;

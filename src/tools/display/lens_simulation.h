@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sequence > "Lens simulation": the last print (or a print file) seen through a lens from
+// where the viewer stands, with the eye moved by a slider or a drag, the distance and the
+// phase, a walk past the print, and the views each eye sees in words beside it. Nothing of
+// the views changes.
+#pragma once
+
+namespace app {
+struct Data;
+}
+
+namespace tools {
+
+void lens_simulation(app::Data& data);
+
+}  // namespace tools
