@@ -28,10 +28,12 @@ double lens_pitch(const SimulatedPrint& print, const LensSimulationSettings& set
 
 // A mean as a sample: rounded to the nearest level, ties to even; a value within 1e-9 of
 // a tie is taken as the tie, so sums of exact halves round the same on every machine.
-std::uint8_t level(double v) {
+// std::nearbyint rounds ties to even in the default rounding mode, which nothing here
+// changes.
+inline std::uint8_t level(double v) {
   const double twice = std::nearbyint(v * 2);
   if (std::abs(v * 2 - twice) < 1e-9) v = twice / 2;
-  return static_cast<std::uint8_t>(std::clamp(round_half_even(v), 0.0, 255.0));
+  return static_cast<std::uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0));
 }
 
 }  // namespace
