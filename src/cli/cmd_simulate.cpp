@@ -80,7 +80,7 @@ int run(const cli::Args& args) {
       lenticular::GifSettings gif;
       gif.width = pictures.front().width();
       gif.period = period;
-      const double PAR = print.horizontal ? print.length_density / lens_lpi : print.length_density / lens_lpi;
+      const double PAR = print.horizontal ? lens_lpi / print.length_density : print.length_density / lens_lpi;
       const lenticular::GifAnimation animation = lenticular::make_gif_animation(pictures, gif, PAR, progress);
       lenticular::write_gif_animation(out, animation, gif.loops);
       std::cout << animation.order.size() << " frames of " << animation.size.width << " x " << animation.size.height
