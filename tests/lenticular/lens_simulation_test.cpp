@@ -220,6 +220,50 @@ TEST(LensSimulation, TheFileReadInBandsAndAnyThreadCountGiveOnePicture) {
   EXPECT_EQ(one, whole);
 }
 
+TEST(LensSimulation, APrintFileIsLaidOnTheLensGridItRecords) {
+  test_support::TempDir dir;
+  const Image image(40, 30, Mode::RGB);
+  const LensGrid grid{7.5, 15, 6, 40, Direction::RL, LensOrientation::Vertical};
+  const auto write = [&](const std::string& name, const std::vector<imaging::ImageText>& text) {
+    imaging::write_image(dir / name, image, imaging::Resolution{300, 150}, {.text = text});
+    return dir / name;
+  };
+  // Across the lenses: the cell times its pitch, exactly (a PNG rounds its stored density).
+  const SimulatedPrint vertical = read_simulated_print(write("v.png", {{lens_grid_key, lens_grid_text(grid)}}));
+  EXPECT_EQ(vertical.width, 40);
+  EXPECT_EQ(vertical.length, 30);
+  EXPECT_EQ(vertical.density, 300);
+  EXPECT_NEAR(vertical.length_density, 150, 0.02);
+  EXPECT_EQ(vertical.cell, 7.5);
+  EXPECT_EQ(vertical.origin, 15);
+  EXPECT_EQ(vertical.views, 6);
+  EXPECT_EQ(vertical.direction, Direction::RL);
+  EXPECT_FALSE(vertical.horizontal);
+  // Under horizontal lenses the lenses run along the rows: across them are the file's rows.
+  LensGrid turned = grid;
+  turned.orientation = LensOrientation::Horizontal;
+  const SimulatedPrint horizontal = read_simulated_print(write("h.tif", {{lens_grid_key, lens_grid_text(turned)}}));
+  EXPECT_TRUE(horizontal.horizontal);
+  EXPECT_EQ(horizontal.width, 30);
+  EXPECT_EQ(horizontal.length, 40);
+  EXPECT_EQ(horizontal.length_density, 300);  // the file's horizontal density
+  // Without a record, or with one that does not read, the message says so.
+  const auto refusal = [&](const std::filesystem::path& file) {
+    try {
+      read_simulated_print(file);
+    } catch (const LensSimulationError& error) {
+      return std::string(error.what());
+    }
+    return std::string("no refusal");
+  };
+  EXPECT_EQ(refusal(write("plain.png", {})),
+            "Cannot simulate plain.png: the file does not record its lens grid (make the print again with Interlace)");
+  EXPECT_EQ(refusal(write("bad.jpg", {{lens_grid_key, "cell=0 origin=1 views=2 lpi=40 direction=LR orientation=vertical"}})),
+            "Cannot simulate bad.jpg: its lens grid record does not read (\"cell=0 origin=1 views=2 lpi=40 "
+            "direction=LR orientation=vertical\")");
+  EXPECT_THROW(read_simulated_print(dir / "missing.png"), imaging::ImageIoError);
+}
+
 TEST(LensSimulation, RefusedSettingsAndPrintsWithoutAWholeLens) {
   const SimulatedPrint print = ramp_print();
   const LensSimulationSettings refused[] = {
@@ -249,7 +293,7 @@ TEST(LensSimulation, ViewSeenFollowsTheDirection) {
   const Case cases[] = {
       {Direction::RL, false, 4.2, 1}, {Direction::RL, false, 7.9, 4}, {Direction::RL, false, 1.5, 2},
       {Direction::LR, false, 4.2, 4}, {Direction::LR, false, 7.9, 1}, {Direction::LR, false, 1.5, 3},
-      {Direction::LR, true, 4.2, 1},
+      {Direction::LR, true, 4.2, 4}, {Direction::RL, true, 4.2, 1},
   };
   for (const Case& c : cases) {
     print.direction = c.direction;

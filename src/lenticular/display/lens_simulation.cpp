@@ -228,9 +228,8 @@ std::optional<int> view_seen(const SimulatedPrint& print, double s) {
   const double inside = u - std::floor(u);
   const int column = std::clamp(static_cast<int>(std::floor(inside * print.views)), 0, print.views - 1);
   // Left to right sequences are laid last view first under every lens (topmost first
-  // for horizontal lenses, where the list keeps its order).
-  const bool last_first = print.direction == Direction::LR && !print.horizontal;
-  return last_first ? print.views - column : column + 1;
+  // under horizontal lenses: their print is the vertical one turned clockwise).
+  return print.direction == Direction::LR ? print.views - column : column + 1;
 }
 
 LensReading lens_reading(const SimulatedPrint& print, const LensSimulationSettings& settings) {
@@ -240,7 +239,10 @@ LensReading lens_reading(const SimulatedPrint& print, const LensSimulationSettin
   // The lens at each edge, and the one whose centre is nearest the centre line.
   const double centre = (print.width / 2.0 - layout.start) / layout.pitch - 0.5;
   const int lenses[3] = {0, std::clamp(static_cast<int>(round_half_even(centre)), 0, layout.count - 1), layout.count - 1};
-  const double eyes[2] = {settings.eye - half_eye_distance_mm, settings.eye + half_eye_distance_mm};
+  reading.horizontal = print.horizontal;
+  // Under horizontal lenses the eyes lie side by side along the lenses: both look from e.
+  const double apart = print.horizontal ? 0 : half_eye_distance_mm;
+  const double eyes[2] = {settings.eye - apart, settings.eye + apart};
   for (int e = 0; e < 2; ++e) {
     LensSimulationSettings eye = settings;
     eye.eye = eyes[e];
@@ -255,14 +257,19 @@ LensReading lens_reading(const SimulatedPrint& print, const LensSimulationSettin
 }
 
 std::string lens_reading_text(const LensReading& reading) {
-  const auto views = [](const int (&v)[3]) {
+  const char* first = reading.horizontal ? " at the top edge, " : " at the left edge, ";
+  const char* last = reading.horizontal ? " at the bottom edge" : " at the right edge";
+  const auto views = [&](const int (&v)[3]) {
     if (v[0] == 0) return std::string("not known (the print does not say how many views it holds)");
-    return std::to_string(v[0]) + " at the left edge, " + std::to_string(v[1]) + " at the centre, " +
-           std::to_string(v[2]) + " at the right edge";
+    return std::to_string(v[0]) + first + std::to_string(v[1]) + " at the centre, " + std::to_string(v[2]) + last;
   };
   std::ostringstream text;
-  text << "Left eye sees view " << views(reading.left_eye) << ".\n";
-  text << "Right eye sees view " << views(reading.right_eye) << ".\n";
+  if (reading.horizontal) {
+    text << "Both eyes see view " << views(reading.left_eye) << ".\n";
+  } else {
+    text << "Left eye sees view " << views(reading.left_eye) << ".\n";
+    text << "Right eye sees view " << views(reading.right_eye) << ".\n";
+  }
   text << "Visual pitch: " << format_decimal(round_half_even(reading.visual_pitch, 3))
        << " lpi (this lens: " << format_decimal(round_half_even(reading.lens_lpi, 3)) << " lpi).";
   return text.str();

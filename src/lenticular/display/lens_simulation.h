@@ -42,6 +42,7 @@
 #include "imaging/image.h"
 #include "imaging/progress.h"
 #include "lenticular/direction.h"
+#include "lenticular/interlace/print_layout.h"
 
 namespace lenticular {
 
@@ -151,10 +152,13 @@ class LensSimulator {
 std::optional<int> view_seen(const SimulatedPrint& print, double s);
 
 /// What the words beside the picture say: the view seen by each eye (e ∓ 32 mm) at the
-/// left edge, the centre and the right edge, and the visual pitch.
+/// left edge, the centre and the right edge, and the visual pitch. Under horizontal lenses
+/// the eyes lie side by side along the lenses and see one view: at the top edge, the
+/// centre and the bottom edge.
 struct LensReading {
-  int left_eye[3] = {0, 0, 0};   ///< left edge, centre, right edge; 0 when not known
+  int left_eye[3] = {0, 0, 0};   ///< left (top) edge, centre, right (bottom) edge; 0 when not known
   int right_eye[3] = {0, 0, 0};
+  bool horizontal = false;
   /// The lpi of a lens (of the same viewing angle) through which this print shows one
   /// view across its whole width from distance D: 25.4/p with p + p²/(2·D·tan(Φ/2)) equal
   /// to the print's cell in mm.
@@ -171,9 +175,14 @@ std::string lens_reading_text(const LensReading& reading);
 /// that is negative or not finite.
 std::vector<double> walk_positions(int frames, double span);
 
+/// The print of a file_width × file_height print file laid on `grid`, `along_density`
+/// pixels per inch along the lenses (empty: as dense as across them).
+SimulatedPrint simulated_print(const LensGrid& grid, int file_width, int file_height,
+                               std::optional<double> along_density);
+
 /// A print file as the simulation sees it: its lens-grid record, size and densities, read
-/// without decoding pixels. Throws LensSimulationError when the file has no lens grid,
-/// imaging::ImageIoError when it cannot be read.
+/// without decoding pixels. Throws LensSimulationError when the file has no lens grid or
+/// its record does not read, imaging::ImageIoError when it cannot be read.
 SimulatedPrint read_simulated_print(const std::filesystem::path& path);
 
 /// The frames of `eyes` simulated from the print file, reading it once band by band.
