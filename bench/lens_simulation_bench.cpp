@@ -6,10 +6,16 @@
 // the lens positions and taps are made anew as in the window.
 //
 // The wall print (143,400 × 4,040) streamed from its file is timed by
-// bench/lens_simulation_memory.sh, with its peak memory.
+// bench/lens_simulation_wall.sh, with its peak memory: with KORVANE_BENCH_WRITE_VIEWS=DIR
+// this program only writes that script's views (20 of 1500 × 1000 RGB) into DIR.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "camera_views.h"
+#include "imaging/io/codec.h"
 #include "lenticular/display/lens_simulation.h"
 #include "lenticular/display/lens_simulation_form.h"
 
@@ -72,6 +78,25 @@ BENCHMARK(BM_WholePrintFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PreparePrint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void write_views(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  Image view(1500, 1000, imaging::Mode::RGB);
+  for (int v = 0; v < 20; ++v) {
+    bench::render_view(view, v - 9.5);
+    imaging::write_image(folder / ("view" + std::to_string(101 + v).substr(1) + ".png"), view);
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (const char* folder = std::getenv("KORVANE_BENCH_WRITE_VIEWS")) {
+    write_views(folder);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
