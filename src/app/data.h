@@ -83,8 +83,9 @@ struct MenuState {
   bool sequence_tools = false;
 };
 
-/// The last print made, as the lens simulation finds it: its pixels (shared with the
-/// viewer's, never a copy) or, for a print made band by band, its file; and its lens grid.
+/// The last print made, as the lens simulation finds it: while the print's viewer shows a
+/// print held in memory, its pixels (shared with the viewer's, never a copy); otherwise the
+/// file it was written to; and its lens grid.
 struct LastPrint {
   imaging::Image image;
   std::optional<std::filesystem::path> file;

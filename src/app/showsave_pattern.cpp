@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "app/background_canvas.h"
 #include "app/data.h"
@@ -112,77 +114,106 @@ void close_pattern(Data& data, SeqWithSlider* viewer) {
 
 }  // namespace
 
-std::filesystem::path showsave_pattern(Data& data, const imaging::Image& pattern, const std::string& name,
-                                       const std::string& caption, const imaging::WriteOptions& options) {
-  const QString save_title = "Save " + QString::fromStdString(name);
+namespace {
+
+/// A pattern's viewer in a new work-area frame: the pattern made by `make`, the caption
+/// below it and a row of buttons, each ending the wait with its result; the tool's button,
+/// when one is offered, comes first and sets `chosen`.
+SeqWithSlider* pattern_viewer(Data& data, const SeqWithSlider::ThumbnailMaker& make, const std::string& caption,
+                              const std::vector<std::pair<QString, WaitResult>>& buttons, const ViewerTool& tool,
+                              bool& chosen) {
   Caption below(data, caption);
-  auto* viewer = new SeqWithSlider(
-      data,
-      [&](double room_width, double room_height, imaging::Progress& progress) {
-        return lenticular::print_thumbnails(pattern, data.hppi, data.vppi, room_width, room_height, progress);
-      },
-      0, below.height());
+  auto* viewer = new SeqWithSlider(data, make, 0, below.height());
   viewer->remove_slider();
   below.place(viewer);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(5, 5, 5, 5);
   row->setSpacing(10);
   row->addStretch();
-  auto* save = new QPushButton(save_title);
-  auto* cancel = new QPushButton("Cancel");
-  row->addWidget(save);
-  row->addWidget(cancel);
-  viewer->grid()->addLayout(row, 3, 0);
-  QObject::connect(save, &QPushButton::clicked, viewer,
-                   [&data, viewer] { data.waits.end(viewer, WaitResult::submitted); });
-  QObject::connect(cancel, &QPushButton::clicked, viewer,
-                   [&data, viewer] { data.waits.end(viewer, WaitResult::cancelled); });
-
-  QPointer<SeqWithSlider> guard(viewer);
-  std::filesystem::path saved;
-  for (;;) {
-    const WaitResult how = data.waits.wait_for(viewer);
-    if (how == WaitResult::abandoned || !guard) return saved;
-    if (how == WaitResult::cancelled) break;
-    FileRequest request;
-    request.title = save_title;
-    request.initialdir = QString::fromStdString(data.paths["out"]);
-    request.filetypes = {{"images", {"*.jpg", "*.jpeg", "*.tif", "*.png"}}};
-    request.defaultextension = ".png";
-    const QString chosen = data.dialogs->save_file(request);
-    if (chosen.isEmpty()) break;
-    if (save_pattern(data, pattern, chosen.toStdString(), options)) {
-      saved = chosen.toStdString();
-      break;
-    }
-    if (!guard) return saved;
+  if (tool.run) {
+    auto* offered = new QPushButton(tool.label);
+    row->addWidget(offered);
+    QObject::connect(offered, &QPushButton::clicked, viewer, [&data, viewer, &chosen] {
+      chosen = true;
+      data.waits.end(viewer, WaitResult::submitted);
+    });
   }
-  close_pattern(data, guard.data());
-  return saved;
+  for (const auto& [label, how] : buttons) {
+    auto* button = new QPushButton(label);
+    row->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, viewer,
+                     [&data, viewer, how = how] { data.waits.end(viewer, how); });
+  }
+  viewer->grid()->addLayout(row, 3, 0);
+  return viewer;
 }
 
-void show_written_pattern(Data& data, const lenticular::PrintPreview& preview, const std::string& caption) {
-  Caption below(data, caption);
-  auto* viewer = new SeqWithSlider(
-      data,
-      [&](double room_width, double room_height, imaging::Progress&) {
-        return lenticular::preview_thumbnails(preview, data.hppi, data.vppi, room_width, room_height);
-      },
-      0, below.height());
-  viewer->remove_slider();
-  below.place(viewer);
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(5, 5, 5, 5);
-  row->addStretch();
-  auto* close = new QPushButton("Close");
-  row->addWidget(close);
-  viewer->grid()->addLayout(row, 3, 0);
-  QObject::connect(close, &QPushButton::clicked, viewer,
-                   [&data, viewer] { data.waits.end(viewer, WaitResult::submitted); });
-  QPointer<SeqWithSlider> guard(viewer);
-  const WaitResult how = data.waits.wait_for(viewer);
-  if (how == WaitResult::abandoned || !guard) return;
-  close_pattern(data, guard.data());
+/// The viewer's tool has been chosen: it takes the work area. True when the viewer is to
+/// show again (the tool ended through its own buttons).
+bool run_tool_of_viewer(Data& data, SeqWithSlider* viewer, const ViewerTool& tool) {
+  delete viewer;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  clear_desktop(data);
+  return tool.run();
+}
+
+}  // namespace
+
+std::filesystem::path showsave_pattern(Data& data, const imaging::Image& pattern, const std::string& name,
+                                       const std::string& caption, const imaging::WriteOptions& options,
+                                       const ViewerTool& tool) {
+  const QString save_title = "Save " + QString::fromStdString(name);
+  const SeqWithSlider::ThumbnailMaker make = [&](double room_width, double room_height, imaging::Progress& progress) {
+    return lenticular::print_thumbnails(pattern, data.hppi, data.vppi, room_width, room_height, progress);
+  };
+  std::filesystem::path saved;
+  for (;;) {
+    bool chosen = false;
+    QPointer<SeqWithSlider> guard(pattern_viewer(
+        data, make, caption, {{save_title, WaitResult::submitted}, {"Cancel", WaitResult::cancelled}}, tool, chosen));
+    for (;;) {
+      const WaitResult how = data.waits.wait_for(guard);
+      if (how == WaitResult::abandoned || !guard) return saved;
+      if (chosen) break;
+      if (how == WaitResult::cancelled) {
+        close_pattern(data, guard.data());
+        return saved;
+      }
+      FileRequest request;
+      request.title = save_title;
+      request.initialdir = QString::fromStdString(data.paths["out"]);
+      request.filetypes = {{"images", {"*.jpg", "*.jpeg", "*.tif", "*.png"}}};
+      request.defaultextension = ".png";
+      const QString chosen_file = data.dialogs->save_file(request);
+      if (!chosen_file.isEmpty() && !save_pattern(data, pattern, chosen_file.toStdString(), options)) {
+        if (!guard) return saved;
+        continue;  // not written: the pattern stays on screen to be saved elsewhere
+      }
+      if (!chosen_file.isEmpty()) saved = chosen_file.toStdString();
+      if (guard) close_pattern(data, guard.data());
+      return saved;
+    }
+    if (!run_tool_of_viewer(data, guard.data(), tool)) return saved;
+  }
+}
+
+void show_written_pattern(Data& data, const lenticular::PrintPreview& preview, const std::string& caption,
+                          const ViewerTool& tool) {
+  const SeqWithSlider::ThumbnailMaker make = [&](double room_width, double room_height, imaging::Progress&) {
+    return lenticular::preview_thumbnails(preview, data.hppi, data.vppi, room_width, room_height);
+  };
+  for (;;) {
+    bool chosen = false;
+    QPointer<SeqWithSlider> guard(
+        pattern_viewer(data, make, caption, {{"Close", WaitResult::submitted}}, tool, chosen));
+    const WaitResult how = data.waits.wait_for(guard);
+    if (how == WaitResult::abandoned || !guard) return;
+    if (!chosen) {
+      close_pattern(data, guard.data());
+      return;
+    }
+    if (!run_tool_of_viewer(data, guard.data(), tool)) return;
+  }
 }
 
 }  // namespace app

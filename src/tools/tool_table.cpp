@@ -69,7 +69,7 @@ app::ToolTable tool_table() {
       {"Preview", [](Data& data) { Preview{data}; }},
       {"Interlace", [](Data& data) { korvane(data, data.active_seq); }},
       {"Make gif", make_gif},
-      {"Lens simulation", lens_simulation},
+      {"Lens simulation", [](Data& data) { lens_simulation(data); }},
       // Lens
       {"Angles calculator", [](Data& data) { calculators(data, Calculator::angles); }},
       {"Calibration calculator", [](Data& data) { calculators(data, Calculator::calibration); }},

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sequence > "Lens simulation" as a user drives it: the form pre-filled from the last
 // print, the eye's slider and a drag across the picture, the distance and phase fields, a
-// field that does not read, "Walk" and its stop, and the form cancelled. What the words
-// say is checked against the core for the same eye.
+// field that does not read, "Walk" and its stop, and the form cancelled; and the print's
+// viewer after Interlace offering it. What the words say is checked against the core for
+// the same eye.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -17,8 +18,10 @@
 #include "app/data.h"
 #include "app/tool_registry.h"
 #include "gui/support/form_driving.h"
+#include "gui/support/imported_sequence.h"
 #include "gui/support/session.h"
 #include "lenticular/display/lens_simulation.h"
+#include "support/test_images.h"
 
 namespace {
 
@@ -113,7 +116,8 @@ TEST_F(LensSimulationTool, TheEyeDistanceAndPhaseRedrawWhatTheWordsSay) {
     button(frame, "Done")->click();
   });
   app::run_tool(data, "Lens simulation");
-  EXPECT_TRUE(data.workflow.isEmpty());  // nothing of the views changed
+  EXPECT_FALSE(data.history.can_undo());  // nothing of the views changed
+  EXPECT_TRUE(data.outputs.empty());
 }
 
 TEST_F(LensSimulationTool, WalkPlaysForthAndBackUntilStopped) {
@@ -156,4 +160,38 @@ TEST_F(LensSimulationTool, CancelledFormOrFileDialogDoNothing) {
   app::run_tool(data, "Lens simulation");
   EXPECT_EQ(s.dialogs().last_file_request.title, "Open print");
   EXPECT_FALSE(panel_open(data));
+}
+
+TEST_F(LensSimulationTool, OfferedByThePrintsViewerWhichShowsAgainAfterwards) {
+  testing_support::ImportedSequence imported(4, [](int k) { return test_support::sequence_view(48, 36, k); });
+  app::Data& data = imported.data();
+  const std::filesystem::path out = imported.folders.dir / "print.tif";
+  act(data, [](QWidget* form) {
+    testing_support::submit_form(form, {{"hppi", "300"}, {"lpi", "40"}, {"pictw", "20"}, {"picth", "20"}, {"marginh", "2"}});
+  });
+  act(data, [](QWidget* viewer) { button(viewer, "Lens simulation")->click(); });
+  QString shown;
+  act(data, [](QWidget* form) { button(form, "Submit")->click(); });
+  act(data, [&](QWidget* frame) {
+    shown = words(frame);
+    button(frame, "Done")->click();
+  });
+  // Back in the viewer the print can still be saved.
+  act(data, [&](QWidget* viewer) {
+    imported.s.dialogs().answer_path(QString::fromStdString(out.string()));
+    button(viewer, "Save interlace")->click();
+  });
+  app::run_tool(data, "Interlace");
+
+  // The panel said what the core says of the print as saved, with its lens grid.
+  const lenticular::SimulatedPrint saved = lenticular::read_simulated_print(out);
+  const lenticular::LensSimulationSettings settings{std::nullopt, 30, 1000, 0, 0, 1};
+  EXPECT_EQ(shown.toStdString(), lenticular::lens_reading_text(lenticular::lens_reading(saved, settings)));
+  // The print now lives in its file: the lens simulation finds it there.
+  ASSERT_TRUE(data.last_print);
+  EXPECT_TRUE(data.last_print->image.empty());
+  EXPECT_EQ(data.last_print->file, out);
+  EXPECT_EQ(data.last_print->print.cell, saved.cell);
+  EXPECT_EQ(data.last_print->print.origin, saved.origin);
+  EXPECT_EQ(data.outputs, (std::vector<lenticular::Output>{{"Interlaced", out}}));
 }

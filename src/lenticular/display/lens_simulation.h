@@ -175,10 +175,10 @@ std::string lens_reading_text(const LensReading& reading);
 /// that is negative or not finite.
 std::vector<double> walk_positions(int frames, double span);
 
-/// The print of a file_width × file_height print file laid on `grid`, `along_density`
-/// pixels per inch along the lenses (empty: as dense as across them).
+/// The print of a file_width × file_height print file laid on `grid`, with the file's
+/// densities (without them, as dense along the lenses as across them).
 SimulatedPrint simulated_print(const LensGrid& grid, int file_width, int file_height,
-                               std::optional<double> along_density);
+                               const std::optional<imaging::Resolution>& resolution);
 
 /// A print file as the simulation sees it: its lens-grid record, size and densities, read
 /// without decoding pixels. Throws LensSimulationError when the file has no lens grid or

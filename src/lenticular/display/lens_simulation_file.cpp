@@ -6,7 +6,7 @@
 namespace lenticular {
 
 SimulatedPrint simulated_print(const LensGrid& grid, int file_width, int file_height,
-                               std::optional<double> along_density) {
+                               const std::optional<imaging::Resolution>& resolution) {
   SimulatedPrint print;
   print.horizontal = grid.orientation == LensOrientation::Horizontal;
   print.width = print.horizontal ? file_height : file_width;
@@ -19,7 +19,8 @@ SimulatedPrint simulated_print(const LensGrid& grid, int file_width, int file_he
   print.views = grid.views;
   print.direction = grid.direction;
   // Square pixels when the file does not say how dense it is along the lenses.
-  print.length_density = along_density && *along_density > 0 ? *along_density : print.density;
+  const double along = !resolution ? 0 : print.horizontal ? resolution->x_dpi : resolution->y_dpi;
+  print.length_density = along > 0 ? along : print.density;
   return print;
 }
 
@@ -35,10 +36,7 @@ SimulatedPrint read_simulated_print(const std::filesystem::path& path) {
   if (!grid || !(grid->cell > 0) || !(grid->lpi > 0))
     throw LensSimulationError("Cannot simulate " + name + ": its lens grid record does not read (\"" + *text +
                               "\")");
-  std::optional<double> along;
-  if (info.resolution)
-    along = grid->orientation == LensOrientation::Horizontal ? info.resolution->x_dpi : info.resolution->y_dpi;
-  return simulated_print(*grid, info.width, info.height, along);
+  return simulated_print(*grid, info.width, info.height, info.resolution);
 }
 
 }  // namespace lenticular

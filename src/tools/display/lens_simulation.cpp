@@ -269,7 +269,7 @@ std::optional<app::LastPrint> open_print(app::Data& data) {
 
 }  // namespace
 
-void lens_simulation(app::Data& data) {
+bool lens_simulation(app::Data& data) {
   data.logging.info("Lens simulation tool launched");
   data.paths = lenticular::openpaths(data.paths, data.paths_file);
   data.softname = "Lens simulation";
@@ -277,17 +277,21 @@ void lens_simulation(app::Data& data) {
   if (data.last_print) source = data.last_print->shared();
   if (!source) {
     source = open_print(data);
-    if (!source) return;
+    if (!source) return true;
   }
   lenticular::FormTable table = lenticular::lens_simulation_table(
       data.OS.toStdString(), data.preferences.Length_units == "inch", source->print.density / source->print.cell,
       data.last_print.has_value());
   const auto job = forms::Job::run(data, std::move(table));
-  if (!job->submitted || !job->get_settings(data)) return;
+  if (job->abandoned) return false;
+  if (!job->submitted || !job->get_settings(data)) return true;
   const lenticular::Settings converted = job->settings_converted();
   if (lenticular::asks_for_print_file(converted)) {
     source = open_print(data);
-    if (!source) return app::cancel_actions(data);
+    if (!source) {
+      app::cancel_actions(data);
+      return true;
+    }
   }
   lenticular::LensSimulationSettings settings;
   lenticular::LensWalk walk;
@@ -315,13 +319,14 @@ void lens_simulation(app::Data& data) {
     });
     return true;
   });
-  if (!ready) return;
+  if (!ready) return true;
   app::clear_desktop(data);
   QPointer<QFrame> frame = place_in_work_area(data, new LensPanel(data, std::move(prepared), settings, walk));
   const app::WaitResult how = data.waits.wait_for(frame);
-  if (how == app::WaitResult::abandoned || !frame) return;
+  if (how == app::WaitResult::abandoned || !frame) return false;
   delete frame.data();
   app::cancel_actions(data);
+  return true;
 }
 
 }  // namespace tools

@@ -11,6 +11,8 @@ struct Data;
 
 namespace tools {
 
-void lens_simulation(app::Data& data);
+/// Returns false when another tool took the work area, true when the tool ended through
+/// its own buttons (or a message).
+bool lens_simulation(app::Data& data);
 
 }  // namespace tools

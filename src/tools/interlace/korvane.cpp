@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "app/background_canvas.h"
 #include "app/data.h"
@@ -40,6 +41,7 @@
 #include "lenticular/setting_error.h"
 #include "lenticular/settings/paths_file.h"
 #include "lenticular/settings/preferences.h"
+#include "tools/display/lens_simulation.h"
 #include "tools/sequence/define_picture.h"
 #include "tools/sequence/get_sequence.h"
 
@@ -258,6 +260,15 @@ void record_print(app::Data& data, const lenticular::PrintFigures& figures) {
   data.vppi = figures.resolution.y_dpi;
 }
 
+/// The print just made as the lens simulation finds it, and the viewer's button for it.
+app::ViewerTool offer_lens_simulation(app::Data& data, const lenticular::PrintFigures& figures, imaging::Image image,
+                                      std::optional<std::filesystem::path> file) {
+  data.last_print = app::LastPrint{std::move(image), std::move(file),
+                                   lenticular::simulated_print(figures.grid, figures.width, figures.height,
+                                                               figures.resolution)};
+  return {"Lens simulation", [&data] { return lens_simulation(data); }};
+}
+
 /// The print among the outputs, with the file it was written to.
 void list_print(app::Data& data, bool prefilled, const std::filesystem::path& file) {
   app::record_output(data, prefilled ? "Pattern generated" : "Interlaced", file);
@@ -326,7 +337,9 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
     if (preview) {
       record_print(data, plan.figures);
       list_print(data, prefilled, file);
-      app::show_written_pattern(data, *preview, "Saved as " + file.string() + ": " + result_text(plan.figures, sheet));
+      const app::ViewerTool simulate = offer_lens_simulation(data, plan.figures, imaging::Image(), file);
+      app::show_written_pattern(data, *preview, "Saved as " + file.string() + ": " + result_text(plan.figures, sheet),
+                                simulate);
     } else {
       app::cancel_actions(data);
     }
@@ -359,8 +372,17 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
   record_print(data, print);
   // The status has done its work; it would show beside a narrow print.
   if (label) delete label->parentWidget();
+  // While the viewer shows the print the lens simulation shares its pixels; afterwards the
+  // print lives on in its file only, when it was saved.
+  const app::ViewerTool simulate = offer_lens_simulation(data, print, print.image.share(), std::nullopt);
   const std::filesystem::path saved =
-      app::showsave_pattern(data, print.image, name, result_text(print, sheet), options);
+      app::showsave_pattern(data, print.image, name, result_text(print, sheet), options, simulate);
+  const bool still_ours =
+      data.last_print && std::as_const(data.last_print->image).data() == std::as_const(print.image).data();
+  if (still_ours && saved.empty())
+    data.last_print.reset();
+  else if (still_ours)
+    data.last_print = app::LastPrint{imaging::Image(), saved, data.last_print->print};
   list_print(data, prefilled, saved);
   data.Korvane.reset();
 }
