@@ -15,6 +15,8 @@ QImage::Format qt_format(imaging::Mode mode) {
       return QImage::Format_RGB888;
     case imaging::Mode::RGBA:
       return QImage::Format_RGBA8888;
+    case imaging::Mode::CMYK:
+      break;
   }
   return QImage::Format_Invalid;
 }
@@ -23,6 +25,7 @@ QImage::Format qt_format(imaging::Mode mode) {
 
 QImage to_qimage(const imaging::Image& image) {
   if (image.empty()) return {};
+  imaging::require_colour_mode(image.mode(), "The screen");
   QImage out(image.width(), image.height(), qt_format(image.mode()));
   for (int y = 0; y < image.height(); ++y) std::memcpy(out.scanLine(y), image.row(y), image.stride());
   return out;
@@ -40,6 +43,7 @@ void to_display_qimage_into(const imaging::Image& image, QImage& out) {
     return;
   }
   const imaging::Mode mode = image.mode();
+  imaging::require_colour_mode(mode, "The screen");
   const QImage::Format format =
       mode == imaging::Mode::RGBA ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
   if (out.width() != image.width() || out.height() != image.height() || out.format() != format)
@@ -57,6 +61,8 @@ void to_display_qimage_into(const imaging::Image& image, QImage& out) {
           break;
         case imaging::Mode::RGBA:
           line[x] = qPremultiply(qRgba(in[4 * x], in[4 * x + 1], in[4 * x + 2], in[4 * x + 3]));
+          break;
+        case imaging::Mode::CMYK:  // refused above: the screen shows a CMYK print's soft proof
           break;
       }
     }

@@ -79,6 +79,8 @@ bool profile_fits(const IccProfile& profile, Mode mode) {
     case Mode::RGB:
     case Mode::RGBA:
       return signature_at(profile.bytes, 16, "RGB ");
+    case Mode::CMYK:
+      return signature_at(profile.bytes, 16, "CMYK");
   }
   return false;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ICC colour profiles as image files embed them (PNG iCCP, JPEG APP2, the TIFF tag, GIF's
-// ICCRGBG1 extension). The program never converts colours: it carries the profile of the
-// views, as bytes, to every file made from them, so a print made from Adobe RGB
-// photographs prints as Adobe RGB. Like the resolution, a profile travels beside the
+// ICCRGBG1 extension). The profile of the views is carried, as bytes, to every file made
+// from them, so a print made from Adobe RGB photographs prints as Adobe RGB; colours are
+// converted only where a press's profile is asked for, or where CMYK views are read for
+// work (colour/colour_transform.h). Like the resolution, a profile travels beside the
 // images, never inside each one.
 #pragma once
 
@@ -21,7 +22,8 @@ struct IccProfile {
 };
 
 /// True when the profile's data colour space suits images of `mode`: grey ('GRAY') for L,
-/// RGB ('RGB ') for RGB and RGBA. A profile too short to have a header suits nothing.
+/// RGB ('RGB ') for RGB and RGBA, 'CMYK' for CMYK. A profile too short to have a header
+/// suits nothing.
 bool profile_fits(const IccProfile& profile, Mode mode);
 
 /// The profile's description as profile tools show it ("Adobe RGB (1998)"), read from its

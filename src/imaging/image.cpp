@@ -21,7 +21,8 @@ int bands(Mode mode) {
   switch (mode) {
     case Mode::L: return 1;
     case Mode::RGB: return 3;
-    case Mode::RGBA: return 4;
+    case Mode::RGBA:
+    case Mode::CMYK: return 4;
   }
   return 1;
 }
@@ -31,6 +32,7 @@ std::string mode_name(Mode mode) {
     case Mode::L: return "L";
     case Mode::RGB: return "RGB";
     case Mode::RGBA: return "RGBA";
+    case Mode::CMYK: return "CMYK";
   }
   return "L";
 }
@@ -39,7 +41,13 @@ std::optional<Mode> mode_from_name(const std::string& name) {
   if (name == "L") return Mode::L;
   if (name == "RGB") return Mode::RGB;
   if (name == "RGBA") return Mode::RGBA;
+  if (name == "CMYK") return Mode::CMYK;
   return std::nullopt;
+}
+
+void require_colour_mode(Mode mode, const std::string& operation) {
+  if (mode == Mode::CMYK)
+    throw ImageError(operation + " works on L, RGB and RGBA pictures, not on CMYK inks");
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Image: 8-bit interleaved samples in one contiguous buffer, in mode L, RGB or RGBA.
+// Image: 8-bit interleaved samples in one contiguous buffer, in mode L, RGB or RGBA, or
+// CMYK for a print made for a press.
 //
 // Rules shared by the image library:
 // - Coordinates are (x = column, y = row), origin top-left. Boxes are (left, top, right,
@@ -17,6 +18,15 @@
 //   that first write is what replaces its buffer. Write it once from one thread (a call to
 //   data() will do) before handing its rows to a parallel kernel.
 // - Errors throw ImageError (errors.h) with a message a user can read.
+// - CMYK is an output mode, not an editing one: four ink amounts a pixel (0 no ink, 255
+//   full ink) in the colour space of a press's ICC profile, made only by converting a
+//   finished print (colour/colour_transform.h) and taken only by what moves or resamples
+//   samples band by band (crop, paste, fill, mirror, resize, the interlace kernels, the row
+//   sinks) and by the TIFF and JPEG writers. Readers deliver CMYK files as RGB, so no view
+//   and no editing tool ever sees CMYK, and operations that read colours (mode conversion,
+//   brightness and contrast, palettes, the screen) refuse it. Making CMYK an editing mode
+//   would have every tool interpret inks, which none needs: a print is converted once,
+//   after calibration, on its way to the file.
 #pragma once
 
 #include <array>
@@ -30,14 +40,17 @@
 
 namespace imaging {
 
-enum class Mode { L, RGB, RGBA };
+enum class Mode { L, RGB, RGBA, CMYK };
 
 /// Number of 8-bit samples per pixel: 1, 3 or 4.
 int bands(Mode mode);
-/// "L", "RGB" or "RGBA".
+/// "L", "RGB", "RGBA" or "CMYK".
 std::string mode_name(Mode mode);
 /// Inverse of mode_name; empty for any other text.
 std::optional<Mode> mode_from_name(const std::string& name);
+/// Throws ImageError "<operation> works on L, RGB and RGBA pictures, not on CMYK inks" for
+/// CMYK, which only colour conversion through ICC profiles reads.
+void require_colour_mode(Mode mode, const std::string& operation);
 
 /// Resolution of an image file in dots per inch, horizontal and vertical independent.
 struct Resolution {

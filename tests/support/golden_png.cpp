@@ -14,8 +14,9 @@ png_uint_32 png_format(imaging::Mode mode) {
     case imaging::Mode::L: return PNG_FORMAT_GRAY;
     case imaging::Mode::RGB: return PNG_FORMAT_RGB;
     case imaging::Mode::RGBA: return PNG_FORMAT_RGBA;
+    case imaging::Mode::CMYK: break;
   }
-  return PNG_FORMAT_RGB;
+  throw std::invalid_argument("Golden images are L, RGB or RGBA, not CMYK");
 }
 
 }  // namespace

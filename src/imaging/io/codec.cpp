@@ -92,9 +92,10 @@ std::unique_ptr<TempFile> staged_image(const std::filesystem::path& path, const 
                                        std::optional<Resolution> resolution, const WriteOptions& options) {
   const Format format = write_format(path);
   check_writable_image(path, image);
+  check_file_mode(path, image.mode());
   check_file_resolution(path, resolution);
   check_text(path, options.text);
-  check_file_dimensions(path, image.width(), image.height());
+  check_file_dimensions(path, image.width(), image.height(), image.mode());
   if (format == Format::jpeg && image.mode() == Mode::RGBA) {
     if (!options.drop_alpha)
       fail_write(path, "JPEG cannot store transparency; convert the image to RGB first");
@@ -142,6 +143,7 @@ void write_animation(const std::filesystem::path& path, const std::vector<Image>
         frame.mode() != frames.front().mode())
       detail::fail_write(path, "the frames differ in size or mode");
   }
+  check_file_mode(path, frames.front().mode());
   check_animation_timing(path, frame_ms, loop);
   detail::TempFile out(path);
   detail::write_gif(out, frames, frame_ms, loop, profile);

@@ -3,9 +3,12 @@
 // .png, .jpg/.jpeg, .tif/.tiff, .gif.
 //
 // Rules shared by every codec:
-// - Reading converts what a file holds to the three modes: palette → RGB (RGBA when the
-//   palette has transparency), grey + alpha → RGBA, 16-bit → 8-bit (the high byte),
-//   CMYK → RGB; 1-, 2- and 4-bit samples are expanded to 8 bits.
+// - Reading converts what a file holds to the three modes L, RGB and RGBA: palette → RGB
+//   (RGBA when the palette has transparency), grey + alpha → RGBA, 16-bit → 8-bit (the
+//   high byte), CMYK → RGB; 1-, 2- and 4-bit samples are expanded to 8 bits. A CMYK file
+//   with a CMYK profile is converted through it to sRGB (io/cmyk_import.h) and read with
+//   the sRGB profile, `converted_from` naming the file's own; one without is taken as
+//   plain inks on white paper.
 // - Resolution travels beside the image in dots per inch, x and y independent: PNG pHYs
 //   (whole pixels per metre, nearest), JPEG JFIF (whole dpi), TIFF rationals (228.6 stays
 //   228.6). A file that states no resolution (or only an aspect ratio) gives none. GIF
@@ -13,7 +16,9 @@
 // - An embedded ICC colour profile (PNG iCCP, JPEG APP2, the TIFF tag, GIF's ICCRGBG1
 //   extension) is read beside the image and written when the options carry one. A
 //   profile is kept only where it describes the mode delivered or written (grey for L,
-//   RGB for RGB and RGBA): a CMYK file read as RGB, for instance, loses its CMYK profile.
+//   RGB for RGB and RGBA, CMYK for CMYK).
+// - CMYK images (a print converted for a press) are written to TIFF (separated CMYK) and
+//   JPEG (Adobe's CMYK); PNG and GIF cannot hold them and refuse them before writing.
 // - An image whose decoded pixels would take more than half of the computer's physical
 //   memory is refused from its header, before anything is allocated.
 // - Text records (WriteOptions::text) go where each format keeps text: PNG tEXt chunks
@@ -45,6 +50,8 @@ struct ImageFile {
   Image image;
   std::optional<Resolution> resolution;
   std::optional<IccProfile> profile;
+  /// The file's CMYK profile when its pixels were converted through it (to `profile`, sRGB).
+  std::optional<IccProfile> converted_from{};
 };
 
 /// What a file holds, read from its header only (cheap): for memory checks and listings.
@@ -54,6 +61,7 @@ struct ImageInfo {
   Mode mode = Mode::RGB;  // the mode read_image will deliver
   std::optional<Resolution> resolution;
   std::optional<IccProfile> profile;
+  std::optional<IccProfile> converted_from{};  // as in ImageFile
 };
 
 /// All frames of an animated GIF, each composed onto the full canvas.

@@ -22,6 +22,18 @@ class RowTarget {
   virtual void rows_done(int end) = 0;
 };
 
+/// A whole image as a row target: how the readers that decode row by row fill an image.
+class WholeImageTarget : public RowTarget {
+ public:
+  explicit WholeImageTarget(Image& image) : m_image(image) {}
+  void start(const ImageInfo&) override {}
+  std::uint8_t* row(int y) override { return m_image.row(y); }
+  void rows_done(int) override {}
+
+ private:
+  Image& m_image;
+};
+
 /// Reads the file's rows in order into `target`, holding only what the format needs beside
 /// it (a strip or a band of tiles). The image's size is not checked against memory: the
 /// target decides what it keeps. Errors as the whole-image readers.

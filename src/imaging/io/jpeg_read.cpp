@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG reading with libjpeg-turbo: grey stays L, colour becomes RGB, CMYK and YCCK are
-// converted to RGB. libjpeg reports errors by longjmp, so each call into it sits in a
-// C-style function without C++ objects that need destructors; the C++ side throws after.
+// converted to RGB (through the file's CMYK profile when it has one, cmyk_import.h; a file
+// with Adobe's marker stores its inks inverted). libjpeg reports errors by longjmp, so each
+// call into it sits in a C-style function without C++ objects that need destructors; the
+// C++ side throws after.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "imaging/errors.h"
+#include "imaging/io/cmyk_import.h"
 #include "imaging/io/codec_detail.h"
 #include "imaging/io/image_rows_detail.h"
 #include "imaging/io/jpeg_detail.h"
@@ -48,25 +53,13 @@ bool jpeg_read_header_c(JpegReadState* s, std::FILE* file) {
   return true;
 }
 
-// CMYK ink amounts to RGB: each channel is (255 − ink) × (255 − K) / 255, rounded.
-void cmyk_to_rgb(const JSAMPLE* in, std::uint8_t* out, unsigned width, bool inverted) {
-  for (unsigned x = 0; x < width; ++x, in += 4, out += 3) {
-    const int k = inverted ? in[3] : 255 - in[3];  // 255 − K
-    for (int c = 0; c < 3; ++c) {
-      const int paper = inverted ? in[c] : 255 - in[c];  // 255 − ink
-      out[c] = static_cast<std::uint8_t>((paper * k + 127) / 255);
-    }
-  }
-}
-
-bool jpeg_read_pixels_c(JpegReadState* s, std::uint8_t* pixels, size_t stride, JSAMPLE* cmyk_row) {
+// Grey or RGB rows straight into the image.
+bool jpeg_read_pixels_c(JpegReadState* s, std::uint8_t* pixels, size_t stride) {
   if (setjmp(s->errors.jump)) return false;
   jpeg_start_decompress(&s->info);
   while (s->info.output_scanline < s->info.output_height) {
-    std::uint8_t* row = pixels + stride * s->info.output_scanline;
-    JSAMPROW target = s->cmyk ? cmyk_row : row;
+    JSAMPROW target = pixels + stride * s->info.output_scanline;
     jpeg_read_scanlines(&s->info, &target, 1);
-    if (s->cmyk) cmyk_to_rgb(cmyk_row, row, s->info.output_width, s->inverted_cmyk);
   }
   return true;
 }
@@ -112,7 +105,13 @@ class JpegReader {
       if (d.density_unit == 1) info.resolution = Resolution{double(d.X_density), double(d.Y_density)};
       if (d.density_unit == 2) info.resolution = Resolution{d.X_density * 2.54, d.Y_density * 2.54};
     }
-    info.profile = profile_read(m_state.icc, m_state.icc_length, info.mode);
+    if (m_state.cmyk) {
+      const CmykColour colour = cmyk_colour(m_state.icc, m_state.icc_length);
+      info.profile = colour.profile;
+      info.converted_from = colour.converted_from;
+    } else {
+      info.profile = profile_read(m_state.icc, m_state.icc_length, info.mode);
+    }
     return info;
   }
 
@@ -121,9 +120,13 @@ class JpegReader {
     check_decoded_size(m_path, header.width, header.height, m_state.cmyk ? 4 : bands(header.mode));
     if (shorter_than_its_blocks()) fail_read(m_path, "the file is truncated");
     Image image = Image::uninitialized(header.width, header.height, header.mode);
-    std::vector<JSAMPLE> cmyk_row(m_state.cmyk ? static_cast<std::size_t>(header.width) * 4 : 0);
-    if (!jpeg_read_pixels_c(&m_state, image.data(), image.stride(), cmyk_row.data())) fail();
-    return {std::move(image), header.resolution, std::move(header.profile)};
+    if (m_state.cmyk) {
+      WholeImageTarget rows(image);
+      read_cmyk_rows(header, rows);
+    } else if (!jpeg_read_pixels_c(&m_state, image.data(), image.stride())) {
+      fail();
+    }
+    return {std::move(image), header.resolution, std::move(header.profile), std::move(header.converted_from)};
   }
 
   /// The rows in order into `target`.
@@ -131,12 +134,13 @@ class JpegReader {
     ImageInfo header = info();
     if (shorter_than_its_blocks()) fail_read(m_path, "the file is truncated");
     target.start(header);
-    std::vector<JSAMPLE> cmyk_row(m_state.cmyk ? static_cast<std::size_t>(header.width) * 4 : 0);
+    if (m_state.cmyk) {
+      read_cmyk_rows(header, target);
+      return header;
+    }
     if (!jpeg_start_c(&m_state)) fail();
     for (int y = 0; y < header.height; ++y) {
-      std::uint8_t* row = target.row(y);
-      if (!jpeg_read_next_row_c(&m_state, m_state.cmyk ? cmyk_row.data() : row)) fail();
-      if (m_state.cmyk) cmyk_to_rgb(cmyk_row.data(), row, m_state.info.output_width, m_state.inverted_cmyk);
+      if (!jpeg_read_next_row_c(&m_state, target.row(y))) fail();
       target.rows_done(y + 1);
     }
     return header;
@@ -159,6 +163,26 @@ class JpegReader {
     const std::uintmax_t bytes = std::filesystem::file_size(m_path, error);
     if (error) return false;
     return m_state.info.arith_code ? bytes < blocks / (1ull << 17) : bytes < blocks / 8;
+  }
+
+  // CMYK rows, each decoded as stored, its inks put the usual way up (0 no ink) and
+  // converted to RGB.
+  void read_cmyk_rows(const ImageInfo& header, RowTarget& target) {
+    std::optional<CmykToRgb> to_rgb;
+    try {
+      to_rgb.emplace(CmykColour{header.profile, header.converted_from});
+    } catch (const ImageError& error) {
+      fail_read(m_path, std::string("its CMYK colour profile cannot be used (") + error.what() + ")");
+    }
+    std::vector<JSAMPLE> inks(static_cast<std::size_t>(header.width) * 4);
+    if (!jpeg_start_c(&m_state)) fail();
+    for (int y = 0; y < header.height; ++y) {
+      if (!jpeg_read_next_row_c(&m_state, inks.data())) fail();
+      if (m_state.inverted_cmyk)
+        for (JSAMPLE& ink : inks) ink = static_cast<JSAMPLE>(255 - ink);
+      to_rgb->convert(inks.data(), target.row(y), header.width);
+      target.rows_done(y + 1);
+    }
   }
 
   [[noreturn]] void fail() const {

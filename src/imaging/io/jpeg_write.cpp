@@ -2,8 +2,10 @@
 // JPEG writing with libjpeg-turbo: L as greyscale, RGB as YCbCr with optimised Huffman
 // tables. From quality 90 up the colour is not subsampled, so the fine columns of an
 // interlaced print keep their colours; below that the usual 2 × 2 subsampling applies.
-// The density goes into the JFIF header in whole dots per inch; text records go into
-// comment (COM) segments.
+// CMYK is written as Adobe writes it (and as every reader of CMYK JPEG expects): the four
+// inks unsubsampled, with Adobe's APP14 marker, and each sample stored inverted (255 no
+// ink). The density goes into the JFIF header in whole dots per inch; text records go
+// into comment (COM) segments.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -38,6 +40,7 @@ struct JpegWriteJob {
   unsigned icc_length;
   const std::string* comments;  // one COM segment each
   std::size_t comment_count;
+  JSAMPLE* inverted;  // CMYK: a row's room for its inverted samples; null otherwise
 };
 
 bool jpeg_write_c(JpegWriteState* s, std::FILE* file, const JpegWriteJob* job) {
@@ -49,12 +52,14 @@ bool jpeg_write_c(JpegWriteState* s, std::FILE* file, const JpegWriteJob* job) {
   s->info.image_width = job->width;
   s->info.image_height = job->height;
   s->info.input_components = job->components;
-  s->info.in_color_space = job->components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  s->info.in_color_space = job->components == 1 ? JCS_GRAYSCALE : job->components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&s->info);
   jpeg_set_quality(&s->info, job->quality, TRUE);
   s->info.optimize_coding = TRUE;
   if (job->components == 3 && job->quality >= 90)
     for (int c = 0; c < 3; ++c) s->info.comp_info[c].h_samp_factor = s->info.comp_info[c].v_samp_factor = 1;
+  // JFIF names grey and YCbCr only, but its density is the one readers look for, and a
+  // CMYK file's Adobe marker still says how its samples are stored.
   s->info.write_JFIF_header = TRUE;
   if (job->has_density) {
     s->info.density_unit = 1;
@@ -68,6 +73,10 @@ bool jpeg_write_c(JpegWriteState* s, std::FILE* file, const JpegWriteJob* job) {
                       static_cast<unsigned>(job->comments[i].size()));
   while (s->info.next_scanline < s->info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(job->pixels + job->stride * s->info.next_scanline);
+    if (job->inverted) {
+      for (size_t i = 0; i < job->stride; ++i) job->inverted[i] = static_cast<JSAMPLE>(255 - row[i]);
+      row = job->inverted;
+    }
     jpeg_write_scanlines(&s->info, &row, 1);
   }
   jpeg_finish_compress(&s->info);
@@ -100,7 +109,8 @@ void write_jpeg(TempFile& out, const Image& image, const std::optional<Resolutio
                    nullptr,
                    0,
                    nullptr,
-                   0};
+                   0,
+                   nullptr};
   // Each text record is one comment, a "key: value" line; a segment holds 65533 bytes.
   std::vector<std::string> comments;
   for (const ImageText& record : options.text) {
@@ -109,6 +119,8 @@ void write_jpeg(TempFile& out, const Image& image, const std::optional<Resolutio
   }
   job.comments = comments.data();
   job.comment_count = comments.size();
+  std::vector<JSAMPLE> inverted(image.mode() == Mode::CMYK ? image.stride() : 0);
+  if (image.mode() == Mode::CMYK) job.inverted = inverted.data();
   if (const IccProfile* profile = profile_to_write(options, image.mode())) {
     job.icc = profile->bytes.data();
     job.icc_length = static_cast<unsigned>(profile->bytes.size());

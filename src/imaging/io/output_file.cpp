@@ -51,12 +51,24 @@ long long max_file_side(const std::filesystem::path& path) {
   return int_max_side;
 }
 
-void check_file_dimensions(const std::filesystem::path& path, long long width, long long height) {
+void check_file_dimensions(const std::filesystem::path& path, long long width, long long height, Mode mode) {
   const long long limit = max_file_side(path);
   if (width <= limit && height <= limit) return;
   detail::fail_write(path, "the image is " + std::to_string(width) + " x " + std::to_string(height) +
                                " pixels and a " + format_name(format_or_fail(path)) + " file holds at most " +
-                               std::to_string(limit) + " pixels in each direction; save it as TIFF or PNG");
+                               std::to_string(limit) + " pixels in each direction; save it as " +
+                               (mode == Mode::CMYK ? "TIFF" : "TIFF or PNG"));
+}
+
+bool file_holds_mode(const std::filesystem::path& path, Mode mode) {
+  const detail::Format format = format_or_fail(path);
+  return mode != Mode::CMYK || format == detail::Format::tiff || format == detail::Format::jpeg;
+}
+
+void check_file_mode(const std::filesystem::path& path, Mode mode) {
+  if (file_holds_mode(path, mode)) return;
+  detail::fail_write(path, std::string("a ") + format_name(format_or_fail(path)) + " file cannot hold " +
+                               mode_name(mode) + " pixels; save it as TIFF or JPEG");
 }
 
 void check_file_resolution(const std::filesystem::path& path, const std::optional<Resolution>& resolution) {

@@ -21,8 +21,18 @@ long long max_file_side(const std::filesystem::path& path);
 
 /// Throws ImageIoError "Cannot write print.jpg: the image is 143400 x 4040 pixels and a JPEG
 /// file holds at most 65500 pixels in each direction; save it as TIFF or PNG" when the
-/// format cannot hold a width × height image.
-void check_file_dimensions(const std::filesystem::path& path, long long width, long long height);
+/// format cannot hold a width × height image (a CMYK image is sent to TIFF alone).
+void check_file_dimensions(const std::filesystem::path& path, long long width, long long height,
+                           Mode mode = Mode::RGB);
+
+/// True when the format holds pixels of `mode`: every format holds L, RGB and RGBA (JPEG
+/// without the alpha); only TIFF and JPEG hold CMYK. Throws ImageIoError for an extension
+/// that names no format.
+bool file_holds_mode(const std::filesystem::path& path, Mode mode);
+
+/// Throws ImageIoError "Cannot write print.png: a PNG file cannot hold CMYK pixels; save it
+/// as TIFF or JPEG" when the format does not hold pixels of `mode`.
+void check_file_mode(const std::filesystem::path& path, Mode mode);
 
 /// Throws ImageIoError when `resolution` cannot be stored in the format of `path` (or the
 /// extension names no format): "Cannot write view_0.jpg: a density of 1e+06 x 1000 dpi

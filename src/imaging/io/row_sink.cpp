@@ -64,7 +64,8 @@ std::unique_ptr<RowSink> open_row_sink(const std::filesystem::path& path, int wi
   if (format != detail::Format::png && format != detail::Format::tiff)
     detail::fail_write(path, "only PNG and TIFF files can be written band by band");
   if (width < 1 || height < 1) detail::fail_write(path, "the image is empty");
-  check_file_dimensions(path, width, height);
+  check_file_mode(path, mode);
+  check_file_dimensions(path, width, height, mode);
   check_file_resolution(path, resolution);
   detail::check_text(path, options.text);
   return std::make_unique<FileRowSink>(path, width, height, mode, resolution, options, *format);

@@ -4,6 +4,7 @@
 // libtiff's encoded-strip and encoded-tile reads, put together a band of rows at a time
 // and converted to L, RGB or RGBA, so one picture reads the same whatever the layout:
 // 16-bit samples give their high byte, 1-, 2- and 4-bit samples are spread over 0 … 255,
+// CMYK inks become RGB (through the file's CMYK profile when it has one, cmyk_import.h),
 // unassociated alpha is kept as stored and associated alpha divided out. Pixels are read in
 // the order they are stored; the Orientation tag is not applied (as JPEG's EXIF
 // orientation is not). Only colour spaces this file does not convert (YCbCr outside JPEG,
@@ -22,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "imaging/errors.h"
+#include "imaging/io/cmyk_import.h"
 #include "imaging/io/codec_detail.h"
 #include "imaging/io/image_rows_detail.h"
 #include "imaging/io/tiff_detail.h"
@@ -52,6 +55,7 @@ struct TiffLayout {
   Alpha alpha = Alpha::none;
   std::optional<Resolution> resolution;
   std::optional<IccProfile> profile;
+  CmykColour cmyk;  // separated CMYK read here: the profile its inks are converted through
 
   int sample_bytes() const { return bits == 16 ? 2 : 1; }
 };
@@ -133,8 +137,15 @@ TiffLayout layout_of(TIFF* tiff) {
   layout.used = colours + (has_alpha ? 1 : 0);
   std::uint32_t icc_length = 0;
   void* icc = nullptr;
-  if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &icc_length, &icc))
-    layout.profile = profile_read(static_cast<const std::uint8_t*>(icc), icc_length, layout.mode);
+  if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &icc_length, &icc)) {
+    const auto* bytes = static_cast<const std::uint8_t*>(icc);
+    if (layout.own && layout.photometric == PHOTOMETRIC_SEPARATED) {
+      layout.cmyk = cmyk_colour(bytes, icc_length);
+      layout.profile = layout.cmyk.profile;
+    } else {
+      layout.profile = profile_read(bytes, icc_length, layout.mode);
+    }
+  }
   return layout;
 }
 
@@ -177,6 +188,11 @@ std::uint64_t most_decoded(std::uint16_t compression, std::uint64_t stored, std:
 class RowConverter {
  public:
   RowConverter(TIFF* tiff, const TiffLayout& layout) : m_layout(layout) {
+    if (layout.photometric == PHOTOMETRIC_SEPARATED) {
+      m_cmyk.emplace(layout.cmyk);
+      m_inks.resize(static_cast<std::size_t>(layout.width) * 4);
+      m_rgb.resize(static_cast<std::size_t>(layout.width) * 3);
+    }
     if (layout.photometric != PHOTOMETRIC_PALETTE) return;
     std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
     if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &r, &g, &b)) return;
@@ -198,12 +214,18 @@ class RowConverter {
            (layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_RGB);
   }
 
-  void convert(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) const {
+  void convert(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
     const int n = m_layout.used;
     const int bands = imaging::bands(m_layout.mode);
     const bool wide = m_layout.bits == 16;
     const auto* in16 = reinterpret_cast<const std::uint16_t*>(in);
     const auto sample = [&](std::size_t i) -> int { return wide ? in16[i] >> 8 : in[i]; };
+    if (m_cmyk) {
+      // The inks of the whole row to RGB at once, through the file's profile when it has one.
+      for (std::uint32_t x = 0; x < width; ++x)
+        for (int c = 0; c < 4; ++c) m_inks[x * 4 + c] = static_cast<std::uint8_t>(sample(static_cast<std::size_t>(x) * n + c));
+      m_cmyk->convert(m_inks.data(), m_rgb.data(), static_cast<int>(width));
+    }
     for (std::uint32_t x = 0; x < width; ++x, out += bands) {
       const std::size_t at = static_cast<std::size_t>(x) * n;
       int rgb[3];
@@ -213,12 +235,9 @@ class RowConverter {
         case PHOTOMETRIC_PALETTE:
           for (int c = 0; c < 3; ++c) rgb[c] = m_palette[in[at] * 3 + c];
           break;
-        case PHOTOMETRIC_SEPARATED: {
-          // CMYK ink amounts to RGB on white paper: (255 − ink) × (255 − K) / 255.
-          const int paper_k = 255 - sample(at + 3);
-          for (int c = 0; c < 3; ++c) rgb[c] = ((255 - sample(at + c)) * paper_k + 127) / 255;
+        case PHOTOMETRIC_SEPARATED:
+          for (int c = 0; c < 3; ++c) rgb[c] = m_rgb[x * 3 + c];
           break;
-        }
         default:
           for (int c = 0; c < 3; ++c) rgb[c] = sample(at + c);
           break;
@@ -240,6 +259,9 @@ class RowConverter {
  private:
   const TiffLayout& m_layout;
   std::uint8_t m_palette[256 * 3] = {};
+  std::optional<CmykToRgb> m_cmyk;   // separated CMYK only
+  std::vector<std::uint8_t> m_inks;  // a row's CMYK samples, 8 bits each
+  std::vector<std::uint8_t> m_rgb;   // the same row in RGB
 };
 
 // Copies `pixels` pixels of one decoded chunk row into a band row: of the `in_samples`
@@ -280,7 +302,7 @@ class TiffReader {
 
   ImageInfo info() const {
     return {static_cast<int>(m_layout.width), static_cast<int>(m_layout.height), m_layout.mode,
-            m_layout.resolution, m_layout.profile};
+            m_layout.resolution, m_layout.profile, m_layout.cmyk.converted_from};
   }
 
   ImageFile read() {
@@ -288,9 +310,9 @@ class TiffReader {
     check_decoded_size(m_path, m_layout.width, m_layout.height, bands(m_layout.mode));
     check_readable();
     Image image = Image::uninitialized(static_cast<int>(m_layout.width), static_cast<int>(m_layout.height), m_layout.mode);
-    ImageRows rows(image);
+    WholeImageTarget rows(image);
     decode(rows);
-    return {std::move(image), m_layout.resolution, m_layout.profile};
+    return {std::move(image), m_layout.resolution, m_layout.profile, m_layout.cmyk.converted_from};
   }
 
   /// The rows in order into `target`, holding only a strip or a band of tiles beside it.
@@ -302,18 +324,6 @@ class TiffReader {
   }
 
  private:
-  // The whole image as a row target.
-  class ImageRows : public RowTarget {
-   public:
-    explicit ImageRows(Image& image) : m_image(image) {}
-    void start(const ImageInfo&) override {}
-    std::uint8_t* row(int y) override { return m_image.row(y); }
-    void rows_done(int) override {}
-
-   private:
-    Image& m_image;
-  };
-
   // Everything that refuses the file before its pixels are decoded.
   void check_readable() {
     if (!m_layout.refused.empty()) fail_read(m_path, "unsupported TIFF layout (" + m_layout.refused + ")");
@@ -337,6 +347,15 @@ class TiffReader {
     else
       read_bands(target);
     if (!m_handle.message().empty()) fail();
+  }
+
+  // The converter of this file's rows; a CMYK profile LittleCMS cannot use refuses the file.
+  RowConverter row_converter() const {
+    try {
+      return RowConverter(m_handle.get(), m_layout);
+    } catch (const ImageError& error) {
+      fail_read(m_path, std::string("its CMYK colour profile cannot be used (") + error.what() + ")");
+    }
   }
 
   // The planes read: one holding every sample, or one per sample used.
@@ -388,7 +407,7 @@ class TiffReader {
   // One plane in strips: row by row, straight into the image when nothing is to convert.
   void read_scanlines(RowTarget& target) {
     TIFF* tiff = m_handle.get();
-    const RowConverter converter(tiff, m_layout);
+    RowConverter converter = row_converter();
     const bool identity = RowConverter::identity(m_layout);
     std::vector<std::uint8_t> stored(identity ? 0 : static_cast<std::size_t>(TIFFScanlineSize64(tiff)));
     std::vector<std::uint8_t> band_row(static_cast<std::size_t>(m_layout.width) * m_layout.used * m_layout.sample_bytes());
@@ -408,7 +427,7 @@ class TiffReader {
   // chunk across it, then converted.
   void read_bands(RowTarget& target) {
     TIFF* tiff = m_handle.get();
-    const RowConverter converter(tiff, m_layout);
+    RowConverter converter = row_converter();
     const std::size_t row_bytes = static_cast<std::size_t>(chunk_row_bytes());
     const std::size_t chunk_size = row_bytes * m_layout.chunk_rows;
     std::vector<std::uint8_t> chunk(chunk_size);

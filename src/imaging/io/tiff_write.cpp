@@ -2,6 +2,7 @@
 // TIFF writing with libtiff: uncompressed strips (the most widely readable form, and the
 // fastest to write), big TIFF past 4 GB, the resolution in dots per inch, the colour
 // profile when there is one, text records as "key: value" lines of the ImageDescription.
+// CMYK goes as separated CMYK ink (0 no ink), as presses take it.
 //
 // libtiff keeps XResolution and YResolution as floats and writes the float's exact value
 // (228.6 becomes 7490765/32768). So that a density stays the decimal the user entered,
@@ -118,7 +119,8 @@ class TiffEncoder final : public RowEncoder {
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, m_height);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, bands(mode));
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, mode == Mode::L ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric(mode));
+    if (mode == Mode::CMYK) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
     if (mode == Mode::RGBA) {
       const std::uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
       TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -180,6 +182,16 @@ class TiffEncoder final : public RowEncoder {
   }
 
  private:
+  static std::uint16_t photometric(Mode mode) {
+    switch (mode) {
+      case Mode::L: return PHOTOMETRIC_MINISBLACK;
+      case Mode::RGB:
+      case Mode::RGBA: return PHOTOMETRIC_RGB;
+      case Mode::CMYK: return PHOTOMETRIC_SEPARATED;
+    }
+    return PHOTOMETRIC_RGB;
+  }
+
   // Classic TIFF addresses 4 GB; bigger images need big TIFF.
   static bool needs_big_tiff(std::size_t stride, int height) {
     return stride * static_cast<std::uint64_t>(height) > (std::uint64_t{1} << 32) - (std::uint64_t{1} << 24);

@@ -6,6 +6,8 @@ namespace imaging {
 
 Image convert(const Image& image, Mode mode) {
   if (image.mode() == mode) return image.copy();
+  require_colour_mode(image.mode(), "Mode conversion");
+  require_colour_mode(mode, "Mode conversion");
   Image out = Image::uninitialized(image.width(), image.height(), mode);
   const int nin = image.bands(), nout = out.bands();
   const Mode from = image.mode();

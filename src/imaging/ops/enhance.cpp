@@ -31,6 +31,7 @@ Table blend_table(double from, double factor) {
 
 /// Applies the table to the colour bands of every pixel; alpha keeps its value.
 void map_colour_bands(Image& image, const Table& table) {
+  require_colour_mode(image.mode(), "Brightness and contrast");
   const int colour_bands = image.mode() == Mode::RGBA ? 3 : image.bands();
   const int step = image.bands();
   // The image gets pixels of its own here, on one thread, before its rows are shared out

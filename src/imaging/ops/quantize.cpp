@@ -192,6 +192,7 @@ class ColourIndex {
 
 void check_palette_request(const Image& image, int max_colours) {
   if (image.empty()) throw ImageError("Cannot reduce an empty image to a palette");
+  require_colour_mode(image.mode(), "A palette");
   if (max_colours < 1 || max_colours > 256 || (image.mode() == Mode::RGBA && max_colours < 2))
     throw ImageError("A palette holds 1 to 256 colours, not " + std::to_string(max_colours));
 }

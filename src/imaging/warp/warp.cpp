@@ -166,7 +166,8 @@ Image warp_projective(const Image& image, const Projective& output_to_input, int
     switch (image.mode()) {
       case Mode::L: warp_bytes<1>(image, out, m, order, outside); break;
       case Mode::RGB: warp_bytes<3>(image, out, m, order, outside); break;
-      case Mode::RGBA: warp_bytes<4>(image, out, m, order, outside); break;
+      case Mode::RGBA:
+      case Mode::CMYK: warp_bytes<4>(image, out, m, order, outside); break;
     }
     return out;
   }

@@ -48,7 +48,8 @@ void copy_columns(const Image& src, int src_x, int src_y, Image& dst, int dst_x,
       switch (src.mode()) {
         case imaging::Mode::L: mirror_pixels<1>(in, out, count); break;
         case imaging::Mode::RGB: mirror_pixels<3>(in, out, count); break;
-        case imaging::Mode::RGBA: mirror_pixels<4>(in, out, count); break;
+        case imaging::Mode::RGBA:
+        case imaging::Mode::CMYK: mirror_pixels<4>(in, out, count); break;
       }
     }
   }, 16);

@@ -93,7 +93,8 @@ void interlace(Image& canvas, Views seq, int cpw, int hor_offset, int ver_offset
       switch (canvas.mode()) {
         case imaging::Mode::L: interlace_row<1>(out, src, nim, cpw, hor, c_begin, c_end, 0, width); break;
         case imaging::Mode::RGB: interlace_row<3>(out, src, nim, cpw, hor, c_begin, c_end, 0, width); break;
-        case imaging::Mode::RGBA: interlace_row<4>(out, src, nim, cpw, hor, c_begin, c_end, 0, width); break;
+        case imaging::Mode::RGBA:
+        case imaging::Mode::CMYK: interlace_row<4>(out, src, nim, cpw, hor, c_begin, c_end, 0, width); break;
       }
     }
   }, 8);

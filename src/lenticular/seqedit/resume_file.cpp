@@ -142,7 +142,9 @@ std::uint8_t mode_code(imaging::Mode mode) {
     case imaging::Mode::L: return 0;
     case imaging::Mode::RGB: return 1;
     case imaging::Mode::RGBA: return 2;
+    case imaging::Mode::CMYK: break;  // views are never CMYK: readers deliver RGB
   }
+  throw SequenceError("Error", "CMYK views cannot be kept in a resume file");
   return 0;
 }
 
