@@ -145,6 +145,7 @@ LoadedSequence read_sequence(const std::vector<fs::path>& paths, imaging::Filter
     views_done.item_done();
   });
   loaded.profile = sequence_profile(profiles, paths);
+  loaded.profile.converted_from = std::move(first.converted_from);
   return loaded;
 }
 

@@ -2,7 +2,7 @@
 // The colour profile of a sequence. The views of one scene share one colour space, so the
 // profile is kept once, beside the sequence (like its pixel aspect ratio), and every file
 // made from the views carries it: saved sequences, the print, the GIF. Tools never change
-// it, as they never convert colours. Views whose embedded profiles differ share none; the
+// it; only a print made for a press's profile is converted, on its way to the file. Views whose embedded profiles differ share none; the
 // sequence then keeps which two differ, and the interlace refuses it, since the print
 // would mix colour spaces.
 #pragma once
@@ -22,6 +22,9 @@ struct SequenceProfile {
   /// When the views differ: "view001.png has Adobe RGB (1998) and view007.png has
   /// sRGB IEC61966-2.1". Empty otherwise.
   std::string conflict;
+  /// The CMYK profile of the first view when its file was CMYK and was read through that
+  /// profile into `profile`, sRGB (imaging/io/codec.h): for the note that says so.
+  std::optional<imaging::IccProfile> converted_from;
   bool operator==(const SequenceProfile&) const = default;
 };
 
