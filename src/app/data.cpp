@@ -82,8 +82,14 @@ std::unique_ptr<Data> get_data(MainWindow* root, const std::filesystem::path& da
 void load_preferences(Data& data) {
   // The settings form reads the preferences file without a window while these are on.
   data.general.run_as_function = data.general.edit_preferences = true;
-  data.preferences = lenticular::load_preferences(data.preferences_file);
+  std::vector<std::string> refused;
+  data.preferences = lenticular::load_preferences(data.preferences_file, &refused);
   data.general.run_as_function = data.general.edit_preferences = false;
+  // A value the preferences form would refuse is not used; the user is told which.
+  QString text;
+  for (const std::string& sentence : refused) text += QString::fromStdString(sentence) + ".\n";
+  if (!text.isEmpty())
+    data.dialogs->info("Preferences", QString::fromStdString(data.preferences_file.string()) + ":\n" + text.trimmed());
 }
 
 }  // namespace app

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/form_options.h"
 #include "cli/options.h"
 #include "cli/output_files.h"
 #include "cli/profile_option.h"
@@ -36,7 +37,6 @@
 #include "lenticular/picture/picture.h"
 #include "lenticular/sequence/sequence_files.h"
 #include "lenticular/sequence/sequence_profile.h"
-#include "lenticular/settings/form_model.h"
 #include "lenticular/units.h"
 
 namespace {
@@ -45,15 +45,21 @@ namespace fs = std::filesystem;
 using lenticular::InterlacePrintSettings;
 
 const std::vector<std::string> known_options{
-    "hppi",  "lpi",   "pictw",  "picth", "marginh", "direction", "tpos",     "filter", "orientation",
-    "bleed", "marks", "copies", "gutter", "sheet",  "o",         "settings", "stream", "dry-run", "profile"};
+    "hppi",  "lpi",   "pictw",  "picth",  "marginh", "direction", "tpos",    "filter",        "orientation", "bleed",
+    "marks", "copies", "gutter", "sheet", "o",       "settings",  "stream",  "dry-run",       "save-settings", "profile"};
 
-/// A length or density: from the option, else from `base` (a settings file); required.
-double required(const cli::Args& args, const std::string& name, double base) {
-  const double value = args.number(name).value_or(base);
-  if (value == 0 && !args.has(name)) throw cli::UsageError("Option --" + name + " is required");
-  return value;
-}
+/// The Interlace form's groups and fields as this command names them; the fitting comes only
+/// from a settings file, and the copies, the sheet and the marks have options of their own
+/// (--copies CxR, --sheet WxH, --marks).
+const cli::OptionNames option_names{{"Sequence direction", "direction"},
+                                    {"Alignment pattern position", "tpos"},
+                                    {"Fitting", ""},
+                                    {"Lens orientation", "orientation"},
+                                    {"Crop marks and slug", ""},
+                                    {"copiesw", ""},
+                                    {"copiesh", ""},
+                                    {"sheetw", ""},
+                                    {"sheeth", ""}};
 
 /// "--name AxB": two numbers (whole numbers when `whole`); empty when the option is absent.
 /// Their range is the layout's to check.
@@ -74,37 +80,8 @@ std::optional<std::pair<double, double>> pair_option(const cli::Args& args, cons
   return std::pair{*a, *b};
 }
 
-/// The settings given on the command line, over `base` (the defaults, or the values of a
-/// settings file).
-InterlacePrintSettings settings_from_args(const cli::Args& args, InterlacePrintSettings base = {}) {
-  InterlacePrintSettings s = base;
-  s.hppi = required(args, "hppi", base.hppi);
-  s.lpi = required(args, "lpi", base.lpi);
-  s.pictw = required(args, "pictw", base.pictw);
-  s.picth = required(args, "picth", base.picth);
-  s.marginh = args.number("marginh").value_or(s.marginh);
-  if (args.has("direction")) {
-    const auto direction = lenticular::direction_from_text(args.text("direction"));
-    if (!direction)
-      throw cli::UsageError("Option --direction must be LR or RL, not \"" + args.text("direction") + "\"");
-    s.direction = *direction;
-  }
-  if (args.has("tpos")) {
-    const std::string tpos = args.text("tpos");
-    if (tpos != "ext" && tpos != "int" && tpos != "ec")
-      throw cli::UsageError("Option --tpos must be ext, int or ec, not \"" + tpos + "\"");
-    s.tpos = lenticular::target_position_from_text(tpos);
-  }
-  if (args.has("filter")) s.filter = cli::filter_option(args);
-  if (args.has("orientation")) {
-    const auto orientation = lenticular::orientation_from_text(args.text("orientation"));
-    if (!orientation)
-      throw cli::UsageError("Option --orientation must be vertical or horizontal, not \"" + args.text("orientation") +
-                            "\"");
-    s.layout.orientation = *orientation;
-  }
-  s.layout.bleed = args.number("bleed").value_or(s.layout.bleed);
-  s.layout.gutter = args.number("gutter").value_or(s.layout.gutter);
+/// The layout's options that stand for two fields or a choice: they win over a settings file.
+void apply_layout_options(const cli::Args& args, InterlacePrintSettings& s) {
   if (args.has("marks")) s.layout.marks = true;
   if (const auto copies = pair_option(args, "copies", "CxR, such as 4x3", true)) {
     s.layout.copies_across = static_cast<int>(copies->first);
@@ -114,8 +91,8 @@ InterlacePrintSettings settings_from_args(const cli::Args& args, InterlacePrintS
     s.layout.sheet_width = sheet->first;
     s.layout.sheet_height = sheet->second;
   }
-  return s;
 }
+
 
 /// The view files in stored order. A single file is the first view of a numbered
 /// sequence, expanded as the import does (view001.png, view002.png, … up to the first gap).
@@ -244,22 +221,15 @@ std::uint64_t image_bytes(long long width, long long height, imaging::Mode mode)
 
 int run_interlace(const cli::Args& args) {
   args.allow_only(known_options);
-  // A settings file saved from the Interlace form (either length unit) gives the job;
-  // options override it.
-  InterlacePrintSettings base;
-  std::string fitting;
-  if (args.has("settings")) {
-    const lenticular::Settings converted =
-        lenticular::read_converted_settings(lenticular::interlace_table("", false), args.text("settings"));
-    base = lenticular::interlace_print_settings(converted, base.filter);
-    fitting = converted.text("Fitting");
-  }
-  // A profile's density and pitch replace the file's; options win over both.
-  if (const auto profile = cli::profile_option(args)) {
-    if (const auto hppi = profile->number("hppi")) base.hppi = *hppi;
-    if (const auto lpi = profile->pitch()) base.lpi = *lpi;
-  }
-  InterlacePrintSettings settings = settings_from_args(args, base);
+  // A settings file saved from the Interlace form (either length unit, whatever label its
+  // lens field had) gives the job; options win over it. Both are checked as the form
+  // checks what is typed.
+  const lenticular::Settings converted =
+      cli::form_settings(lenticular::interlace_table("", false), args, option_names);
+  InterlacePrintSettings settings = lenticular::interlace_print_settings(
+      converted, args.has("filter") ? cli::filter_option(args) : InterlacePrintSettings{}.filter);
+  const std::string fitting = converted.text("Fitting");
+  apply_layout_options(args, settings);
   const std::vector<fs::path> views = view_paths(args);
   const fs::path out = output_path(args);
   std::vector<fs::path> inputs = views;
@@ -374,9 +344,9 @@ std::string help() {
   return std::string(
              "  --hppi  Horizontal printing density (pixels/inch), at least 100 [required]\n"
              "  --lpi  Measured pitch (1/inch), at least 1 [required]\n"
-             "  --pictw  Picture width (mm) [required]\n"
-             "  --picth  Picture height (mm); the vertical density follows from it [required]\n"
-             "  --marginh  Margin height (mm) [5]\n"
+             "  --pictw  Picture width (mm), at least 10 [required]\n"
+             "  --picth  Picture height (mm), at least 10; the vertical density follows from it [required]\n"
+             "  --marginh  Margin height (mm), at least 0 [5]\n"
              "  --direction  Sequence direction: LR (left to right: the views are reversed), RL [LR]\n"
              "  --tpos  Alignment pattern position: ext (external), int (internal), ec (edge-centered) "
              "[ext]\n"
@@ -392,7 +362,7 @@ std::string help() {
              "say how many copies would fit\n"
              "  --settings FILE  a settings file saved by the Interlace form (lengths in mm or inches); the "
              "picture is then fitted to the views, and options given with it win\n") +
-         cli::profile_option_help + cli::filter_option_help + cli::output_option_help +
+         cli::save_settings_help + cli::profile_option_help + cli::filter_option_help + cli::output_option_help +
          "  --stream  make the print band by band straight into its .tif or .png file (the way such a "
          "print is always made; kept for scripts that give it)\n"
          "  --dry-run  state the print's size, its densities, its trim boxes and lens grid, the file size, "

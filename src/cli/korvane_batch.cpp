@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/form_options.h"
 #include "cli/output_files.h"
 #include "imaging/io/temp_file.h"
 #include "lenticular/numbers.h"
@@ -147,6 +148,9 @@ void stop_cleanly_on_signals(const std::string& command) {
 int run_command(const std::string& name, const cli::Command& command, const std::vector<std::string>& args) {
   try {
     return command.run(cli::Args(args, command.switches));
+  } catch (const cli::SettingsSaved& saved) {
+    std::cout << "Settings saved to " << saved.file << "\n";
+    return 0;
   } catch (const lenticular::SettingError& e) {
     // The engine's settings, named as the options that set them.
     std::cerr << "korvane-batch " << name << ": " << e.named([](const std::string& key) {

@@ -19,6 +19,9 @@
 #include "app/show_graphics.h"
 #include "app/text_window.h"
 #include "forms/highlight.h"
+#include "lenticular/calibration/calibration_error.h"
+#include "lenticular/sequence/sequence_files.h"
+#include "lenticular/setting_error.h"
 #include "lenticular/settings/paths_file.h"
 
 namespace forms {
@@ -36,6 +39,31 @@ app::FileRequest settings_file_request(const QString& title, const std::string& 
   return request;
 }
 
+// The title, text and field of a refusal thrown by a tool's check; settings named by key in
+// a SettingError are named as this form labels them.
+struct CheckRefusal {
+  QString title = "Input error";
+  QString text;
+  std::string key;
+};
+
+CheckRefusal check_refusal(const std::exception& error, const lenticular::FormTable& table) {
+  CheckRefusal refusal;
+  refusal.text = QString::fromUtf8(error.what());
+  if (const auto* setting = dynamic_cast<const lenticular::SettingError*>(&error)) {
+    refusal.text = qt(setting->named([&](const std::string& key) {
+      return lenticular::field_name(table, key, lenticular::engine_setting_name(key));
+    }));
+    refusal.key = setting->first_key();
+  } else if (const auto* calibration = dynamic_cast<const lenticular::CalibrationError*>(&error)) {
+    refusal.title = qt(calibration->title());
+    refusal.key = calibration->field();
+  } else if (const auto* sequence = dynamic_cast<const lenticular::SequenceError*>(&error)) {
+    refusal.title = qt(sequence->title());
+  }
+  return refusal;
+}
+
 QPushButton* add_button(QHBoxLayout* row, const QString& text, bool enabled = true) {
   auto* button = new QPushButton(text);
   button->setEnabled(enabled);
@@ -45,23 +73,26 @@ QPushButton* add_button(QHBoxLayout* row, const QString& text, bool enabled = tr
 
 }  // namespace
 
-Job::Job(app::Data& data, lenticular::FormTable table)
+Job::Job(app::Data& data, lenticular::FormTable table, Check check)
     : edit_preferences(data.general.edit_preferences),
       m_model(std::move(table), data.picture, data.preferences.Length_units == "inch"),
-      m_softname(data.softname) {}
+      m_softname(data.softname),
+      m_check(std::move(check)) {}
 
 Job::~Job() { delete m_frame.data(); }
 
 QFrame* Job::jobframe() const { return m_frame; }
 
-std::shared_ptr<Job> Job::run(app::Data& data, lenticular::FormTable table) {
-  std::shared_ptr<Job> job = create(data, std::move(table));
+QString Job::shown_refusal() const { return m_refusal ? m_refusal->text() : QString(); }
+
+std::shared_ptr<Job> Job::run(app::Data& data, lenticular::FormTable table, Check check) {
+  std::shared_ptr<Job> job = create(data, std::move(table), std::move(check));
   job->wait(data);
   return job;
 }
 
-std::shared_ptr<Job> Job::create(app::Data& data, lenticular::FormTable table) {
-  std::shared_ptr<Job> job(new Job(data, std::move(table)));
+std::shared_ptr<Job> Job::create(app::Data& data, lenticular::FormTable table, Check check) {
+  std::shared_ptr<Job> job(new Job(data, std::move(table), std::move(check)));
   if (data.general.run_as_function) return job;
   job->make_ui(data);
   if (job->edit_preferences) {
@@ -138,6 +169,14 @@ void Job::make_ui(app::Data& data) {
   }
   outer->addLayout(body);
 
+  // Why an entry is marked red, in the rule's words; empty while every entry is accepted.
+  m_refusal = new QLabel;
+  m_refusal->setObjectName("refusal");
+  m_refusal->setWordWrap(true);
+  m_refusal->setStyleSheet("QLabel { color: #c00000; }");
+  m_refusal->setContentsMargins(5, 0, 5, 0);
+  outer->addWidget(m_refusal);
+
   // The left group is the same on both kinds of form but for its labels.
   auto* controls = new QHBoxLayout;
   controls->setContentsMargins(5, 5, 5, 5);
@@ -157,10 +196,7 @@ void Job::make_ui(app::Data& data) {
   if (edit_preferences) {
     controls->addStretch();
     m_submit = add_button(controls, "Change preferences", false);
-    QObject::connect(m_submit, &QPushButton::clicked, m_frame, [this, &data] {
-      savejob(data);
-      close_with(data, app::WaitResult::submitted);
-    });
+    QObject::connect(m_submit, &QPushButton::clicked, m_frame, [this, &data] { submit(data); });
   } else {
     QObject::connect(add_button(controls, "Open settings"), &QPushButton::clicked, m_frame,
                      [this, &data] { openjob(data); });
@@ -177,8 +213,7 @@ void Job::make_ui(app::Data& data) {
   }
   if (!edit_preferences) {
     m_submit = add_button(controls, "Submit", false);
-    QObject::connect(m_submit, &QPushButton::clicked, m_frame,
-                     [this, &data] { close_with(data, app::WaitResult::submitted); });
+    QObject::connect(m_submit, &QPushButton::clicked, m_frame, [this, &data] { submit(data); });
   }
   outer->addLayout(controls);
 
@@ -239,6 +274,44 @@ void Job::add_group(QVBoxLayout* layout, const lenticular::RadioGroup& group) {
   }
 }
 
+void Job::submit(app::Data& data) {
+  if (!accept(data)) return;
+  // The preferences file only ever gets values the form accepts.
+  if (edit_preferences) savejob(data);
+  close_with(data, app::WaitResult::submitted);
+}
+
+bool Job::accept(app::Data& data) {
+  const std::vector<lenticular::Refusal> refusals = m_model.refusals();
+  if (!refusals.empty()) {
+    refuse(data, refusals.front().key, qt(refusals.front().title), qt(lenticular::refusal_text(refusals)));
+    return false;
+  }
+  if (!m_check) return true;
+  m_model.get_settings();
+  try {
+    m_check(*this);
+  } catch (const std::exception& error) {
+    const CheckRefusal refusal = check_refusal(error, m_model.table());
+    if (m_model.table().field(refusal.key) != nullptr) m_check_refused[refusal.key] = refusal.text;
+    refuse(data, refusal.key, refusal.title, refusal.text);
+    return false;
+  }
+  return true;
+}
+
+void Job::refuse(app::Data& data, const std::string& key, const QString& title, const QString& text) {
+  if (m_check_refused.contains(key)) refresh_entry(key);
+  refresh_refusal();
+  data.dialogs->error(title, text);
+  // The form may have gone while the message was up (a menu command cleared the desktop).
+  if (!m_frame) return;
+  if (QLineEdit* entry = m_entries[key]) {
+    entry->setFocus(Qt::OtherFocusReason);
+    entry->selectAll();
+  }
+}
+
 void Job::close_with(app::Data& data, app::WaitResult how) {
   if (how == app::WaitResult::submitted) submitted = true;
   if (how == app::WaitResult::cancelled) quitted = true;
@@ -247,14 +320,38 @@ void Job::close_with(app::Data& data, app::WaitResult how) {
 
 void Job::entry_edited(const std::string& key, const QString& text) {
   m_model.set_entry(key, text.toStdString());
+  m_check_refused.erase(key);
   refresh_entry(key);
   refresh_buttons();
+  refresh_refusal();
 }
 
 void Job::refresh_entry(const std::string& key) {
-  const QLineEdit* entry = m_entries[key];
+  QLineEdit* entry = m_entries[key];
   if (!entry) return;
-  set_highlight(qobject_cast<QFrame*>(entry->parentWidget()), m_model.border(key));
+  const bool refused_by_check = m_check_refused.contains(key);
+  set_highlight(qobject_cast<QFrame*>(entry->parentWidget()), m_model.border(key) || refused_by_check);
+  const auto reason = m_model.refusal(key);
+  const bool marked = m_model.border(key) && m_model.state(key) != lenticular::state_unjudged;
+  entry->setToolTip(refused_by_check ? m_check_refused.at(key) : marked && reason ? qt(*reason) : QString());
+}
+
+void Job::refresh_refusal() {
+  if (!m_refusal) return;
+  // The first marked field's reason: the one a submit would put the cursor in.
+  QString text;
+  for (const lenticular::Field& field : m_model.table().fields) {
+    if (const auto found = m_check_refused.find(field.key); found != m_check_refused.end()) {
+      text = found->second;
+      break;
+    }
+    const auto reason = m_model.refusal(field.key);
+    if (reason && m_model.state(field.key) != lenticular::state_unjudged) {
+      text = qt(*reason);
+      break;
+    }
+  }
+  if (m_refusal->text() != text) m_refusal->setText(text);
 }
 
 void Job::refresh_buttons() {
@@ -264,6 +361,7 @@ void Job::refresh_buttons() {
 }
 
 void Job::sync_widgets() {
+  m_check_refused.clear();
   for (const lenticular::Field& field : m_model.table().fields) {
     QLineEdit* entry = m_entries[field.key];
     if (!entry) continue;
@@ -289,21 +387,16 @@ void Job::sync_widgets() {
     widgets.group->setExclusive(true);
   }
   refresh_buttons();
+  refresh_refusal();
 }
 
 bool Job::get_settings(app::Data& data) {
   const lenticular::Conversion conversion = m_model.get_settings();
-  for (const lenticular::FormMessage& message : conversion.messages)
-    data.dialogs->error(qt(message.title), qt(message.text));
-  if (!conversion.converted) {
-    if (m_frame) {
-      data.waits.end(m_frame, app::WaitResult::cancelled);
-      delete m_frame.data();
-    }
+  if (!conversion.ok()) {
+    data.dialogs->error(qt(conversion.refusals.front().title), qt(lenticular::refusal_text(conversion.refusals)));
     submitted = false;
     return false;
   }
-  if (!conversion.in_range) submitted = false;
   data.current_job = shared_from_this();
   return submitted;
 }

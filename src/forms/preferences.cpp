@@ -27,16 +27,14 @@ Preferences::Preferences(app::Data& data) {
   }
   data.general.edit_preferences = false;
   job->wait(data);
-  if (job->submitted) {
-    job->get_settings(data);
-    job->savejob(data);
+  // "Change preferences" closes the form only with values it accepts, and has written
+  // them to the file.
+  if (job->submitted && job->get_settings(data)) {
+    data.preferences = lenticular::preferences_from_record(lenticular::dict2struct(job->settings()));
+    app::apply_history_budget(data);
     data.dialogs->info("Preferences", "Preferences were saved");
   }
   job->edit_preferences = false;
-  if (job->submitted) {
-    data.preferences = lenticular::preferences_from_record(lenticular::dict2struct(job->settings()));
-    app::apply_history_budget(data);
-  }
 }
 
 void load_preferences(app::Data& data) {

@@ -20,10 +20,10 @@ lenticular::FormTable define_preferences(const app::Data& data);
 
 /// File > "Edit preferences": the form titled "Edit preferences", placed over what the
 /// work area shows. It fills itself from the preferences file, or creates the file with
-/// the factory values when there is none. "Change preferences" writes the entries to the
-/// file, checks them ("Input error" / "Job error" make the change void, though the file
-/// keeps what was typed), says "Preferences were saved" and, when valid, replaces
-/// data.preferences so every later tool uses them.
+/// the factory values when there is none. "Change preferences" checks the entries; a
+/// refused value keeps the form open with everything typed and changes neither the file
+/// nor data.preferences. Accepted values are written to the file, replace
+/// data.preferences so every later tool uses them, and "Preferences were saved" says so.
 class Preferences {
  public:
   explicit Preferences(app::Data& data);

@@ -28,6 +28,13 @@ std::string SettingError::named(const std::function<std::string(const std::strin
   return replaced(m_text, name);
 }
 
+std::string SettingError::first_key() const {
+  const std::size_t open = m_text.find('{');
+  const std::size_t close = m_text.find('}', open);
+  if (open == std::string::npos || close == std::string::npos) return {};
+  return m_text.substr(open + 1, close - open - 1);
+}
+
 std::string engine_setting_name(const std::string& key) {
   static const std::map<std::string, std::string> meanings{
       {"hppi", "horizontal printing density"}, {"vppi", "vertical printing density"}, {"lpi", "lens pitch"},

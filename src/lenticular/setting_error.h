@@ -18,6 +18,8 @@ class SettingError : public std::invalid_argument {
   explicit SettingError(const std::string& text);
   /// The text with each {key} replaced by name(key).
   std::string named(const std::function<std::string(const std::string& key)>& name) const;
+  /// The first setting the text names (the one a form puts the cursor in), or "".
+  std::string first_key() const;
 
  private:
   std::string m_text;

@@ -102,9 +102,10 @@ TEST(Batch, ValuesFromFilesAreCheckedLikeTypedValues) {
   };
   const Case cases[] = {
       {"pitch-pattern --ppi 600 --patternw 20 --patternh 10 --center_lpi 40 --theme bogus -o x.png", 2,
-       "Option --theme must be one of bright, dark"},
-      {pattern + file("bogus.txt", "Theme:bogus\n"), 1, "Value of Theme is out of range"},
-      {pattern + file("empty.txt", "Theme:\n"), 1, "Value of Theme is out of range"},
+       "Option --theme: Theme must be one of bright (Bright), dark (Dark); \"bogus\" was entered"},
+      {pattern + file("bogus.txt", "Theme:bogus\n"), 1,
+       "Theme must be one of bright (Bright), dark (Dark); \"bogus\" was entered (in "},
+      {pattern + file("empty.txt", "Theme:\n"), 1, "Theme must be one of bright (Bright), dark (Dark); nothing was entered"},
       {pattern + file("binary.txt", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), 1,
        "holds none of the settings of this form"},
       {"interlace --hppi 720 --lpi 40 --pictw 20 --picth 10 -o " + (dir / "print.png").string() + " " +
@@ -112,7 +113,7 @@ TEST(Batch, ValuesFromFilesAreCheckedLikeTypedValues) {
        1, "PAR.txt"},
       {"sequence interpolate --n_int 2147483647 --frames 3 " + (dir / "view1.png").string() + " " +
            (dir / "out" / "f_0.png").string(),
-       1, "Value of Number of frames required is out of range"},
+       1, "Number of frames required must be between 2 and 100000; 2147483647 was entered (--n_int)"},
   };
   for (const Case& c : cases) {
     const auto run = run_batch(c.args);

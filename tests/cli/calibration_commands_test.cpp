@@ -181,13 +181,14 @@ TEST_F(CalibrationCommands, BadInputEndsInOneClearLine) {
       {"printer-pattern --pden 720 --lpic 40 --max_nim 1 --nim_increment 1" + out, 1,
        "korvane-batch printer-pattern: Input error: Maximal number of images must be at least 2\n"},
       {"printer-pattern --pden 50 --lpic 40 --max_nim 10 --nim_increment 1" + out, 1,
-       "korvane-batch printer-pattern: Input error: Value of Printing density (pixels/inch) is out of "
-       "range\n"},
+       "korvane-batch printer-pattern: Printing density (pixels/inch) must be at least 100; 50 was entered "
+       "(--pden)\n"},
       {"ghost-pattern --hppi 720 --vppi 80 --lpic 40 --gmin 0.5" + out, 1,
        "korvane-batch ghost-pattern: Input error: Minimum g value must not exceed the maximum g value of "
        "0.2\n"},
       {"ghost-pattern --hppi 720 --vppi 80 --lpic 40 --pattern-type grey" + out, 2,
-       "korvane-batch ghost-pattern: Option --pattern-type must be one of BOW, WOB, not \"grey\"\n"},
+       "korvane-batch ghost-pattern: Option --pattern-type: Pattern type must be one of BOW (Black on white), "
+       "WOB (White on black); \"grey\" was entered\n"},
       {"ghost-pattern --hppi 720 --vppi 80 --lpic 40 --filter 4294967297" + out, 2,
        "korvane-batch ghost-pattern: Option --filter must be 0 to 5 (0 nearest, 1 Lanczos, 2 bilinear, 3 bicubic, "
        "4 box, 5 Hamming), not 4294967297\n"},

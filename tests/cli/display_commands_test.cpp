@@ -105,7 +105,8 @@ TEST_F(DisplayCommand, GifWritesTheForwardAndBackAnimation) {
   const std::string out = (dir / "anim.gif").string();
   auto run = run_batch("gif --settings " + settings.string() + " " + first() + " -o " + out);
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("6 frames of 45 × 30 from 4 views, 300.0 ms a frame (30 hundredths in the file)"),
+  // One cycle of six frames lasts the 3 s period.
+  EXPECT_NE(run.output.find("6 frames of 45 × 30 from 4 views, 500.0 ms a frame (50 hundredths in the file)"),
             std::string::npos)
       << run.output;
   imaging::Sequence views;
@@ -116,7 +117,7 @@ TEST_F(DisplayCommand, GifWritesTheForwardAndBackAnimation) {
   const std::size_t order[] = {0, 1, 2, 3, 2, 1};
   for (std::size_t f = 0; f < 6; ++f) {
     EXPECT_EQ(saved.frames[f], core.views[order[f]]) << "frame " << f;
-    EXPECT_EQ(saved.durations_ms[f], 300);
+    EXPECT_EQ(saved.durations_ms[f], 500);
   }
   EXPECT_EQ(saved.loop, 1);
 
@@ -128,7 +129,8 @@ TEST_F(DisplayCommand, GifWritesTheForwardAndBackAnimation) {
 
   run = run_batch("gif --width 0 --period 1 " + first() + " -o " + (dir / "none.gif").string());
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("gives an empty frame"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("GIF width (pixels) must be at least 1; 0 was entered (--width)"), std::string::npos)
+      << run.err;
   run = run_batch("gif --width 40 --period 1 --loops twice " + first() + " -o " + (dir / "none.gif").string());
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("--loops must be one or infinite"), std::string::npos) << run.err;

@@ -44,21 +44,21 @@ class InterlaceCommand : public ::testing::Test {
 };
 
 TEST_F(InterlaceCommand, WritesThePrintWithItsTwoDensities) {
-  // 12 views 72 rows high for a picture 8 mm high: vppi = 72 / (8 / 25.4) = 228.6.
-  const std::string views = write_views(12, 90, 72);
+  // 12 views 720 rows high for a picture 80 mm high: vppi = 720 / (80 / 25.4) = 228.6.
+  const std::string views = write_views(12, 90, 720);
   const fs::path out = dir / "print.png";
-  const test_support::BatchRun r = run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + out.string() + views);
+  const test_support::BatchRun r = run("--hppi 720 --lpi 40 --pictw 10 --picth 80 -o " + out.string() + views);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // Targets outside: the views start 9 cells in (162 print pixels) below 45 rows of margin and
   // cover 16 lenses (288 pixels); the trim box is the picture, 10 mm (283.5 pixels), centred.
   EXPECT_EQ(r.out,
-            "cpw 2, cs 24 -> 18.0, frame cells 16, nsteps 9, canvas 816 x 162, print 612 x 162 pixels "
-            "(21.59 x 18.0 mm) at 720.0 x 228.6 pixels/inch, lpi 40.0, trim box (left, top, right, bottom): "
-            "164, 45, 448, 117 pixels\n");
+            "cpw 2, cs 24 -> 18.0, frame cells 16, nsteps 9, canvas 816 x 810, print 612 x 810 pixels "
+            "(21.59 x 90.0 mm) at 720.0 x 228.6 pixels/inch, lpi 40.0, trim box (left, top, right, bottom): "
+            "164, 45, 448, 765 pixels\n");
   const imaging::ImageFile print = imaging::read_image(out);
   EXPECT_EQ(print.image.width(), 612);
-  EXPECT_EQ(print.image.height(), 162);
+  EXPECT_EQ(print.image.height(), 810);
   EXPECT_EQ(print.image.mode(), imaging::Mode::RGB);
   ASSERT_TRUE(print.resolution.has_value());
   // PNG stores whole pixels per metre: within half of one (0.0127 dpi).
@@ -177,16 +177,24 @@ TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {
       {job + o + two + " " + (dir / "grey.png").string(), 1,
        "grey.png is 30 x 20 L but view01.png is 30 x 20 RGB"},
       {job + o + two + " " + (dir / "view03.png").string(), 1, "view03.png"},
-      {"--hppi 0 --lpi 40 --pictw 20 --picth 10" + o + two, 1, "interlace: --hppi must be positive, not 0.0"},
+      // Options are checked by the form's own rule.
+      {"--hppi 0 --lpi 40 --pictw 20 --picth 10" + o + two, 1,
+       "interlace: Horizontal printing density (pixels/inch) must be at least 100; 0 was entered (--hppi)"},
       {"--hppi 720 --lpi -4 --pictw 20 --picth 10" + o + two, 1,
-       "interlace: --lpi must be positive, not -4.0"},
+       "interlace: Measured pitch (1/inch) must be at least 1; -4 was entered (--lpi)"},
+      {"--hppi 720 --lpi 40 --pictw 20 --picth 5" + o + two, 1,
+       "interlace: Picture height (mm) must be at least 10; 5 was entered (--picth)"},
       {"--hppi 96000000 --lpi 10 --pictw 20 --picth 10" + o + two, 1,
        "interlace: --hppi / --lpi = 9600000.0 needs alignment targets"},
       {"--hppi 1e7 --lpi 40 --pictw 20 --picth 10" + o + two, 1,
        "the largest accepted is 1000000 pixels a side"},
       {"--hppi 720 --lpi 40 --pictw 20" + o + two, 2, "Option --picth is required"},
-      {job + " --direction up" + o + two, 2, "Option --direction must be LR or RL"},
-      {job + " --tpos middle" + o + two, 2, "Option --tpos must be ext, int or ec"},
+      {job + " --direction up" + o + two, 2,
+       "Option --direction: Sequence direction must be one of LR (Left to right), RL (Right to left); \"up\" was "
+       "entered"},
+      {job + " --tpos middle" + o + two, 2,
+       "Option --tpos: Alignment pattern position must be one of ext (External), int (Internal), ec "
+       "(Edge-centered); \"middle\" was entered"},
       {job + " --filter 6" + o + two, 2, "Option --filter must be 0 to 5"},
       {job + " --dpi 3" + o + two, 2, "Unknown option --dpi"},
       {job + two, 2, "Option -o (the output file) is required"},
@@ -207,8 +215,8 @@ TEST_F(InterlaceCommand, BadJobsFailWithOneLineAndNoOutput) {
 
 TEST_F(InterlaceCommand, RepeatsAWindowJobFromItsSettingsFileAndFirstView) {
   // The form saved in inches, with "Fit to horizontal": the window fits the picture to the
-  // views (90 x 72 → height = width × 72 / 90) before interlacing, and so does the command.
-  write_views(12, 90, 72);
+  // views (90 x 720 → height = width × 720 / 90) before interlacing, and so does the command.
+  write_views(12, 90, 720);
   std::ofstream(dir / "interlace.txt") << "Horizontal printing density (pixels/inch):720\n"
                                           "Measured pitch (1/inch):40\n"
                                           "Picture width (inch):0.3937007874015748\n"
@@ -222,18 +230,20 @@ TEST_F(InterlaceCommand, RepeatsAWindowJobFromItsSettingsFileAndFirstView) {
           (dir / "view01.png").string());
   ASSERT_EQ(from_file.status, 0) << from_file.err;
   const test_support::BatchRun from_options =
-      run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + (dir / "b.png").string() + " " +
+      run("--hppi 720 --lpi 40 --pictw 10 --picth 80 -o " + (dir / "b.png").string() + " " +
           (dir / "view01.png").string());
   ASSERT_EQ(from_options.status, 0) << from_options.err;
   EXPECT_EQ(from_file.out, from_options.out);
   EXPECT_EQ(imaging::read_image(dir / "a.png").image, imaging::read_image(dir / "b.png").image);
 
-  // A file with a value the form would refuse fails with the form's message.
+  // A file with a value the form would refuse fails with the form's sentence.
   std::ofstream(dir / "bad.txt") << "Horizontal printing density (pixels/inch):50\n";
   const test_support::BatchRun bad = run("--settings " + (dir / "bad.txt").string() + " -o " +
                                          (dir / "c.png").string() + " " + (dir / "view01.png").string());
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.err.find("out of range"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("Horizontal printing density (pixels/inch) must be at least 100; 50 was entered (in "),
+            std::string::npos)
+      << bad.err;
   EXPECT_FALSE(fs::exists(dir / "c.png"));
 }
 
@@ -246,8 +256,8 @@ std::string bytes_of(const fs::path& path) {
 
 TEST_F(InterlaceCommand, StreamedPrintIsTheInMemoryPrintWithTheViewsProfile) {
   const imaging::IccProfile adobe = test_support::icc_profile("Adobe RGB (1998)");
-  const std::string views = write_views(6, 90, 72, imaging::Mode::RGB, adobe);
-  const std::string job = "--hppi 720 --lpi 40 --pictw 10 --picth 8 ";
+  const std::string views = write_views(6, 90, 720, imaging::Mode::RGB, adobe);
+  const std::string job = "--hppi 720 --lpi 40 --pictw 10 --picth 80 ";
   for (const char* ext : {".tif", ".png", ".jpg"}) {
     SCOPED_TRACE(ext);
     const fs::path whole = dir / (std::string("whole") + ext);
@@ -269,26 +279,26 @@ TEST_F(InterlaceCommand, StreamedPrintIsTheInMemoryPrintWithTheViewsProfile) {
 }
 
 TEST_F(InterlaceCommand, DryRunTellsTheJobWithoutMakingIt) {
-  const std::string views = write_views(12, 90, 72);
+  const std::string views = write_views(12, 90, 720);
   const fs::path out = dir / "print.tif";
   const test_support::BatchRun r =
-      run("--hppi 720 --lpi 40 --pictw 10 --picth 8 --dry-run -o " + out.string() + views);
+      run("--hppi 720 --lpi 40 --pictw 10 --picth 80 --dry-run -o " + out.string() + views);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(out));
-  EXPECT_NE(r.out.find("Print: 612 x 162 pixels, 21.59 x 18.0 mm, 720.0 x 228.6 pixels/inch\n"),
+  EXPECT_NE(r.out.find("Print: 612 x 810 pixels, 21.59 x 90.0 mm, 720.0 x 228.6 pixels/inch\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("File: " + out.string() + ", about 0.37 MB ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("File: " + out.string() + ", about 1.57 MB ("), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Memory: about "), std::string::npos) << r.out;
   // A TIFF or PNG print, small or not, is made band by band (--stream is still taken); a
   // JPEG is made whole in memory.
-  EXPECT_NE(r.out.find("Path: band by band into the file, 162 rows a band\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Path: band by band into the file, 810 rows a band\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Figures: cpw 2, cs 24 -> 18.0"), std::string::npos) << r.out;
   const test_support::BatchRun streamed =
-      run("--hppi 720 --lpi 40 --pictw 10 --picth 8 --dry-run --stream -o " + out.string() + views);
+      run("--hppi 720 --lpi 40 --pictw 10 --picth 80 --dry-run --stream -o " + out.string() + views);
   EXPECT_EQ(streamed.out, r.out);
   const test_support::BatchRun jpeg_job =
-      run("--hppi 720 --lpi 40 --pictw 10 --picth 8 --dry-run -o " + (dir / "print.jpg").string() + views);
+      run("--hppi 720 --lpi 40 --pictw 10 --picth 80 --dry-run -o " + (dir / "print.jpg").string() + views);
   EXPECT_NE(jpeg_job.out.find("Path: in memory\n"), std::string::npos) << jpeg_job.out;
 
   // A wall print: 1.5 m at 2400 ppi and 60 lpi from views 7,500 rows high is beyond what
@@ -317,7 +327,7 @@ TEST_F(InterlaceCommand, ViewsWithDifferentProfilesAreRefused) {
   for (const std::string& given :
        {views + " " + (dir / "view04.png").string(), " " + (dir / "view01.png").string()}) {
     const test_support::BatchRun r =
-        run("--hppi 720 --lpi 40 --pictw 10 --picth 8 -o " + out.string() + given);
+        run("--hppi 720 --lpi 40 --pictw 10 --picth 80 -o " + out.string() + given);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(
         r.err,
@@ -326,7 +336,7 @@ TEST_F(InterlaceCommand, ViewsWithDifferentProfilesAreRefused) {
     EXPECT_FALSE(fs::exists(out));
   }
   const test_support::BatchRun jpeg_stream =
-      run("--hppi 720 --lpi 40 --pictw 10 --picth 8 --stream -o " + (dir / "print.jpg").string() + views);
+      run("--hppi 720 --lpi 40 --pictw 10 --picth 80 --stream -o " + (dir / "print.jpg").string() + views);
   EXPECT_EQ(jpeg_stream.status, 2);
   EXPECT_NE(jpeg_stream.err.find("--stream writes .tif or .png files"), std::string::npos);
 }

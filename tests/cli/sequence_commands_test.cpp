@@ -156,7 +156,8 @@ TEST_F(SequenceCommand, KeystoneRefusesSettingsTheModelCannotTake) {
       {"--cfl 36 --angamp 95 --film_width 36 --film_height 24", "below 90 degrees"},
       {"--cfl 36 --angamp 10 --fitting horizontal --film_width 0 --film_height 24", "Film width must be above 0 mm"},
       {"--cfl 10 --angamp 30 --fitting horizontal --film_width 100 --film_height 24", "behind the camera"},
-      {"--cfl 36 --angamp 200 --film_width 36 --film_height 24", "out of range"},
+      {"--cfl 36 --angamp 200 --film_width 36 --film_height 24",
+       "Rendering angle amplitude (degrees) must be between 0 and 180; 200 was entered (--angamp)"},
   };
   for (const auto& c : cases) {
     const BatchRun run = batch("sequence keystone " + c.args + " " + first() + " " + out_first());

@@ -302,7 +302,9 @@ TEST_F(CalibrationTools, GhostPatternWarnsThenGoesToTheInterlaceTool) {
 
 // ---- checks and cancelling, every tool --------------------------------------------------
 
-TEST_F(CalibrationTools, ChecksStopBeforeAnyWorkWithOneMessage) {
+// The checks ran after the form had closed, so "Printing density must be at least 161 ppi"
+// dropped all five typed fields; they run while the form is open now.
+TEST_F(CalibrationTools, ChecksKeepTheFormBeforeAnyWorkWithOneMessage) {
   app::Data& data = s.data();
   struct Case {
     QString tool;
@@ -332,7 +334,13 @@ TEST_F(CalibrationTools, ChecksStopBeforeAnyWorkWithOneMessage) {
   data.active_seq = views(2);
   for (const Case& c : cases) {
     s.dialogs().shown.clear();
-    fill_form(c.entries);
+    act(data, [&](QWidget* frame) {
+      for (const auto& [key, text] : c.entries) frame->findChild<QLineEdit*>(key)->setText(text);
+      button(frame, "Submit")->click();
+      ASSERT_TRUE(data.waits.waiting(frame)) << c.text.toStdString();
+      for (const auto& [key, text] : c.entries) EXPECT_EQ(frame->findChild<QLineEdit*>(key)->text(), text);
+      button(frame, "Cancel")->click();
+    });
     app::run_tool(data, c.tool);
     ASSERT_EQ(s.dialogs().shown.size(), 1u) << c.text.toStdString();
     EXPECT_EQ(s.dialogs().shown[0].title, c.title);

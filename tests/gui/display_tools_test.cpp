@@ -173,13 +173,18 @@ TEST_F(DisplayTool, PreviewCancelledRefusedOrWithoutMonitor) {
   EXPECT_FALSE(data.picture.defined);
   EXPECT_EQ(log().find("Preview submitted"), std::string::npos);
 
-  // A value out of range: the form's message, and the active sequence shown again.
+  // Width 0 made the picture 0.0 × 0.0 mm. A value out of range: the form's message, the
+  // form kept, the picture untouched; cancelled, the active sequence is shown again.
   act(data, [&](QWidget* form) {
-    fill(form, {{"pictw", "50"}, {"picth", "100"}, {"lpi", "40"}, {"pictw", "5"}});
+    fill(form, {{"pictw", "0"}, {"picth", "100"}, {"lpi", "40"}});
     button(form, "Submit")->click();
+    ASSERT_TRUE(data.waits.waiting(form));
+    button(form, "Cancel")->click();
   });
   app::run_tool(data, "Preview");
   EXPECT_EQ(s.dialogs().shown.back().title, "Input error");
+  EXPECT_EQ(s.dialogs().shown.back().text, "Picture width (mm) must be at least 10; 0 was entered");
+  EXPECT_FALSE(data.picture.defined);
   EXPECT_EQ(log().find("Preview submitted"), std::string::npos);
   ASSERT_NE(data.bc->frame(), nullptr);
   EXPECT_NE(data.bc->frame()->findChild<app::SeqWithSlider*>(), nullptr);
@@ -221,11 +226,11 @@ TEST_F(DisplayTool, GifAnimatesAndSavesForwardAndBack) {
     auto* timer = frame->findChild<QTimer*>("animation_timer");
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isSingleShot());
-    EXPECT_EQ(timer->interval(), 71);  // 1000 / 14, truncated
+    EXPECT_EQ(timer->interval(), 120);  // one cycle of 8 frames in 1 s: 125 ms, in even hundredths
     // Each tick shows the next frame and re-arms the timer.
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(frame, "animation") == expected(core.views[1]); }, 5000));
     EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), 71);
+    EXPECT_EQ(timer->interval(), 120);
     s.dialogs().answer_path(QString::fromStdString(file.string()));
     button(frame, "Save")->click();
   });
@@ -242,7 +247,7 @@ TEST_F(DisplayTool, GifAnimatesAndSavesForwardAndBack) {
   const std::size_t order[] = {0, 1, 2, 3, 4, 3, 2, 1};
   for (std::size_t f = 0; f < 8; ++f) {
     EXPECT_EQ(saved.frames[f], core.views[order[f]]) << "frame " << f;
-    EXPECT_EQ(saved.durations_ms[f], 70) << "frame " << f;
+    EXPECT_EQ(saved.durations_ms[f], 120) << "frame " << f;
   }
   EXPECT_EQ(saved.frames[0].width(), 60);
   EXPECT_EQ(saved.frames[0].height(), 40);
@@ -286,14 +291,18 @@ TEST_F(DisplayTool, GifSaveCancelledOrFailingAndWidthZero) {
   EXPECT_EQ(s.dialogs().shown.size(), before);
   EXPECT_EQ(testing_support::output_names(data), (QStringList{"Gif created", "Gif created"}));
 
-  // A width of 0 is refused before any frame is made; the form cancelled does nothing.
-  gif_form(data, "0", "1", "Infinite");
+  // A width of 0 is refused by the form, which stays with what was typed; cancelled, it
+  // does nothing.
+  act(data, [&](QWidget* form) {
+    form->findChild<QLineEdit*>("width")->setText("0");
+    button(form, "Submit")->click();
+    ASSERT_TRUE(data.waits.waiting(form));
+    EXPECT_EQ(form->findChild<QLineEdit*>("width")->text(), "0");
+    button(form, "Cancel")->click();
+  });
   app::run_tool(data, "Make gif");
-  EXPECT_EQ(s.dialogs().shown.back().title, "Error");
-  EXPECT_EQ(s.dialogs().shown.back().text,
-            "A GIF width of 0 pixels gives an empty frame: enter a width of at least 1 pixel");
-  act(data, [](QWidget* form) { button(form, "Cancel")->click(); });
-  app::run_tool(data, "Make gif");
+  EXPECT_EQ(s.dialogs().shown.back().title, "Input error");
+  EXPECT_EQ(s.dialogs().shown.back().text, "GIF width (pixels) must be at least 1; 0 was entered");
   EXPECT_EQ(data.outputs.size(), 2u);
   EXPECT_EQ(testing_support::steps(data), QStringList{"Imported"});
   EXPECT_NE(data.bc->frame()->findChild<app::SeqWithSlider*>(), nullptr);

@@ -165,15 +165,18 @@ TEST_F(ResizeTool, CancelledOrRefusedFormsLeaveSequenceAndPicture) {
   act(data(), [&](QWidget* frame) {
     EXPECT_NE(testing_support::widget_with_text<QLabel>(frame, "Existing value: 1"), nullptr);
     EXPECT_EQ(frame->findChild<QLineEdit*>("lpi_factor")->text(), "1");
-    type(frame, "lpi_factor", "0.5");  // out of range while typed: Submit stays as it was
+    type(frame, "lpi_factor", "0.5");
     button(frame, "Submit")->click();
+    ASSERT_TRUE(data().waits.waiting(frame));  // refused: the form stays as typed
+    EXPECT_EQ(frame->findChild<QLineEdit*>("lpi_factor")->text(), "0.5");
+    button(frame, "Cancel")->click();
   });
   app::run_tool(data(), "Resize");
   EXPECT_EQ(messages(),
             (std::vector<std::string>{
                 "Horizontal oversampling: Your image horizontal pixel size is too small.\nSetting "
                 "recommended lpi factor value to 1",
-                "Input error: Value of lpi factor is out of range"}));
+                "Input error: lpi factor must be at least 1; 0.5 was entered"}));
   EXPECT_TRUE(same_views(original));
   EXPECT_EQ(*data().picture.lpi, 60);
   EXPECT_EQ(data().picture.PAR, before.PAR);
@@ -345,14 +348,18 @@ TEST_F(KeystoneTool, CancelAndRefusedValuesLeaveTheSequence) {
   };
   const Case cases[] = {
       {"", ""},
-      {"200", "Input error: Value of Rendering angle amplitude (degrees) is out of range"},
+      {"200", "Input error: Rendering angle amplitude (degrees) must be between 0 and 180; 200 was entered"},
       // Within the form's range but beyond what the camera model can take.
-      {"95", "Error: The rendering angle amplitude must be at least 0 and below 90 degrees, not 95.0"},
+      {"95", "Input error: The rendering angle amplitude must be at least 0 and below 90 degrees, not 95.0"},
   };
   for (const Case& c : cases) {
     act(data(), [&](QWidget* frame) {
       fill(frame, c.amplitude.isEmpty() ? "10" : c.amplitude);
-      button(frame, c.amplitude.isEmpty() ? "Cancel" : "Submit")->click();
+      if (!c.amplitude.isEmpty()) {
+        button(frame, "Submit")->click();
+        ASSERT_TRUE(data().waits.waiting(frame)) << "refused: the form stays";
+      }
+      button(frame, "Cancel")->click();
     });
     app::run_tool(data(), "Correct keystone");
     const std::vector<std::string> shown = messages();

@@ -20,6 +20,7 @@
 #include "gui/support/imported_views.h"
 #include "gui/support/session.h"
 #include "lenticular/picture/picture.h"
+#include "lenticular/setting_error.h"
 
 namespace {
 
@@ -76,35 +77,98 @@ TEST(Job, LiveValidationDrivesSubmitAndBorders) {
     entry(frame, "x")->setText("1,5");
     EXPECT_TRUE(highlighted(frame, "x"));
     EXPECT_FALSE(submit->isEnabled());
-    entry(frame, "x")->setText("5");
-    entry(frame, "x")->setText("50");  // out of range: keeps the state it had until submitted
-    EXPECT_FALSE(highlighted(frame, "x"));
-    EXPECT_TRUE(submit->isEnabled());
     submit->click();
   });
   auto job = forms::Job::run(data, value_form("float", std::string()));
-  EXPECT_TRUE(job->submitted);
-  EXPECT_EQ(job->jobframe(), nullptr);
-  EXPECT_FALSE(job->get_settings(data));
-  EXPECT_FALSE(job->submitted);
-  ASSERT_EQ(s.dialogs().shown.size(), 1u);
-  EXPECT_EQ(s.dialogs().shown[0].title, "Input error");
-  EXPECT_EQ(s.dialogs().shown[0].text, "Value of Value is out of range");
-  EXPECT_EQ(job->settings().number("x"), 50.0);
-  EXPECT_EQ(data.current_job, job);
+  EXPECT_FALSE(job->submitted);  // Submit was disabled
 }
 
-TEST(Job, WholeNumberFieldWithADecimalIsAJobError) {
+// A refused value closed the form and dropped everything typed ("Value of … is out of
+// range", and a decimal in a whole-number field "Enter numeric values in numeric fields");
+// a 0 turned red without a reason and a value over the maximum was not marked.
+TEST(Job, RefusedValueKeepsTheFormWithEverythingTypedAndSaysWhy) {
   TempSession s;
   app::Data& data = s.data();
-  act(data, [](QWidget* frame) { button(frame, "Submit")->click(); });
-  auto job = forms::Job::run(data, value_form("integer", 3.0));
-  EXPECT_TRUE(job->submitted);
-  EXPECT_FALSE(job->get_settings(data));
+  FormTable table;
+  table.fields = {{"w", "Width (mm)", std::string(), "float", 10, 5000},
+                  {"n", "Count", 3LL, "integer", 1, 10},
+                  {"c", "Comment", std::string(), "text"}};
+  struct Case {
+    const char* w;
+    const char* n;
+    const char* refused;  // the field the cursor goes to
+    const char* message;
+  };
+  const Case cases[] = {
+      {"5", "3", "w", "Width (mm) must be between 10 and 5000; 5 was entered"},
+      {"6000", "3", "w", "Width (mm) must be between 10 and 5000; 6000 was entered"},
+      {"0", "3", "w", "Width (mm) must be between 10 and 5000; 0 was entered"},
+      {"100", "2.5", "n", "Count must be a whole number between 1 and 10; \"2.5\" was entered"},
+      {"100", "11", "n", "Count must be between 1 and 10; 11 was entered"},
+      {"5", "0", "w", "Width (mm) must be between 10 and 5000; 5 was entered\n"
+                      "Count must be between 1 and 10; 0 was entered"},
+  };
+  for (const Case& c : cases) {
+    s.dialogs().shown.clear();
+    act(data, [&](QWidget* frame) {
+      entry(frame, "w")->setText(c.w);
+      entry(frame, "n")->setText(c.n);
+      entry(frame, "c")->setText("kept");
+      EXPECT_TRUE(highlighted(frame, c.refused)) << c.w << " " << c.n;
+      button(frame, "Submit")->click();
+      EXPECT_TRUE(data.waits.waiting(frame)) << "the form closed on " << c.message;
+      EXPECT_EQ(entry(frame, "w")->text(), c.w);
+      EXPECT_EQ(entry(frame, "n")->text(), c.n);
+      EXPECT_EQ(entry(frame, "c")->text(), "kept");
+      EXPECT_EQ(frame->window()->focusWidget(), entry(frame, c.refused)) << c.message;
+      const std::string first = std::string(c.message).substr(0, std::string(c.message).find('\n'));
+      EXPECT_EQ(frame->findChild<QLabel*>("refusal")->text().toStdString(), first);
+      // Corrected, the same form submits.
+      entry(frame, "w")->setText("100");
+      entry(frame, "n")->setText("4");
+      EXPECT_EQ(frame->findChild<QLabel*>("refusal")->text(), "");
+      button(frame, "Submit")->click();
+    });
+    auto job = forms::Job::run(data, table);
+    ASSERT_EQ(s.dialogs().shown.size(), 1u) << c.message;
+    EXPECT_EQ(s.dialogs().shown[0].title, "Input error");
+    EXPECT_EQ(s.dialogs().shown[0].text.toStdString(), c.message);
+    EXPECT_TRUE(job->submitted);
+    ASSERT_TRUE(job->get_settings(data));
+    EXPECT_EQ(job->settings().number("w"), 100.0);
+    EXPECT_EQ(job->settings().whole("n"), 4);
+  }
+}
+
+// A tool's own check (here the engine refusing a density) keeps the form open too, names
+// the setting as the form labels it and puts the cursor in it.
+TEST(Job, ToolCheckRefusalKeepsTheFormOpen) {
+  TempSession s;
+  app::Data& data = s.data();
+  FormTable table;
+  table.fields = {{"hppi", "Horizontal printing density (pixels/inch)", 720.0, "float", 100, no_limit},
+                  {"lpi", "Measured pitch (1/inch)", 40.0, "float", 1, no_limit}};
+  int checks = 0;
+  const auto check = [&checks](const forms::Job& job) {
+    ++checks;
+    if (job.settings().number("lpi") > 100) throw lenticular::SettingError("{lpi} is too fine for {hppi}");
+  };
+  act(data, [&](QWidget* frame) {
+    entry(frame, "lpi")->setText("500");
+    button(frame, "Submit")->click();
+    ASSERT_TRUE(data.waits.waiting(frame));
+    EXPECT_EQ(frame->window()->focusWidget(), entry(frame, "lpi"));
+    EXPECT_TRUE(highlighted(frame, "lpi"));
+    entry(frame, "lpi")->setText("50");
+    EXPECT_FALSE(highlighted(frame, "lpi"));
+    button(frame, "Submit")->click();
+  });
+  auto job = forms::Job::run(data, table, check);
+  EXPECT_EQ(checks, 2);
   ASSERT_EQ(s.dialogs().shown.size(), 1u);
-  EXPECT_EQ(s.dialogs().shown[0].title, "Job error");
-  EXPECT_EQ(s.dialogs().shown[0].text, "Enter numeric values in numeric fields");
-  EXPECT_EQ(data.current_job, nullptr);
+  EXPECT_EQ(s.dialogs().shown[0].title, "Input error");
+  EXPECT_EQ(s.dialogs().shown[0].text, "Measured pitch (1/inch) is too fine for Horizontal printing density (pixels/inch)");
+  EXPECT_TRUE(job->submitted);
 }
 
 TEST(Job, CancelAndAbandonApplyNothing) {
@@ -289,7 +353,7 @@ TEST(Job, LastSettingsAreShownAndSaved) {
   ASSERT_EQ(text_windows(data).size(), 1u);
   EXPECT_EQ(text_windows(data)[0]->findChild<QPlainTextEdit*>()->toPlainText(),
             "Interlace settings\n \nPicture width (mm): 80.0\nPicture height (mm): 60.0\n"
-            "Lens lpi value (1/inch): 60.0\nFitting: fith");
+            "Lens lpi value (1/inch): 60.0\nFitting: Fit height");
 
   const std::filesystem::path file = std::filesystem::path(s.dir.path().toStdString()) / "last.txt";
   s.dialogs().answer_path(QString::fromStdString(file.string()));

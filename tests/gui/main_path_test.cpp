@@ -356,22 +356,31 @@ TEST_F(MainPath, SavesRgbaViewsAsNumberedRgbJpegFiles) {
 }
 
 // The engine names settings by their keys; the window names them as its form labels them.
-TEST_F(MainPath, EngineErrorsNameTheFormLabels) {
+// The engine's refusal comes while the form is open: it names the form's labels, the form
+// keeps what was typed with the cursor in the field, and the picture is not defined from
+// the refused values.
+TEST_F(MainPath, EngineErrorsNameTheFormLabelsAndKeepTheForm) {
   write_views("view", 1, 3);
   import("view001.png");
-  act(s.data(), [](QWidget* frame) {
+  act(s.data(), [this](QWidget* frame) {
     frame->findChild<QLineEdit*>("hppi")->setText("96000000");
     frame->findChild<QLineEdit*>("lpi")->setText("10");
     frame->findChild<QLineEdit*>("pictw")->setText("20");
     frame->findChild<QLineEdit*>("picth")->setText("20");
     button(frame, "Submit")->click();
+    ASSERT_TRUE(s.data().waits.waiting(frame));
+    EXPECT_EQ(frame->findChild<QLineEdit*>("hppi")->text(), "96000000");
+    EXPECT_EQ(frame->window()->focusWidget(), frame->findChild<QLineEdit*>("hppi"));
+    button(frame, "Cancel")->click();
   });
   app::run_tool(s.data(), "Interlace");
   ASSERT_FALSE(s.dialogs().shown.empty());
-  EXPECT_EQ(s.dialogs().shown.back().title, "Error");
+  EXPECT_EQ(s.dialogs().shown.back().title, "Input error");
   EXPECT_TRUE(s.dialogs().shown.back().text.startsWith(
       "Horizontal printing density (pixels/inch) / Measured pitch (1/inch) = 9600000.0 needs alignment targets"))
       << s.dialogs().shown.back().text.toStdString();
+  EXPECT_FALSE(s.data().picture.defined);
+  EXPECT_TRUE(s.data().workflow.isEmpty());
 }
 
 }  // namespace

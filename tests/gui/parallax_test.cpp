@@ -185,22 +185,21 @@ TEST(DepthAnalysisTool, ReadingsFollowTheSliderAndNothingChanges) {
   EXPECT_NE(data.bc->frames()[0]->findChild<app::SeqWithSlider*>(), nullptr);
 }
 
-TEST(DepthAnalysisTool, AngleOutOfRangeOpensNoPanel) {
+TEST(DepthAnalysisTool, AngleOutOfRangeKeepsTheFormAndOpensNoPanel) {
   ImportedSequence run(2, scene_view);
   app::Data& data = run.data();
-  act(data, [](QWidget* frame) {
-    // An entry keeps the state it had while it holds a number out of range, so the value
-    // is typed over one that read well; "Submit" then reports the range.
-    testing_support::submit_form(frame, {{"pictw", "200"},
-                                         {"picth", "100"},
-                                         {"Nr", "12"},
-                                         {"viewing_angle", "20"},
-                                         {"viewing_angle", "200"},
-                                         {"lpi", "40"}});
+  const lenticular::Picture before = data.picture;
+  act(data, [&data](QWidget* frame) {
+    testing_support::submit_form(
+        frame, {{"pictw", "200"}, {"picth", "100"}, {"Nr", "12"}, {"viewing_angle", "200"}, {"lpi", "40"}});
+    ASSERT_TRUE(data.waits.waiting(frame));  // the form stays, with what was typed
+    EXPECT_EQ(frame->findChild<QLineEdit*>("viewing_angle")->text(), "200");
+    testing_support::button(frame, "Cancel")->click();
   });
   app::run_tool(data, "Depth analysis");
   ASSERT_EQ(run.s.dialogs().shown.size(), 1u);
-  EXPECT_EQ(run.s.dialogs().shown[0].text, "Value of Viewing angle (degree) is out of range");
+  EXPECT_EQ(run.s.dialogs().shown[0].text, "Viewing angle (degree) must be between 1 and 180; 200 was entered");
+  EXPECT_EQ(data.picture, before);  // the picture is defined only from accepted values
   ASSERT_EQ(data.bc->frames().size(), 1u);
   EXPECT_EQ(panel_in(data.bc->frames()[0]), nullptr);
 }

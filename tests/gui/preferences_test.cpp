@@ -42,26 +42,29 @@ TEST(Preferences, FirstOpeningWritesTheFactoryFile) {
   EXPECT_TRUE(s.dialogs().shown.empty());
 }
 
-TEST(Preferences, RejectedValueIsSavedButNotUsed) {
+// "Change preferences" with a refused value said "…is out of range", then "Preferences were
+// saved", and the file held the refused value, read back at the next start.
+TEST(Preferences, RefusedValueChangesNeitherTheFileNorThePreferences) {
   TempSession s;
   app::Data& data = s.data();
-  act(data, [](QWidget* frame) {
+  act(data, [&data](QWidget* frame) {
+    const std::string factory = testing_support::read_file(data.preferences_file);
     frame->findChild<QLineEdit*>("sf")->setText("7");
+    frame->findChild<QLineEdit*>("gamma")->setText("0.1");
     button(frame, "Change preferences")->click();
+    ASSERT_TRUE(data.waits.waiting(frame));  // the form stays with what was typed
+    EXPECT_EQ(frame->findChild<QLineEdit*>("sf")->text(), "7");
+    EXPECT_EQ(frame->findChild<QLineEdit*>("gamma")->text(), "0.1");
+    EXPECT_EQ(frame->window()->focusWidget(), frame->findChild<QLineEdit*>("sf"));
+    EXPECT_EQ(testing_support::read_file(data.preferences_file), factory);
+    button(frame, "Quit without changing")->click();
   });
   forms::Preferences edit(data);
-  ASSERT_EQ(s.dialogs().shown.size(), 2u);
+  ASSERT_EQ(s.dialogs().shown.size(), 1u);
   EXPECT_EQ(s.dialogs().shown[0].title, "Input error");
-  EXPECT_EQ(s.dialogs().shown[0].text, "Value of Shift interpolation factor is out of range");
-  EXPECT_EQ(s.dialogs().shown[1].title, "Preferences");
-  EXPECT_EQ(s.dialogs().shown[1].text, "Preferences were saved");
-  EXPECT_EQ(data.preferences.sf, 2);
-  EXPECT_NE(testing_support::read_file(data.preferences_file).find("Shift interpolation factor:7\n"),
-            std::string::npos);
-
-  // The next start reads it without a check.
-  app::load_preferences(data);
-  EXPECT_EQ(data.preferences.sf, 7);
+  EXPECT_EQ(s.dialogs().shown[0].text, "Shift interpolation factor must be between 1 and 5; 7 was entered");
+  EXPECT_EQ(data.preferences, lenticular::Preferences{});
+  EXPECT_EQ(testing_support::read_file(data.preferences_file).find("Shift interpolation factor:7"), std::string::npos);
 }
 
 TEST(Preferences, InchesActOnTheNextPictureForm) {
@@ -107,7 +110,9 @@ TEST(Preferences, InchesActOnTheNextPictureForm) {
   EXPECT_EQ(job->model().table().field("pictw")->label, "Picture width (inch)");
 }
 
-TEST(Preferences, StartupLoadTakesTheFileAsItIs) {
+// A file holding values the form refuses (written by hand, or by a version that kept them):
+// the start-up load checks it by the same rule, uses the factory values instead and says so.
+TEST(Preferences, StartupLoadChecksTheFile) {
   TempSession s;
   app::Data& data = s.data();
   testing_support::write_file(
@@ -115,9 +120,15 @@ TEST(Preferences, StartupLoadTakesTheFileAsItIs) {
       "Shift interpolation factor:3\nde-Ghosting coefficient g:0.5\nResize interpolation:9\n");
   app::load_preferences(data);
   EXPECT_EQ(data.preferences.sf, 3);
-  EXPECT_EQ(data.preferences.gamma, 0.5);  // out of range, loaded anyway
-  EXPECT_EQ(data.preferences.Resize_interpolation, 9);
+  EXPECT_EQ(data.preferences.gamma, 0.06);
+  EXPECT_EQ(data.preferences.Resize_interpolation, 3);
   EXPECT_EQ(data.preferences.Length_units, "mm");
+  ASSERT_EQ(s.dialogs().shown.size(), 1u);
+  EXPECT_EQ(s.dialogs().shown[0].title, "Preferences");
+  EXPECT_TRUE(s.dialogs().shown[0].text.contains(
+      "de-Ghosting coefficient g must be between 0.01 and 0.2; 0.5 was entered; the factory value 0.06 is used."))
+      << s.dialogs().shown[0].text.toStdString();
+  EXPECT_TRUE(s.dialogs().shown[0].text.contains("Resize interpolation must be one of"));
 }
 
 }  // namespace

@@ -206,13 +206,19 @@ TEST(CompactTool, RefusedLengthsAndCancelLeaveTheSequence) {
   app::Data& data = run.data();
   const imaging::Sequence before = imaging::copy_sequence(data.active_seq);
   // 0 is below the minimum; 6 would show a view past the last of three (at most 2n − 1).
-  for (const char* nim_av : {"0", "6"}) {
+  for (const std::string nim_av : {"0", "6"}) {
     run.s.dialogs().shown.clear();
-    act(data, [nim_av](QWidget* frame) { submit_compact_form(frame, nim_av); });
+    act(data, [&](QWidget* frame) {
+      submit_compact_form(frame, nim_av.c_str());
+      ASSERT_TRUE(data.waits.waiting(frame));  // refused: the form stays
+      click(button(frame, "Cancel"));
+    });
     app::run_tool(data, "Compact");
     ASSERT_EQ(run.s.dialogs().shown.size(), 1u) << nim_av;
-    EXPECT_EQ(run.s.dialogs().shown[0].text, "Value of Compacted sequence length is out of range");
+    EXPECT_EQ(run.s.dialogs().shown[0].text.toStdString(),
+              "Compacted sequence length must be between 1 and 5; " + nim_av + " was entered");
     EXPECT_EQ(data.active_seq, before);
+    EXPECT_FALSE(data.picture.defined);  // nor is the picture defined from a refused form
     EXPECT_EQ(shown_views(data), 3u) << nim_av;
   }
 

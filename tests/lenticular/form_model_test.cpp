@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lenticular/settings/form_model.h"
 
+#include "lenticular/settings/field_check.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,27 +50,82 @@ Picture picture_100_150() {
 
 }  // namespace
 
-TEST(FormModel, LiveValidationDrivesSubmit) {
+// One rule for every value, whatever its source: the sentence names the field by its label,
+// says what it accepts and repeats what was given.
+TEST(FieldRule, RefusesWithTheLabelWhatItAcceptsAndWhatWasEntered) {
+  const Field height{"picth", "Picture height (mm)", std::string(), "float", 10, no_limit};
+  const Field sf{"sf", "Shift interpolation factor", 2LL, "integer", 1, 5};
+  const Field scale{"scale", "Pitch scale (1/inch/division)", 0.1, "float", 0.0001, 1};
+  const Field free{"x", "Offset", std::string(), "float", -no_limit, no_limit};
+  const Field below{"x", "Minimum g value", std::string(), "float", -no_limit, 1};
+  const Field comment{"comment", "Comment", std::string(), "text"};
+  struct Case {
+    const Field& field;
+    std::string text;
+    std::string refusal;  // "" when accepted
+  };
+  const Case cases[] = {
+      {height, "10", ""},
+      {height, " 250.5 ", ""},
+      {height, "5", "Picture height (mm) must be at least 10; 5 was entered"},
+      {height, "9.999", "Picture height (mm) must be at least 10; 9.999 was entered"},
+      {height, "", "Picture height (mm) must be a number, at least 10; nothing was entered"},
+      {height, "abc", "Picture height (mm) must be a number, at least 10; \"abc\" was entered"},
+      {height, "1,5", "Picture height (mm) must be a number, at least 10; \"1,5\" was entered"},
+      {height, "inf", "Picture height (mm) must be a number, at least 10; \"inf\" was entered"},
+      {sf, "1", ""},
+      {sf, "5", ""},
+      {sf, "0", "Shift interpolation factor must be between 1 and 5; 0 was entered"},
+      {sf, "7", "Shift interpolation factor must be between 1 and 5; 7 was entered"},
+      {sf, "2.5", "Shift interpolation factor must be a whole number between 1 and 5; \"2.5\" was entered"},
+      {sf, "3.0", "Shift interpolation factor must be a whole number between 1 and 5; \"3.0\" was entered"},
+      {scale, "0.0001", ""},
+      {scale, "3", "Pitch scale (1/inch/division) must be between 0.0001 and 1; 3 was entered"},
+      {free, "-1e300", ""},
+      {free, "x", "Offset must be a number; \"x\" was entered"},
+      {below, "2", "Minimum g value must be at most 1; 2 was entered"},
+      {comment, "anything: at all", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(field_refusal(c.field, c.text).value_or(""), c.refusal) << c.field.label << " / " << c.text;
+
+  const RadioGroup direction{
+      "Sequence direction", {{"Left to right", std::string("LR")}, {"Right to left", std::string("RL")}},
+      std::string("LR")};
+  EXPECT_EQ(group_refusal(direction, "RL"), std::nullopt);
+  EXPECT_EQ(group_refusal(direction, "up").value_or(""),
+            "Sequence direction must be one of LR (Left to right), RL (Right to left); \"up\" was entered");
+  EXPECT_EQ(group_refusal(direction, "").value_or(""),
+            "Sequence direction must be one of LR (Left to right), RL (Right to left); nothing was entered");
+}
+
+TEST(FormModel, LiveValidationMarksWhatTheRuleRefuses) {
   FormModel form(one_field("Value", std::string(), "float", 1, 10));
   form.fill_defaults();
   EXPECT_EQ(form.state("x"), "Invalid");
   EXPECT_TRUE(form.border("x"));
   EXPECT_FALSE(form.valid());
+  EXPECT_EQ(form.refusal("x").value_or(""), "Value must be a number between 1 and 10; nothing was entered");
 
   form.set_entry("x", "5");
   EXPECT_EQ(form.state("x"), "OK    ");
   EXPECT_FALSE(form.border("x"));
   EXPECT_TRUE(form.valid());
+  EXPECT_EQ(form.refusal("x"), std::nullopt);
 
-  form.set_entry("x", "50");  // out of range: judged only on submit
-  EXPECT_EQ(form.state("x"), "OK    ");
-  EXPECT_TRUE(form.valid());
+  // A number the rule refuses is marked, over the maximum as under the minimum; Submit
+  // stays enabled so that pressing it says why.
+  for (const char* text : {"50", "0"}) {
+    form.set_entry("x", text);
+    EXPECT_EQ(form.state("x"), "Refused") << text;
+    EXPECT_TRUE(form.border("x")) << text;
+    EXPECT_TRUE(form.valid()) << text;
+  }
   const Conversion conversion = form.get_settings();
-  EXPECT_TRUE(conversion.converted);
-  EXPECT_FALSE(conversion.in_range);
-  EXPECT_EQ(conversion.messages,
-            (std::vector<FormMessage>{{"Input error", "Value of Value is out of range"}}));
-  EXPECT_EQ(form.settings().number("x"), 50.0);  // still stored
+  EXPECT_FALSE(conversion.ok());
+  EXPECT_EQ(conversion.refusals,
+            (std::vector<Refusal>{{"x", "Input error", "Value must be between 1 and 10; 0 was entered"}}));
+  EXPECT_TRUE(form.settings().empty());  // nothing stored
 
   for (const char* text : {"1,5", "", "abc", "nan", "inf"}) {
     form.set_entry("x", text);
@@ -76,10 +133,10 @@ TEST(FormModel, LiveValidationDrivesSubmit) {
   }
 }
 
-TEST(FormModel, OutOfRangeDefaultStaysUnjudged) {
+TEST(FormModel, OutOfRangeDefaultIsMarked) {
   FormModel form(one_field("Value", 50.0, "float", 1, 10));
   form.fill_defaults();
-  EXPECT_EQ(form.state("x"), "");
+  EXPECT_EQ(form.state("x"), "Refused");
   EXPECT_TRUE(form.border("x"));
   EXPECT_TRUE(form.valid());
 }
@@ -92,15 +149,15 @@ TEST(FormModel, InchLengthsAreConvertedToMillimetres) {
   EXPECT_DOUBLE_EQ(form.settings_converted().number("x"), 101.6);
 }
 
-TEST(FormModel, WholeNumberFieldRejectsDecimalsOnSubmit) {
+TEST(FormModel, WholeNumberFieldRefusesDecimals) {
   FormModel form(one_field("Count", 3.0, "integer", 1, 10));
   form.fill_defaults();
   EXPECT_EQ(form.entry("x"), "3.0");
-  EXPECT_EQ(form.state("x"), "OK    ");
+  EXPECT_EQ(form.state("x"), "Refused");
   const Conversion conversion = form.get_settings();
-  EXPECT_FALSE(conversion.converted);
-  EXPECT_EQ(conversion.messages,
-            (std::vector<FormMessage>{{"Job error", "Enter numeric values in numeric fields"}}));
+  EXPECT_EQ(conversion.refusals,
+            (std::vector<Refusal>{
+                {"x", "Input error", "Count must be a whole number between 1 and 10; \"3.0\" was entered"}}));
   EXPECT_TRUE(form.settings().empty());
 
   form.set_entry("x", " 7 ");
@@ -108,13 +165,12 @@ TEST(FormModel, WholeNumberFieldRejectsDecimalsOnSubmit) {
   EXPECT_EQ(form.settings().at("x"), SettingValue(7LL));
 }
 
-TEST(FormModel, UnknownFieldTypeStopsConversion) {
+TEST(FormModel, UnknownFieldTypeIsRefused) {
   FormModel form(one_field("Odd", std::string("1"), "colour", 0, 1));
   form.fill_defaults();
   const Conversion conversion = form.get_settings();
-  EXPECT_FALSE(conversion.converted);
-  EXPECT_EQ(conversion.messages,
-            (std::vector<FormMessage>{{"Job error", "Illegal field type specification"}}));
+  ASSERT_EQ(conversion.refusals.size(), 1u);
+  EXPECT_EQ(conversion.refusals[0].text, "Odd has a type this program does not know (colour)");
 }
 
 TEST(FormModel, GroupValuesFollowTheirType) {
@@ -153,7 +209,7 @@ TEST(FormModel, PictureOverrideInBothUnits) {
     EXPECT_EQ(form.table().field("lpi")->label, "Lens lpi value or pitch (1/inch)");
     EXPECT_EQ(form.table().field("lpi")->min, 5);
     // The tool's own labels still open its settings files.
-    EXPECT_EQ(form.reversed_fields().at("Lens lpi value (1/inch)"), "lpi");
+    EXPECT_EQ(form.reversed_fields().at("lens lpi value (1/inch)"), "lpi");
   }
   FormTable no_fitting = picture_form("mm");
   no_fitting.groups.clear();
@@ -210,13 +266,15 @@ TEST(FormModel, ClearThenResetRestoresDefaults) {
   EXPECT_TRUE(form.valid());
 }
 
-TEST(FormModel, SettingsDisplayListsTextFieldsFirst) {
+// The display showed the code a settings file keeps ("Fitting: fitv") where the form showed
+// the choice's label.
+TEST(FormModel, SettingsDisplayListsTextFieldsFirstAndChoicesByLabel) {
   FormModel form(picture_form("mm"), picture_100_150(), false);
   form.fill_defaults();
   ASSERT_TRUE(form.get_settings().ok());
   EXPECT_EQ(form.settings_display(),
             "Interlace settings%_%Comment: none%Picture width (mm): 100.0%Picture height (mm): 150.0"
-            "%Lens lpi value or pitch (1/inch): 40.0%Fitting: fitv");
+            "%Lens lpi value or pitch (1/inch): 40.0%Fitting: Fit width");
 }
 
 TEST(FormModel, ConvertedSettingsFromAFileForTheCommandLine) {
@@ -234,9 +292,11 @@ TEST(FormModel, ConvertedSettingsFromAFileForTheCommandLine) {
     read_converted_settings(picture_form("mm"), file);
     FAIL() << "no error";
   } catch (const SettingsFileError& error) {
-    EXPECT_EQ(std::string(error.what()), "Settings file " + file.string() +
-                                             ": Value of Picture width (mm) is out of range."
-                                             " Enter numeric values in numeric fields.");  // empty height
+    EXPECT_EQ(std::string(error.what()),
+              "Settings file " + file.string() +
+                  ": Picture width (mm) must be at least 10; 4 was entered."
+                  " Picture height (mm) must be a number, at least 10; nothing was entered."
+                  " Lens lpi value (1/inch) must be a number, at least 10; nothing was entered.");
   }
   fs::remove(file);
 }

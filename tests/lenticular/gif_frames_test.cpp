@@ -33,24 +33,26 @@ TEST(Gif, FormDefaults) {
   ASSERT_TRUE(form.get_settings().ok());
   EXPECT_EQ(gif_settings(form.settings_converted()), (GifSettings{400, 1, 0}));
   form.select("Number of loops", "1");
-  form.set_entry("width", "0");  // the form accepts 0; the frame size refuses it
+  form.set_entry("width", "0");  // an empty frame is refused by the form itself
+  EXPECT_EQ(form.refusal("width").value_or(""), "GIF width (pixels) must be at least 1; 0 was entered");
+  form.set_entry("width", "1");
   ASSERT_TRUE(form.get_settings().ok());
-  EXPECT_EQ(gif_settings(form.settings_converted()), (GifSettings{0, 1, 1}));
+  EXPECT_EQ(gif_settings(form.settings_converted()), (GifSettings{1, 1, 1}));
   const FormTable table = gif_table("macOS");
   EXPECT_EQ(table.params.label_width, 28);
   EXPECT_EQ(table.params.help_name, "GIF");
-  EXPECT_FALSE(table.params.help_text);  // no Help button
+  EXPECT_FALSE(table.params.help_text);  // the window adds its help text
 }
 
 TEST(Gif, ForwardAndBackFrames) {
   struct Case {
     std::size_t views;
     std::vector<std::size_t> order;
-    double frame_ms;  // period 1 s
+    double frame_ms;  // period 1 s: one cycle, forth and back, lasts the period
   };
-  for (const Case& c : {Case{5, {0, 1, 2, 3, 4, 3, 2, 1}, 1000.0 / 14},  // F = 8, 2F − 2 = 14
-                        Case{2, {0, 1}, 500},                            // F = 2
-                        Case{3, {0, 1, 2, 1}, 1000.0 / 6},
+  for (const Case& c : {Case{5, {0, 1, 2, 3, 4, 3, 2, 1}, 120},  // F = 8: 125 ms, to even hundredths
+                        Case{2, {0, 1}, 500},                    // F = 2
+                        Case{3, {0, 1, 2, 1}, 250},
                         Case{1, {0}, 1000}}) {  // a single frame shows for the whole period
     const std::vector<std::size_t> order = gif_frame_order(c.views);
     EXPECT_EQ(order, c.order) << c.views << " views";
@@ -103,10 +105,20 @@ TEST(Gif, SavedAnimationReadsBack) {
     const std::size_t order[] = {0, 1, 2, 3, 4, 3, 2, 1};
     for (std::size_t f = 0; f < 8; ++f) {
       EXPECT_EQ(read.frames[f], animation.views[order[f]]) << "frame " << f;  // the palettes are kept exactly
-      EXPECT_EQ(read.durations_ms[f], 70) << "frame " << f;                   // 71.4 ms: 7 hundredths
+      EXPECT_EQ(read.durations_ms[f], 120) << "frame " << f;  // 125 ms, to even hundredths
     }
     EXPECT_EQ(read.loop, loops);
   }
+}
+
+// 24 views at a period of 1 s played a cycle in 0.46 s: 11.11 ms a frame, which the file
+// kept as one hundredth and many viewers stretch to 100 ms.
+TEST(Gif, FrameTimeMakesACycleLastThePeriodWithAFloor) {
+  const std::size_t frames = gif_frame_order(24).size();  // 46
+  EXPECT_EQ(gif_frame_ms(1, frames), 20);                  // 21.7 ms asked, two hundredths
+  EXPECT_EQ(gif_frame_ms(4.6, frames), 100);               // a cycle of exactly the period
+  EXPECT_EQ(gif_frame_ms(0.1, frames), gif_min_frame_ms);  // 2.2 ms asked: the floor
+  EXPECT_EQ(gif_frame_ms(0.1, gif_frame_order(2).size()), 50);
 }
 
 TEST(Gif, GreyViewsStayGrey) {

@@ -35,28 +35,40 @@ TEST_F(PreferencesFile, MissingFileGivesFactoryValues) {
   EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(PreferencesFile, LoadTypesValuesWithoutRangeCheck) {
-  write_settings_file(file, {{"Shift interpolation factor", "7"},  // out of range, loads as it is
-                             {"de-Ghosting coefficient g", "0.1"},
-                             {"Length units", "inch"},
+TEST_F(PreferencesFile, LoadTypesTheValues) {
+  write_settings_file(file, {{"de-Ghosting coefficient g", "0.1"},
+                             {"length units", "Inches"},  // a choice by its label, the name in any case
                              {"Warp interpolation", "4"},
                              {"Colour", "blue"}});
-  const Preferences loaded = load_preferences(file);
-  EXPECT_EQ(loaded.sf, 7);
+  std::vector<std::string> refused;
+  const Preferences loaded = load_preferences(file, &refused);
   EXPECT_EQ(loaded.gamma, 0.1);
   EXPECT_EQ(loaded.Length_units, "inch");
   EXPECT_EQ(loaded.Warp_interpolation, 4);
-  EXPECT_EQ(loaded.Resize_interpolation, 3);  // missing line: default
+  EXPECT_EQ(loaded.sf, 2);                    // missing line: factory value
+  EXPECT_EQ(loaded.Resize_interpolation, 3);  // missing line: factory value
+  EXPECT_TRUE(refused.empty());
 }
 
-TEST_F(PreferencesFile, ValuesOfTheWrongKindKeepFactoryValues) {
-  write_settings_file(file, {{"Shift interpolation factor", "2.5"},
+// A value the form refused used to be written to the file anyway and read back at the next
+// start without a check; the load now checks by the form's rule and keeps the factory value.
+TEST_F(PreferencesFile, RefusedValuesKeepTheirFactoryValues) {
+  write_settings_file(file, {{"Shift interpolation factor", "7"},
                              {"de-Ghosting coefficient g", "strong"},
-                             {"Resize interpolation", "5.0"}});
-  const Preferences loaded = load_preferences(file);
+                             {"Resize interpolation", "5.0"},
+                             {"Warp interpolation", "2"}});
+  std::vector<std::string> refused;
+  const Preferences loaded = load_preferences(file, &refused);
   EXPECT_EQ(loaded.sf, 2);
   EXPECT_EQ(loaded.gamma, 0.06);
-  EXPECT_EQ(loaded.Resize_interpolation, 5);
+  EXPECT_EQ(loaded.Resize_interpolation, 3);
+  EXPECT_EQ(loaded.Warp_interpolation, 2);
+  EXPECT_EQ(refused, (std::vector<std::string>{
+                         "de-Ghosting coefficient g must be a number between 0.01 and 0.2; \"strong\" was "
+                         "entered; the factory value 0.06 is used",
+                         "Shift interpolation factor must be between 1 and 5; 7 was entered; the factory value 2 is used",
+                         "Resize interpolation must be one of 0 (Nearest neighbors), 1 (Lanczos), 2 (Bi-linear), "
+                         "3 (Bi-cubic), 4 (Box), 5 (Hamming); \"5.0\" was entered; the factory value 3 is used"}));
 }
 
 TEST_F(PreferencesFile, UnreadableFileIsAnError) {

@@ -41,25 +41,40 @@ TEST(SettingsFile, LinesSplitAtTheFirstTwoColons) {
   const std::vector<SettingsLine> expected{
       {"Picture width (mm)", "100"}, {"Name", "a"}, {"Empty", ""}, {"Fitting", "fitv"}};
   EXPECT_EQ(lines, expected);
+  // A file whose lines end in a carriage return alone (an old Mac editor) has lines too.
+  EXPECT_EQ(parse_settings_text("Picture width (mm):100\rName:a\r\rEmpty:\rFitting:fitv\r"), expected);
   EXPECT_EQ(settings_text(expected), "Picture width (mm):100\nName:a\nEmpty:\nFitting:fitv\n");
 }
 
-TEST(SettingsFile, ReversedFieldsHoldBothUnits) {
-  const auto reversed = reversed_fields_dict(picture_table().fields);
-  EXPECT_EQ(reversed.at("Picture width (mm)"), "pictw");
-  EXPECT_EQ(reversed.at("Picture width (inch)"), "pictw");
-  EXPECT_EQ(reversed.at("Lens lpi value (1/inch)"), "lpi");  // "(1/inch)" is a density, not a length
-  EXPECT_FALSE(reversed.contains("Lens lpi value (1/mm)"));
-  EXPECT_EQ(reversed.size(), 4u);
+TEST(SettingsFile, FieldsAreFoundByKeyAndEveryLabelTheyHad) {
+  FormTable table = picture_table();
+  table.fields[2].other_labels = {"Prefix"};
+  const auto reversed = reversed_fields_dict(table);
+  for (const auto& [name, key] : std::vector<std::pair<std::string, std::string>>{
+           {"Picture width (mm)", "pictw"},
+           {"Picture width (inch)", "pictw"},
+           {"picture width (mm) ", "pictw"},  // case and spaces do not matter
+           {"Picture  Width (INCH)", "pictw"},
+           {"pictw", "pictw"},  // the key itself
+           {"Lens lpi value (1/inch)", "lpi"},
+           {"Name", "name"},
+           {"prefix", "name"}})
+    EXPECT_EQ(field_key(reversed, name).value_or("none"), key) << name;
+  EXPECT_EQ(field_key(reversed, "Lens lpi value (1/mm)"), std::nullopt);  // "(1/inch)" is a density
+  // Another form's lens label is only a lens label in a form that asks for the picture.
+  EXPECT_EQ(field_key(reversed, "Lens lpi value or pitch (1/inch)"), std::nullopt);
+  table.fields.push_back({"picth", "Picture height (mm)", 100.0, "float", 10, no_limit});
+  for (const char* label : {"Lens lpi value or pitch (1/inch)", "Measured pitch (1/inch)", "Lens lpi value"})
+    EXPECT_EQ(field_key(reversed_fields_dict(table), label).value_or("none"), "lpi") << label;
 }
 
 TEST(SettingsFile, OpenMatchesLabelsAndFillsDefaults) {
   const FormTable table = picture_table();
-  const auto opened = open_settings(table, reversed_fields_dict(table.fields),
-                                    {{"Picture width (inch)", "4"},
-                                     {"Lens lpi value or pitch (1/inch)", "60"},  // another form's label
+  const auto opened = open_settings(table, reversed_fields_dict(table),
+                                    {{"picture width (INCH) ", "4"},
+                                     {"Lens lpi value or pitch (1/inch)", "60"},  // not a picture form
                                      {"Unknown field", "1"},
-                                     {"Fitting", "fitv"}});
+                                     {"fitting", "Fit width"}});  // a choice by its label
   EXPECT_EQ(opened.values.at("pictw"), "4");
   EXPECT_EQ(opened.units.at("pictw"), LengthUnit::Inch);
   EXPECT_EQ(opened.values.at("lpi"), "40.0");  // default, shown with its point
@@ -67,6 +82,8 @@ TEST(SettingsFile, OpenMatchesLabelsAndFillsDefaults) {
   EXPECT_EQ(opened.values.at("name"), "view");
   EXPECT_EQ(opened.values.at("Fitting"), "fitv");
   EXPECT_EQ(opened.values.size(), 4u);
+  EXPECT_EQ(open_settings(table, reversed_fields_dict(table), {{"Fitting", "FITV"}}).values.at("Fitting"), "fitv");
+  EXPECT_EQ(open_settings(table, reversed_fields_dict(table), {{"Fitting", "up"}}).values.at("Fitting"), "up");
 }
 
 TEST(SettingsFile, OpenedLengthsConvertToTheFormsUnit) {

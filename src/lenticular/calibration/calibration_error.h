@@ -18,16 +18,19 @@ struct ToolMessage {
   bool operator==(const ToolMessage&) const = default;
 };
 
-/// A failure that stops a test tool. what() is the text; title() the box's title.
+/// A failure that stops a test tool. what() is the text; title() the box's title; field()
+/// the key of the form field to correct, when one setting is the cause.
 class CalibrationError : public std::runtime_error {
  public:
-  CalibrationError(std::string title, const std::string& text)
-      : std::runtime_error(text), m_title(std::move(title)) {}
+  CalibrationError(std::string title, const std::string& text, std::string field = {})
+      : std::runtime_error(text), m_title(std::move(title)), m_field(std::move(field)) {}
   const std::string& title() const { return m_title; }
+  const std::string& field() const { return m_field; }
   ToolMessage message() const { return {m_title, what()}; }
 
  private:
   std::string m_title;
+  std::string m_field;
 };
 
 }  // namespace lenticular

@@ -101,12 +101,13 @@ void lay_out_cells(PitchPatternLayout& l, const PitchPatternSettings& s) {
   check_pattern_size("Calibration pattern cell", s.ppi / s.center_lpi, 1);
   const int nim0 = to_int(round_to_int(s.ppi / s.center_lpi / l.cpw));
   if (nim0 < 2)
-    throw CalibrationError(error_title, "Printing density must be at least " +
-                                            std::to_string(round_to_int(2 * s.center_lpi * l.cpw + 1)) +
-                                            " ppi");
+    throw CalibrationError(error_title,
+                           "Printing density must be at least " +
+                               std::to_string(round_to_int(2 * s.center_lpi * l.cpw + 1)) + " ppi",
+                           "ppi");
   const double dlpi = s.scale / 15 * 15;
-  if (!(dlpi >= 0.001)) throw CalibrationError(error_title, "Scale is too small");
-  if (dlpi >= 1) throw CalibrationError(error_title, "Scale is too big");
+  if (!(dlpi >= 0.001)) throw CalibrationError(error_title, "Scale is too small", "scale");
+  if (dlpi >= 1) throw CalibrationError(error_title, "Scale is too big", "scale");
 
   l.nim = make_odd(nim0);
   l.cell_size = l.nim * l.cpw;
@@ -178,8 +179,8 @@ void lay_out_shift(PitchPatternLayout& l) {
   const double alpha = l.n_cells / dg;
   const double shiftmm = std::sqrt(alpha * alpha + l.framew * l.framew) - alpha;
   l.shift = to_int(mm2pix(shiftmm, l.gamma));
-  if (l.shift < 1) throw CalibrationError(error_title, "Scale is too small");
-  if (l.shift >= l.npw) throw CalibrationError(error_title, "Scale is too big");
+  if (l.shift < 1) throw CalibrationError(error_title, "Scale is too small", "scale");
+  if (l.shift >= l.npw) throw CalibrationError(error_title, "Scale is too big", "scale");
 }
 
 // Dashes, ticks, header and margins of the annotation.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lenticular/display/gif_frames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,7 +27,7 @@ imaging::PaletteImage palette_of(const imaging::Image& frame) {
 FormTable gif_table(const std::string& os) {
   FormTable table;
   table.fields = {
-      {"width", "GIF width (pixels)", SettingValue(400LL), "integer", 0, no_limit},
+      {"width", "GIF width (pixels)", SettingValue(400LL), "integer", 1, no_limit},
       {"period", "Animation period (seconds)", SettingValue(1LL), "float", 0.1, no_limit},
   };
   table.groups = {{"Number of loops",
@@ -76,8 +77,10 @@ std::vector<std::size_t> gif_frame_order(std::size_t views) {
 }
 
 double gif_frame_ms(double period, std::size_t frames) {
-  const double passes = 2.0 * static_cast<double>(frames) - 2.0;
-  return passes > 0 ? period * 1000 / passes : period * 1000;
+  const double exact = period * 1000 / static_cast<double>(std::max<std::size_t>(frames, 1));
+  // The file keeps hundredths of a second, so the window shows what the file will play.
+  const double hundredths = round_half_even(exact / 10) * 10;
+  return std::max(hundredths, gif_min_frame_ms);
 }
 
 int gif_whole_ms(double frame_ms) {

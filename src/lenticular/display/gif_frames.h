@@ -68,8 +68,14 @@ FrameSize gif_frame_size(int view_width, int view_height, long long width, doubl
 /// n ≥ 2; five views give 0 1 2 3 4 3 2 1, two views 0 1, one view 0).
 std::vector<std::size_t> gif_frame_order(std::size_t views);
 
-/// The time of every frame, milliseconds: period × 1000 / (2F − 2), so one pass through
-/// the F frames lasts about half the period. A single frame shows for the whole period.
+/// The shortest frame time, milliseconds. Many viewers show a GIF frame of less than 20 ms
+/// (two hundredths) for 100 ms instead, which would slow the animation fivefold.
+inline constexpr double gif_min_frame_ms = 20;
+
+/// The time of every frame, milliseconds: period × 1000 / F, so that one cycle through the
+/// F frames, forth and back, lasts the period; rounded to whole hundredths of a second
+/// (ties to even: the unit a GIF file keeps) and never below gif_min_frame_ms, so a
+/// period shorter than F × 20 ms plays slower than asked. One frame shows for the period.
 double gif_frame_ms(double period, std::size_t frames);
 /// The frame time as the timer and the file take it: truncated to whole milliseconds,
 /// at least 0 and at most what an int holds.

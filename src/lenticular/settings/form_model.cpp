@@ -2,6 +2,7 @@
 #include "lenticular/settings/form_model.h"
 
 #include "lenticular/numbers.h"
+#include "lenticular/settings/field_check.h"
 #include "lenticular/units.h"
 
 namespace lenticular {
@@ -10,23 +11,15 @@ namespace {
 
 const std::string no_text;
 
-const FormMessage numbers_expected{"Job error", "Enter numeric values in numeric fields"};
-const FormMessage illegal_type{"Job error", "Illegal field type specification"};
+const std::string input_error = "Input error";
 
 bool is_numeric(const Field& field) { return field.type == "float" || field.type == "integer"; }
 
-// The delivered value of a radio group, after its type (see RadioGroup).
-std::optional<SettingValue> group_setting(const RadioGroup& group, const std::string& text) {
-  if (group.type == "float") {
-    const auto number = parse_decimal(text);
-    if (!number) return std::nullopt;
-    return *number;
-  }
-  if (group.type == "integer") {
-    const auto whole = parse_whole(text);
-    if (!whole) return std::nullopt;
-    return *whole;
-  }
+// The delivered value of a radio group, after its type (see RadioGroup). The text is one
+// of the group's choices, which the tables make readable as the type.
+SettingValue group_setting(const RadioGroup& group, const std::string& text) {
+  if (group.type == "float") return parse_decimal(text).value_or(0.0);
+  if (group.type == "integer") return parse_whole(text).value_or(0);
   if (group.type) return text;
   if (const auto number = parse_decimal(text)) return *number;
   return text;
@@ -34,8 +27,14 @@ std::optional<SettingValue> group_setting(const RadioGroup& group, const std::st
 
 }  // namespace
 
+std::string refusal_text(const std::vector<Refusal>& refusals) {
+  std::string text;
+  for (const Refusal& refusal : refusals) text += (text.empty() ? "" : "\n") + refusal.text;
+  return text;
+}
+
 FormModel::FormModel(FormTable table, const Picture& picture, bool inch)
-    : m_table(std::move(table)), m_reversed_fields(reversed_fields_dict(m_table.fields)) {
+    : m_table(std::move(table)), m_reversed_fields(reversed_fields_dict(m_table)) {
   apply_picture_override(m_table, picture, inch);
   for (const Field& field : m_table.fields) m_entries[field.key];
   for (const RadioGroup& group : m_table.groups) m_group_values[group.name] = value_text(group.default_value);
@@ -62,14 +61,31 @@ void FormModel::validate(const Field& field, EntryData& entry) {
     return;
   }
   if (!is_numeric(field)) return;
-  const auto number = parse_decimal(entry.text);
-  if (!number) {
+  if (!parse_decimal(entry.text)) {
     entry.state = state_invalid;
     entry.border = true;
-  } else if (*number >= field.min && *number <= field.max) {
+  } else if (field_refusal(field, entry.text)) {
+    entry.state = state_refused;
+    entry.border = true;
+  } else {
     entry.state = state_ok_number;
     entry.border = false;
   }
+}
+
+std::optional<std::string> FormModel::refusal(const std::string& key) const {
+  if (const Field* field = m_table.field(key)) return field_refusal(*field, entry(key));
+  if (const RadioGroup* group = m_table.group(key)) return group_refusal(*group, group_value(key));
+  return std::nullopt;
+}
+
+std::vector<Refusal> FormModel::refusals() const {
+  std::vector<Refusal> found;
+  for (const Field& field : m_table.fields)
+    if (auto text = refusal(field.key)) found.push_back({field.key, input_error, std::move(*text)});
+  for (const RadioGroup& group : m_table.groups)
+    if (auto text = refusal(group.name)) found.push_back({group.name, input_error, std::move(*text)});
+  return found;
 }
 
 const std::string& FormModel::state(const std::string& key) const {
@@ -134,7 +150,8 @@ void FormModel::open(const std::vector<SettingsLine>& lines) {
 }
 
 Conversion FormModel::get_settings() {
-  Conversion result;
+  Conversion result{refusals()};
+  if (!result.ok()) return result;
   for (const Field& field : m_table.fields) {
     const std::string& text = entry(field.key);
     if (field.type == "text") {
@@ -142,26 +159,8 @@ Conversion FormModel::get_settings() {
       m_settings_converted.set(field.key, text);
       continue;
     }
-    if (!is_numeric(field)) {
-      result.converted = false;
-      result.messages.push_back(illegal_type);
-      return result;
-    }
-    const bool integer = field.type == "integer";
-    const std::optional<long long> whole = integer ? parse_whole(text) : std::nullopt;
-    const std::optional<double> parsed =
-        integer ? (whole ? std::optional<double>(*whole) : std::nullopt) : parse_decimal(text);
-    if (!parsed) {
-      result.converted = false;
-      result.messages.push_back(numbers_expected);
-      return result;
-    }
-    const double number = *parsed;
-    const SettingValue value = integer ? SettingValue(*whole) : SettingValue(number);
-    if (number < field.min || number > field.max) {
-      result.in_range = false;
-      result.messages.push_back({"Input error", "Value of " + field.label + " is out of range"});
-    }
+    const double number = *parse_decimal(text);
+    const SettingValue value = field.type == "integer" ? SettingValue(*parse_whole(text)) : SettingValue(number);
     m_settings.set(field.key, value);
     if (label_unit(field.label) == LengthUnit::Inch)
       m_settings_converted.set(field.key, number * mm_per_inch);
@@ -169,21 +168,9 @@ Conversion FormModel::get_settings() {
       m_settings_converted.set(field.key, value);
   }
   for (const RadioGroup& group : m_table.groups) {
-    const auto value = group_setting(group, group_value(group.name));
-    if (!value) {
-      // Only a settings file can put a non-number into a numeric group.
-      result.converted = false;
-      result.messages.push_back(numbers_expected);
-      return result;
-    }
-    // Nor can anything but a settings file give a group a value none of its choices has
-    // ("Fitting:bogus", "Fitting:"): it is refused as a typed value out of range would be.
-    if (!selected_choice(group.name)) {
-      result.in_range = false;
-      result.messages.push_back({"Input error", "Value of " + group.name + " is out of range"});
-    }
-    m_settings.set(group.name, *value);
-    m_settings_converted.set(group.name, *value);
+    const SettingValue value = group_setting(group, group_value(group.name));
+    m_settings.set(group.name, value);
+    m_settings_converted.set(group.name, value);
   }
   return result;
 }
@@ -191,14 +178,13 @@ Conversion FormModel::get_settings() {
 std::string FormModel::settings_display() const {
   std::string text = m_table.params.help_name + " settings%_";
   for (const auto& [key, value] : m_settings.entries()) {
-    std::string name;
-    if (const Field* field = m_table.field(key))
-      name = field->label;
-    else if (m_table.group(key) != nullptr)
-      name = key;
-    else
-      continue;
-    text += "%" + name + ": " + value_text(value);
+    if (const Field* field = m_table.field(key)) {
+      text += "%" + field->label + ": " + value_text(value);
+    } else if (m_table.group(key) != nullptr) {
+      // The choice as the form showed it, not the code a settings file keeps.
+      const Choice* choice = selected_choice(key);
+      text += "%" + key + ": " + (choice ? choice->label : value_text(value));
+    }
   }
   return text;
 }
@@ -211,7 +197,7 @@ Settings read_converted_settings(const FormTable& table, const std::filesystem::
   const Conversion conversion = model.get_settings();
   if (conversion.ok()) return model.settings_converted();
   std::string text = "Settings file " + path.string() + ":";
-  for (const FormMessage& message : conversion.messages) text += " " + message.text + ".";
+  for (const Refusal& refusal : conversion.refusals) text += " " + refusal.text + ".";
   throw SettingsFileError(text);
 }
 

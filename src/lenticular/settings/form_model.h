@@ -3,18 +3,21 @@
 // settings files and the conversion into keyed settings. The GUI form binds its widgets to
 // one of these; the command line uses it alone to read a settings file.
 //
-// Validation, run whenever an entry's text changes:
+// Validation, run whenever an entry's text changes, by the one rule of field_check.h:
 // - a "text" field becomes "OK" (no border) and its text is stored in settings at once;
-// - a numeric field whose text reads as a decimal number within [min, max] becomes
-//   "OK    " ("OK" and four spaces; no border); one outside the range keeps its previous
-//   state and border; one that is not a number (empty included) becomes "Invalid" (red
-//   border). Whole-number fields are checked as decimals here and strictly on conversion;
-// - the form is valid (Submit enabled) while no field is "Invalid". A field never judged
-//   has the state "" and a red border.
+// - a numeric field the rule accepts becomes "OK    " ("OK" and four spaces; no border);
+//   one that reads as a number the rule refuses (out of range, or a fraction in a
+//   whole-number field) becomes "Refused" (red border); one that is not a number (empty
+//   included) becomes "Invalid" (red border). refusal() says why in either case;
+// - the form is valid (Submit enabled) while no field is "Invalid": a refused number is
+//   reported when the user submits, and the form then stays as it is. A field never
+//   judged has the state "" and a red border.
 //
-// Conversion (get_settings): fields in order, then groups; lengths labelled "(inch)" are
-// multiplied by 25.4 in settings_converted. Messages are returned, not shown: the caller
-// puts them in front of the user (or, on the command line, into an error).
+// Conversion (get_settings): when the rule refuses any field or group nothing is stored
+// and the refusals are returned; otherwise fields in order, then groups, with lengths
+// labelled "(inch)" multiplied by 25.4 in settings_converted. Messages are returned, not
+// shown: the caller puts them in front of the user (or, on the command line, into an
+// error).
 #pragma once
 
 #include <map>
@@ -32,23 +35,25 @@ inline const std::string state_unjudged;
 inline const std::string state_ok_text = "OK";
 inline const std::string state_ok_number = "OK    ";
 inline const std::string state_invalid = "Invalid";
+inline const std::string state_refused = "Refused";
 
-/// A message for the user: the box's title ("Job error", "Input error") and its text.
-struct FormMessage {
+/// A value the form refuses: the field's key (or the group's name), the title of the
+/// message box ("Input error") and the rule's sentence.
+struct Refusal {
+  std::string key;
   std::string title;
   std::string text;
-  bool operator==(const FormMessage&) const = default;
+  bool operator==(const Refusal&) const = default;
 };
 
-/// How a conversion went. `converted` is false after a "Job error" (a numeric entry that
-/// does not read as its type, or an unknown field type): later fields were not converted.
-/// `in_range` is false when some value lay outside its range (the value is still stored).
+/// How a conversion went: converted when nothing was refused.
 struct Conversion {
-  bool converted = true;
-  bool in_range = true;
-  std::vector<FormMessage> messages;
-  bool ok() const { return converted && in_range; }
+  std::vector<Refusal> refusals;
+  bool ok() const { return refusals.empty(); }
 };
+
+/// The refusals as one text, one sentence a line.
+std::string refusal_text(const std::vector<Refusal>& refusals);
 
 class FormModel {
  public:
@@ -64,8 +69,12 @@ class FormModel {
   const std::string& entry(const std::string& key) const;
   /// Replaces an entry's text and validates it. Unknown keys are ignored.
   void set_entry(const std::string& key, std::string text);
-  /// The validation state: "", "OK", "OK    " or "Invalid".
+  /// The validation state: "", "OK", "OK    ", "Refused" or "Invalid".
   const std::string& state(const std::string& key) const;
+  /// Why the rule refuses the entry of field `key` or the value of group `key`, or nothing.
+  std::optional<std::string> refusal(const std::string& key) const;
+  /// Every refusal of the form: fields in order, then groups.
+  std::vector<Refusal> refusals() const;
   /// Whether the entry shows the red border.
   bool border(const std::string& key) const;
   /// True while no field is "Invalid": Submit and Save settings are enabled.
@@ -94,12 +103,14 @@ class FormModel {
   const OpenedSettings& opened() const { return m_opened; }
 
   /// Converts the entries into settings and settings_converted (see the file comment).
+  /// Nothing is stored when a value is refused.
   Conversion get_settings();
   const Settings& settings() const { return m_settings; }
   const Settings& settings_converted() const { return m_settings_converted; }
 
   /// The text of the settings display, in the paragraph notation of text windows:
-  /// help_name + " settings", a blank line, then "label: value" per stored setting.
+  /// help_name + " settings", a blank line, then "label: value" per stored setting, a
+  /// choice shown by its label ("Fitting: Fit to vertical").
   std::string settings_display() const;
 
  private:
@@ -120,9 +131,9 @@ class FormModel {
 };
 
 /// Reads a settings file saved by a form built from `table`, in either length unit, and
-/// converts it as a submit would. Throws SettingsFileError when the file cannot be read,
-/// when an entry does not convert or when a value is out of range (the message names the
-/// file and gives the form's messages).
+/// converts it as a submit would. Throws SettingsFileError when the file cannot be read or
+/// holds none of the form's settings, or when a value is refused (the message names the
+/// file and gives the rule's sentences).
 Settings read_converted_settings(const FormTable& table, const std::filesystem::path& path);
 
 }  // namespace lenticular

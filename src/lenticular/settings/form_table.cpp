@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lenticular/settings/form_table.h"
 
+#include <cctype>
+
 #include "lenticular/numbers.h"
 #include "lenticular/units.h"
 
@@ -20,6 +22,11 @@ std::string replace_suffix(const std::string& text, std::string_view old_suffix,
                            std::string_view new_suffix) {
   return text.substr(0, text.size() - old_suffix.size()) + std::string(new_suffix);
 }
+
+// Every label the picture forms give the lens field: Define picture, Compact, Preview,
+// Resize, Depth analysis, Interlace, and the label it takes once a picture is defined.
+constexpr const char* lens_labels[] = {"Lens lpi value", "Lens lpi value (1/inch)", "Measured pitch (1/inch)",
+                                       "Lens lpi value or pitch (1/inch)"};
 
 Field* find_field(FormTable& table, const std::string& key) {
   for (Field& field : table.fields)
@@ -65,22 +72,69 @@ std::string field_name(const FormTable& table, const std::string& key, const std
   return field->label;
 }
 
-std::map<std::string, std::string> reversed_fields_dict(const std::vector<Field>& fields) {
+std::string settings_name(std::string_view name) {
+  std::string out;
+  bool space = false;
+  for (const char c : name) {
+    if (c == ' ' || c == '\t' || c == '_' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) out += ' ';
+    space = false;
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::map<std::string, std::string> reversed_fields_dict(const FormTable& table) {
   std::map<std::string, std::string> reversed;
-  for (const Field& field : fields) {
-    reversed[field.label] = field.key;
-    switch (label_unit(field.label)) {
+  const auto add = [&reversed](const std::string& label, const std::string& key) {
+    reversed.emplace(settings_name(label), key);
+    switch (label_unit(label)) {
       case LengthUnit::Millimetre:
-        reversed[replace_suffix(field.label, mm_suffix, inch_suffix)] = field.key;
+        reversed.emplace(settings_name(replace_suffix(label, mm_suffix, inch_suffix)), key);
         break;
       case LengthUnit::Inch:
-        reversed[replace_suffix(field.label, inch_suffix, mm_suffix)] = field.key;
+        reversed.emplace(settings_name(replace_suffix(label, inch_suffix, mm_suffix)), key);
         break;
       case LengthUnit::None:
         break;
     }
+  };
+  // The form's own labels first, so another field's former label can never take them.
+  for (const Field& field : table.fields) add(field.label, field.key);
+  for (const Field& field : table.fields) {
+    reversed.emplace(settings_name(field.key), field.key);
+    for (const std::string& label : field.other_labels) add(label, field.key);
   }
+  if (asks_for_picture(table) && table.field("lpi") != nullptr)
+    for (const char* label : lens_labels) add(label, "lpi");
   return reversed;
+}
+
+std::optional<std::string> field_key(const std::map<std::string, std::string>& reversed_fields,
+                                     std::string_view name) {
+  const auto found = reversed_fields.find(settings_name(name));
+  if (found == reversed_fields.end()) return std::nullopt;
+  return found->second;
+}
+
+const RadioGroup* named_group(const FormTable& table, std::string_view name) {
+  const std::string wanted = settings_name(name);
+  for (const RadioGroup& group : table.groups)
+    if (settings_name(group.name) == wanted) return &group;
+  return nullptr;
+}
+
+std::string group_value_text(const RadioGroup& group, const std::string& text) {
+  for (const Choice& choice : group.choices)
+    if (value_text(choice.value) == text) return text;
+  const std::string wanted = settings_name(text);
+  for (const Choice& choice : group.choices)
+    if (settings_name(value_text(choice.value)) == wanted || settings_name(choice.label) == wanted)
+      return value_text(choice.value);
+  return text;
 }
 
 std::vector<Field> picture_size_fields(bool inch) {
@@ -114,7 +168,7 @@ void apply_picture_override(FormTable& table, const Picture& picture, bool inch)
   for (RadioGroup& group : table.groups)
     if (group.name == "Fitting") group.default_value = picture.fitting;
   if (Field* lpi = find_field(table, "lpi"))
-    *lpi = Field{"lpi", "Lens lpi value or pitch (1/inch)", lpi_value, "float", 5, no_limit};
+    *lpi = Field{"lpi", lens_labels[3], lpi_value, "float", 5, no_limit, lpi->other_labels};
   Field* width = find_field(table, "pictw");
   Field* height = find_field(table, "picth");
   if (inch) {

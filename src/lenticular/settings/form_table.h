@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lenticular/picture/picture.h"
@@ -21,6 +22,8 @@ inline constexpr double no_limit = std::numeric_limits<double>::infinity();
 
 /// One entry of a form. `type` is "float", "integer" or "text"; a default of an empty
 /// text leaves the entry empty; min and max bound numeric values inclusively.
+/// `other_labels` are labels the field had before: a settings file saved under any of them
+/// still fills the field.
 struct Field {
   std::string key;
   std::string label;
@@ -28,6 +31,7 @@ struct Field {
   std::string type = "float";
   double min = -no_limit;
   double max = no_limit;
+  std::vector<std::string> other_labels = {};
 };
 
 /// One choice of a radio group: the label shown and the value delivered.
@@ -92,10 +96,30 @@ LengthUnit label_unit(const std::string& label);
 /// `fallback` for a key the form has no field for.
 std::string field_name(const FormTable& table, const std::string& key, const std::string& fallback);
 
-/// Map from label to field key, including each length label's twin in the other unit
-/// ("Picture width (mm)" and "Picture width (inch)" both give "pictw"), so a settings file
-/// written in one unit opens in a form that asks the other.
-std::map<std::string, std::string> reversed_fields_dict(const std::vector<Field>& fields);
+/// A settings-file name as it is compared: trimmed, lower case, every run of spaces, tabs
+/// and underscores one space ("Picture width (mm) " and "picture_width (MM)" match).
+std::string settings_name(std::string_view name);
+
+/// Map from every name a settings file may give a field under (see settings_name) to the
+/// field's key. A field is found by its key ("lpi"), its label, the label's twin in the
+/// other length unit ("Picture width (mm)" and "Picture width (inch)" both give "pictw"),
+/// its other_labels, and, in a form that asks for the picture, every label the picture
+/// forms give the lens field ("Measured pitch (1/inch)", "Lens lpi value or pitch
+/// (1/inch)", …). So a file keeps opening whatever label its field had when it was saved.
+std::map<std::string, std::string> reversed_fields_dict(const FormTable& table);
+
+/// The key of the field a settings-file line names, or nothing.
+std::optional<std::string> field_key(const std::map<std::string, std::string>& reversed_fields,
+                                     std::string_view name);
+
+/// The group a settings-file line names (by its name in any case or spelling that
+/// settings_name matches), or null.
+const RadioGroup* named_group(const FormTable& table, std::string_view name);
+
+/// The value a settings file gives a group, as the group's own value text: the value of the
+/// choice whose value or label matches it (as settings_name compares), or the text as it is
+/// when none does (the check then refuses it).
+std::string group_value_text(const RadioGroup& group, const std::string& text);
 
 /// The first two fields of a form that asks for the picture: "Picture width (mm)" and
 /// "Picture height (mm)" (or "(inch)" when `inch`), keys pictw and picth, empty, at least

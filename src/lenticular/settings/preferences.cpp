@@ -114,12 +114,27 @@ Preferences preferences_from_record(const Settings& record) {
   return preferences;
 }
 
-Preferences load_preferences(const std::filesystem::path& file) {
+Preferences load_preferences(const std::filesystem::path& file, std::vector<std::string>* refused) {
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return Preferences{};
-  FormModel form(preferences_table(""));
+  const FormTable table = preferences_table("");
+  FormModel form(table);
   form.open(read_settings_file(file));
-  return preferences_from_record(dict2struct_text2integer_float_text(form.opened().values));
+  // The file is checked as the form checks what is typed: a refused value (written by
+  // hand, or by an older version that kept what its form refused) is not used.
+  for (const Refusal& refusal : form.refusals()) {
+    std::string factory;
+    if (const Field* field = table.field(refusal.key)) {
+      factory = value_text(field->default_value);
+      form.set_entry(refusal.key, factory);
+    } else if (const RadioGroup* group = table.group(refusal.key)) {
+      factory = value_text(group->default_value);
+      form.select(refusal.key, factory);
+    }
+    if (refused) refused->push_back(refusal.text + "; the factory value " + factory + " is used");
+  }
+  form.get_settings();
+  return preferences_from_record(dict2struct(form.settings()));
 }
 
 }  // namespace lenticular

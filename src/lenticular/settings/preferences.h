@@ -3,14 +3,15 @@
 // conversions used when they are loaded at start-up or changed in their form.
 //
 // The preferences file is a settings file ("preferences.txt" in the per-user data
-// folder). Loading it makes no range check: values the form would reject still load, so
-// a value typed into the form and rejected there is read as it is at the next start.
+// folder). The form writes it only with values it accepts; loading it checks every value
+// by the same rule, and one it refuses keeps the factory value.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "imaging/resample/resample.h"
 #include "lenticular/settings/form_table.h"
@@ -62,7 +63,10 @@ Settings dict2struct_text2integer_float_text(const std::map<std::string, std::st
 Preferences preferences_from_record(const Settings& record);
 
 /// The start-up load: the preferences file when it exists, the factory values otherwise
-/// (the file is not written). Throws SettingsFileError when the file cannot be read.
-Preferences load_preferences(const std::filesystem::path& file);
+/// (the file is not written). A value the preferences form would refuse keeps its factory
+/// value, and `refused`, when given, gets one sentence for it ("Shift interpolation factor
+/// must be a whole number between 1 and 5; 7 was entered; the factory value 2 is used").
+/// Throws SettingsFileError when the file cannot be read.
+Preferences load_preferences(const std::filesystem::path& file, std::vector<std::string>* refused = nullptr);
 
 }  // namespace lenticular

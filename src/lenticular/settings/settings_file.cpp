@@ -27,9 +27,16 @@ std::vector<SettingsLine> parse_settings_text(std::string_view text) {
   if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
   std::vector<SettingsLine> lines;
   while (!text.empty()) {
-    const auto end = text.find('\n');
+    // Lines end in a line feed, a carriage return and a line feed (Windows editors) or a
+    // carriage return alone (old Mac editors).
+    const auto end = text.find_first_of("\r\n");
     const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (end == std::string_view::npos) {
+      text = {};
+    } else {
+      const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+      text.remove_prefix(end + (crlf ? 2 : 1));
+    }
     const auto first = line.find(':');
     if (first == std::string_view::npos) continue;
     const std::string_view rest = line.substr(first + 1);
@@ -75,11 +82,11 @@ OpenedSettings open_settings(const FormTable& table,
                              const std::vector<SettingsLine>& lines) {
   OpenedSettings opened;
   for (const SettingsLine& line : lines) {
-    if (const auto key = reversed_fields.find(line.name); key != reversed_fields.end()) {
-      opened.values[key->second] = line.value;
-      opened.units[key->second] = label_unit(line.name);
-    } else if (table.group(line.name) != nullptr) {
-      opened.values[line.name] = line.value;
+    if (const auto key = field_key(reversed_fields, line.name)) {
+      opened.values[*key] = line.value;
+      opened.units[*key] = label_unit(settings_name(line.name));
+    } else if (const RadioGroup* group = named_group(table, line.name)) {
+      opened.values[group->name] = group_value_text(*group, line.value);
     }
   }
   for (const Field& field : table.fields)
@@ -91,9 +98,9 @@ OpenedSettings open_settings(const FormTable& table,
 
 void require_form_lines(const FormTable& table, const std::vector<SettingsLine>& lines,
                         const std::filesystem::path& path) {
-  const auto reversed = reversed_fields_dict(table.fields);
+  const auto reversed = reversed_fields_dict(table);
   for (const SettingsLine& line : lines)
-    if (reversed.count(line.name) > 0 || table.group(line.name) != nullptr) return;
+    if (field_key(reversed, line.name) || named_group(table, line.name) != nullptr) return;
   throw SettingsFileError("Settings file " + path.string() + " holds none of the settings of this form");
 }
 

@@ -4,9 +4,12 @@
 // name, value of the selected choice). No header, no version: a file opens in any form
 // whose labels match, in either length unit.
 //
-// Reading: the name is the text before the first ":", the value the text between the
-// first and the second ":" (or the end of the line), trimmed of surrounding white space.
-// Lines without ":" are skipped. Bytes are kept as they are (the program's own labels and
+// Reading: lines may end in LF, CR LF or CR alone. The name is the text before the first
+// ":", the value the text between the first and the second ":" (or the end of the line),
+// trimmed of surrounding white space. Lines without ":" are skipped. A form finds its
+// fields by name whatever the case and spacing, under the field's key or any label the
+// field has had (see reversed_fields_dict), and its groups by name; a group's value may be
+// the choice's value or its label. Bytes are kept as they are (the program's own labels and
 // values are plain ASCII; other text passes through unchanged).
 //
 // Errors: a file that cannot be read or written throws SettingsFileError naming the file
@@ -50,8 +53,8 @@ struct OpenedSettings {
 };
 
 /// Matches the lines against the form: a name found in `reversed_fields` fills that field,
-/// a group name fills the group, other lines are ignored, and what is missing takes the
-/// defaults of `table`.
+/// a group name fills the group (a choice's label becomes its value), other lines are
+/// ignored, and what is missing takes the defaults of `table`.
 OpenedSettings open_settings(const FormTable& table,
                              const std::map<std::string, std::string>& reversed_fields,
                              const std::vector<SettingsLine>& lines);

@@ -9,24 +9,21 @@
 #include "forms/job.h"
 #include "lenticular/calibration/pitch_pattern.h"
 #include "lenticular/settings/preferences.h"
+#include "tools/calibration/calibration_help.h"
 #include "tools/calibration/test_tool.h"
 
 namespace tools {
 
 void calibrate(app::Data& data) {
-  const auto job = launch_test_form(
-      data, "Calibrate",
-      lenticular::pitch_pattern_table(data.preferences.Length_units == "inch", data.OS.toStdString()));
-  if (!job->submitted) return;
-  const auto settings = test_settings(
-      data, *job,
-      [&data](const lenticular::Settings& converted) {
-        lenticular::PitchPatternSettings s = lenticular::pitch_pattern_settings(converted);
-        s.warp_interpolation = lenticular::warp_order(data.preferences);
-        show_tool_messages(data, lenticular::pitch_pattern_layout(s).notes);
-        return s;
-      },
-      false);
+  lenticular::FormTable table =
+      lenticular::pitch_pattern_table(data.preferences.Length_units == "inch", data.OS.toStdString());
+  table.params.help_text = calibration_help();
+  const auto settings = test_form(data, "Calibrate", std::move(table), [&data](const lenticular::Settings& converted) {
+    lenticular::PitchPatternSettings s = lenticular::pitch_pattern_settings(converted);
+    s.warp_interpolation = lenticular::warp_order(data.preferences);
+    show_tool_messages(data, lenticular::pitch_pattern_layout(s).notes);
+    return s;
+  });
   if (!settings) return;
 
   const auto pattern = run_test_work(data, [&settings](imaging::Progress& progress) {

@@ -27,10 +27,42 @@ the lens pitch. The calculator gives the relative change of the printed pitch th
 a given relative amount.
 %- Index of refraction: of the lens material (1.49 to 1.60 for the common plastics).
 %- Lens thickness and viewing distance: in any one length unit, the same for both.
-%- Relative change in viewing distance: for example 0.1 for 10 % farther.
+%- Relative change in viewing distance: for example 0.1 for ten per cent farther.
 %_
 %The result is in parts per million (ppm) of the pitch: a change of 121 ppm on a pitch of 40.0 lpi is 0.00484 lpi.
 The results follow every keystroke; "Done" closes the calculator.)txt";
+}
+
+std::string calibration_help() {
+  return lenticular::help_banner("Pitch calibration pattern") + R"txt(--- Pitch calibration pattern
+%A lens sold as 40 lpi is seldom exactly 40 lpi on your printer: the printer's true density and the lens's true pitch
+differ a little from their nominal values. The calibration pattern measures the pitch that matches this printer. It
+interlaces a fringe pattern at a range of pitches around the centre pitch; laid under the lens, the pattern shows a
+fringe cross where the printed pitch matches the lens, and the scale under the cross gives that pitch. Enter it as the
+measured pitch of Sequence > "Interlace".
+%_
+%Parameter                      Units           Default   Minimum   Maximum   Type
+%Printing density               pixels/inch     -         100       -         float
+%Pattern width                  mm or inch      -         100 mm    -         float
+%Pattern height                 mm or inch      -         10 mm     -         float
+%Margin height                  mm or inch      5 mm      0         -         float
+%Center pitch value             1/inch          -         1         -         float
+%Pitch scale                    1/inch/division 0.1       0.0001    1         float
+%Comment                        -               -         -         -         text
+%_
+%- Printing density: the density at which the printer places pixels (for example 720). It must be at least about four
+times the centre pitch, so that a lens covers two views or more.
+%- Pattern width and height: the printed pattern, margins included. A pattern too small for its margins and scale is
+enlarged, and a note says so.
+%- Center pitch value: the nominal pitch of the lens, in lenticules per inch.
+%- Pitch scale: the change of pitch from one division of the scale to the next.
+%- Comment: printed on the pattern with the settings and the date.
+%- Theme: bright (black lines on white) or dark. Mode: the fringe cross at the left edge or in the middle. Contrast:
+high, or low for printers that bleed.
+%_
+%The pattern is shown at the printing density; "Save calibration pattern" writes it with that density in both
+directions. Print it without scaling, lay the lens on it with the lenticules upright and read the pitch at the centre
+of the fringe cross.)txt";
 }
 
 std::string printer_test_pattern_help() {

@@ -9,6 +9,8 @@ namespace tools {
 
 /// The angles calculator's "Help": viewing and acceptance angles of a lens.
 std::string angles_calculator_help();
+/// Lens > "Calibrate": the pitch calibration pattern and its settings.
+std::string calibration_help();
 /// The calibration calculator's "Help": the pitch change that moves the viewing distance.
 std::string calibration_calculator_help();
 /// The printer resolution pattern form's "Help": the pattern and its settings table.

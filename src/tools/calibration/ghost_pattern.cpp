@@ -16,19 +16,15 @@ void make_deghost_pattern(app::Data& data) {
   lenticular::FormTable table = lenticular::ghost_pattern_table(data.OS.toStdString());
   table.params.help_text = ghost_pattern_help();
   data.softname = "Ghost pattern";
-  const auto job = forms::Job::run(data, std::move(table));
-  if (!job->submitted) return;
+  const auto read = forms::read_form(data, std::move(table), [&data](const forms::Job& job) {
+    const lenticular::GhostPatternSettings s = lenticular::ghost_pattern_settings(job.settings_converted());
+    show_tool_messages(data, lenticular::ghost_pattern_layout(s).messages);
+    return s;
+  });
+  if (!read) return;
   app::start_new(data);
   data.logging.info(data.softname.toStdString() + " submitted");
-  const auto settings = test_settings(
-      data, *job,
-      [&data](const lenticular::Settings& converted) {
-        const lenticular::GhostPatternSettings s = lenticular::ghost_pattern_settings(converted);
-        show_tool_messages(data, lenticular::ghost_pattern_layout(s).messages);
-        return s;
-      },
-      true);
-  if (!settings) return;
+  const std::optional<lenticular::GhostPatternSettings> settings = read->first;
 
   auto pattern = run_test_work(data, [&settings](imaging::Progress& progress) {
     return lenticular::make_deghost_pattern(*settings, progress);

@@ -63,9 +63,7 @@ void display_table(app::Data& data, const lenticular::PrinterAnalysis& result) {
 void pattern_analysis(app::Data& data) {
   lenticular::FormTable table = lenticular::printer_analysis_table(data.OS.toStdString());
   table.params.help_text = printer_pattern_analysis_help();
-  const auto job = launch_test_form(data, "Printer analysis", std::move(table));
-  if (!job->submitted) return;
-  const auto settings = test_settings(data, *job, lenticular::printer_analysis_settings, false);
+  const auto settings = test_form(data, "Printer analysis", std::move(table), lenticular::printer_analysis_settings);
   if (!settings) return;
 
   app::FileRequest request;

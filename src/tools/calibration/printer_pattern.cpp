@@ -16,16 +16,12 @@ void make_pattern(app::Data& data) {
   app::start_new(data);
   lenticular::FormTable table = lenticular::printer_pattern_table(data.OS.toStdString());
   table.params.help_text = printer_test_pattern_help();
-  const auto job = launch_test_form(data, "Printer resolution pattern", std::move(table));
-  if (!job->submitted) return;
-  const auto settings = test_settings(
-      data, *job,
-      [](const lenticular::Settings& converted) {
+  const auto settings =
+      test_form(data, "Printer resolution pattern", std::move(table), [](const lenticular::Settings& converted) {
         const lenticular::PrinterPatternSettings s = lenticular::printer_pattern_settings(converted);
         lenticular::printer_pattern_layout(s);  // refuses what cannot be built, before any pixel
         return s;
-      },
-      true);
+      });
   if (!settings) return;
 
   const auto pattern = run_test_work(data, [&settings](imaging::Progress& progress) {

@@ -6,13 +6,11 @@
 
 namespace tools {
 
-std::shared_ptr<forms::Job> launch_test_form(app::Data& data, const QString& name,
-                                             lenticular::FormTable table) {
+void start_test_tool(app::Data& data, const QString& name) {
   data.softname = name;
   data.logging.info(name.toStdString() + " launched");
   data.paths = lenticular::openpaths(data.paths, data.paths_file);
   lenticular::savepaths(data.paths, data.paths_file);
-  return forms::Job::run(data, std::move(table));
 }
 
 void show_tool_messages(app::Data& data, const std::vector<lenticular::ToolMessage>& messages) {

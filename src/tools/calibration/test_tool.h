@@ -33,32 +33,28 @@ namespace tools {
 /// ("Processing error") as error boxes.
 void show_tool_messages(app::Data& data, const std::vector<lenticular::ToolMessage>& messages);
 
+/// The start of a test tool: data.softname set to `name`, "<name> launched" logged, the
+/// remembered folders reloaded from the paths file and written back.
+void start_test_tool(app::Data& data, const QString& name);
+
 /// Shows why a tool stopped: a CalibrationError under its own title, anything else under
 /// `title`.
 void show_tool_failure(app::Data& data, const std::exception& failure, const char* title = "Error");
 
 /// The start of a test tool with a form: data.softname set to `name` (which titles the
-/// form), the line "<name> launched" logged, the paths file reloaded and written back,
-/// then the form shown until it is closed.
-std::shared_ptr<forms::Job> launch_test_form(app::Data& data, const QString& name,
-                                             lenticular::FormTable table);
-
-/// The typed settings of a submitted form: its entries converted (the form reports values
-/// it refuses) and handed to `read`, which makes the tool's settings from them and may
-/// check them and show their notes. Nothing when a value was refused or `read` threw (its
-/// failure shown); with `show_active` the active sequence is then shown again.
+/// form), the line "<name> launched" logged, the paths file reloaded and written back, then
+/// the form shown until it is closed. `read` makes the tool's typed settings from the
+/// converted values when the user submits (it may check them and show their notes); what
+/// it refuses keeps the form open with the message and the field to correct. Nothing when
+/// the form was cancelled or abandoned.
 template <class Read>
-auto test_settings(app::Data& data, forms::Job& job, Read&& read, bool show_active)
+auto test_form(app::Data& data, const QString& name, lenticular::FormTable table, Read&& read)
     -> std::optional<std::invoke_result_t<Read&, const lenticular::Settings&>> {
-  if (job.get_settings(data)) {
-    try {
-      return read(job.settings_converted());
-    } catch (const std::exception& failure) {
-      show_tool_failure(data, failure);
-    }
-  }
-  if (show_active) app::cancel_actions(data);
-  return std::nullopt;
+  start_test_tool(data, name);
+  auto read_job = forms::read_form(data, std::move(table),
+                                   [&read](const forms::Job& job) { return read(job.settings_converted()); });
+  if (!read_job) return std::nullopt;
+  return std::move(read_job->first);
 }
 
 /// Runs `work(progress)` off the GUI thread while a status label shows its stage. With

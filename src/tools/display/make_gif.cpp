@@ -119,19 +119,22 @@ std::optional<std::filesystem::path> save_gif(app::Data& data, const lenticular:
 void make_gif(app::Data& data) {
   data.paths = lenticular::openpaths(data.paths, data.paths_file);
   data.softname = "GIF";
-  const auto job = forms::Job::run(data, lenticular::gif_table(data.OS.toStdString()));
-  if (!job->submitted) return;  // cancelled (the form shows the sequence again) or abandoned
   lenticular::GifSettings settings;
-  lenticular::GifAnimation animation;
-  const bool ready = prepare_panel(data, [&] {
-    if (!job->get_settings(data)) return false;
-    settings = lenticular::gif_settings(job->settings_converted());
-    data.logging.info(data.softname.toStdString() + " launched");
-    const imaging::Sequence& views = data.active_seq;
-    const double PAR = data.picture.PAR.value;
-    // An empty frame size is refused before anything is shown or computed.
+  const imaging::Sequence& views = data.active_seq;
+  const double PAR = data.picture.PAR.value;
+  lenticular::FormTable table = lenticular::gif_table(data.OS.toStdString());
+  table.params.help_text = gif_help();
+  // An empty frame size is refused while the form is open.
+  const auto job = forms::Job::run(data, std::move(table), [&](const forms::Job& form) {
+    settings = lenticular::gif_settings(form.settings_converted());
     if (!views.empty())
       lenticular::gif_frame_size(views.front().width(), views.front().height(), settings.width, PAR);
+  });
+  // Cancelled (the form shows the sequence again) or abandoned.
+  if (!job->submitted || !job->get_settings(data)) return;
+  lenticular::GifAnimation animation;
+  const bool ready = prepare_panel(data, [&] {
+    data.logging.info(data.softname.toStdString() + " launched");
     app::clear_desktop(data);
     const app::ProgressFrame status(data, "Making frames...");
     animation = app::run_long_work(data, status.view(), [&](imaging::Progress& progress) {

@@ -4,6 +4,8 @@
 // not changed; "Gif created" is added to the workflow list.
 #pragma once
 
+#include <string>
+
 namespace app {
 struct Data;
 }
@@ -13,5 +15,8 @@ namespace tools {
 /// The GIF tool; returns when the animation panel is closed (the work area then shows the
 /// active sequence again) or taken off the work area (nothing is applied then).
 void make_gif(app::Data& data);
+
+/// The GIF form's help: the settings and how the period sets the frame time.
+std::string gif_help();
 
 }  // namespace tools

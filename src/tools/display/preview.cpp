@@ -197,18 +197,6 @@ class PreviewPanel : public QWidget {
   QSlider* m_slider = nullptr;
 };
 
-/// Defines the picture from the submitted form; false (after the form's message) when a
-/// value was refused. The picture follows the form even then, as every picture form does.
-bool define_picture_from(app::Data& data, forms::Job& job) {
-  const bool accepted = job.get_settings(data);
-  try {
-    define_picture_no_ui(data, job);
-  } catch (const lenticular::SettingsError&) {
-    return false;
-  }
-  return accepted;
-}
-
 }  // namespace
 
 Preview::Preview(app::Data& data) {
@@ -218,11 +206,10 @@ Preview::Preview(app::Data& data) {
       lenticular::preview_table(data.OS.toStdString(), data.preferences.Length_units == "inch");
   table.params.help_text = preview_help();
   const auto job = forms::Job::run(data, std::move(table));
-  if (!job->submitted) return;  // cancelled (the form shows the sequence again) or abandoned
-  if (!define_picture_from(data, *job)) {
-    app::cancel_actions(data);
-    return;
-  }
+  // Cancelled (the form shows the sequence again) or abandoned; a refused value keeps the
+  // form open, so the picture changes only with accepted values.
+  if (!job->submitted || !job->get_settings(data)) return;
+  define_picture_no_ui(data, *job);
   data.logging.info(data.softname.toStdString() + " submitted");
 
   PreviewWork work;

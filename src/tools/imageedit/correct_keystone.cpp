@@ -21,22 +21,17 @@ void correct_keystone(app::Data& data) {
   data.softname = "Keystone";
   lenticular::FormTable table = lenticular::keystone_table(data.OS.toStdString());
   table.params.help_text = correct_keystone_help();
-  const auto job = forms::Job::run(data, std::move(table));
-  if (!job->submitted) return;
-  if (!job->get_settings(data)) {
-    app::cancel_actions(data);  // the form has said which value it refused
-    return;
-  }
-  data.logging.info((data.softname + " submitted").toStdString());
-
   lenticular::KeystoneSettings settings;
-  try {
-    settings =
-        lenticular::keystone_settings(job->settings_converted(), lenticular::resize_filter(data.preferences));
-  } catch (const std::exception& e) {
-    report_failure(data, e);
-    return;
-  }
+  // A rendering angle the correction refuses keeps the form open with the message.
+  const auto job = forms::Job::run(data, std::move(table), [&](const forms::Job& form) {
+    settings = lenticular::keystone_settings(form.settings_converted(), lenticular::resize_filter(data.preferences));
+    const imaging::Sequence& views = data.active_seq;
+    if (!views.empty())
+      lenticular::keystone_job(settings, static_cast<int>(views.size()), views.front().width(),
+                               views.front().height(), data.picture.PAR);
+  });
+  if (!job->submitted || !job->get_settings(data)) return;
+  data.logging.info((data.softname + " submitted").toStdString());
   std::optional<lenticular::KeystoneResult> result =
       compute_views(data, "Rectifying...",
                     [&views = data.active_seq, settings, PAR = data.picture.PAR](imaging::Progress& report) {

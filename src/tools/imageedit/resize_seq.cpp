@@ -92,25 +92,16 @@ void resize_seq(app::Data& data) {
   lenticular::FormTable table = lenticular::resize_table(
       data.OS.toStdString(), data.preferences.Length_units == "inch", facts, *option);
   table.params.help_text = resize_help();
-  const auto job = forms::Job::run(data, std::move(table));
-  if (!job->submitted) return;
-  if (!job->get_settings(data)) {
-    app::cancel_actions(data);  // the form has said which value it refused
-    return;
-  }
-
   const imaging::Filter filter = lenticular::resize_filter(data.preferences);
   lenticular::Picture picture;
   lenticular::ResizePlan plan;
-  try {
-    const lenticular::ResizeSettings settings =
-        lenticular::resize_settings(job->settings_converted(), *option, filter);
+  // What the plan refuses keeps the form open with the message.
+  const auto job = forms::Job::run(data, std::move(table), [&](const forms::Job& form) {
+    const lenticular::ResizeSettings settings = lenticular::resize_settings(form.settings_converted(), *option, filter);
     picture = lenticular::redefined_picture(data.picture, settings, nph, npv);
     plan = lenticular::resize_plan(facts, picture, settings);
-  } catch (const std::exception& e) {
-    report_failure(data, e);
-    return;
-  }
+  });
+  if (!job->submitted || !job->get_settings(data)) return;
   std::optional<imaging::Sequence> resized =
       compute_views(data, "Resizing...", [&views = data.active_seq, plan, filter](imaging::Progress& report) {
         return lenticular::resize_sequence(views, plan, filter, report);

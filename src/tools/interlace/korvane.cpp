@@ -50,26 +50,29 @@ namespace tools {
 namespace {
 
 /// The settings of this run: the pre-filled record, or the submitted form (nothing when the
-/// form was cancelled or a value was refused).
-std::optional<lenticular::Settings> ask_settings(app::Data& data) {
+/// form was cancelled). The form's check plans the print from the picture the form would
+/// define, so a value the engine refuses keeps the form open with everything typed, and
+/// the picture changes only once the form is accepted.
+std::optional<lenticular::Settings> ask_settings(app::Data& data, const imaging::Sequence& sequence) {
   if (data.Korvane) return *data.Korvane;
   lenticular::FormTable table = lenticular::interlace_table(data.OS.toStdString(), data.preferences.Length_units == "inch");
   table.params.help_text = interlace_help();
-  const auto job = forms::Job::run(data, std::move(table));
-  if (!job->submitted) return std::nullopt;
-  const bool accepted = job->get_settings(data);
-  lenticular::Settings converted = job->settings_converted();
-  // The picture follows the form even when a value was refused; the print needs all of them.
-  try {
-    define_picture_no_ui(data, *job);
-  } catch (const lenticular::SettingsError&) {
-    return std::nullopt;
-  }
-  if (!accepted) return std::nullopt;
-  converted.set("pictw", *data.picture.width);
-  converted.set("picth", *data.picture.height);
-  data.current_job = job;
-  return converted;
+  const auto fitted = [&data](const forms::Job& job) {
+    lenticular::Settings converted = job.settings_converted();
+    const lenticular::Picture picture = form_picture(data, job);
+    converted.set("pictw", *picture.width);
+    converted.set("picth", *picture.height);
+    return converted;
+  };
+  const auto check = [&](const forms::Job& job) {
+    const auto settings = lenticular::interlace_print_settings(fitted(job), lenticular::resize_filter(data.preferences));
+    lenticular::plan_print(settings, static_cast<int>(sequence.size()),
+                           sequence.empty() ? 0 : sequence.front().height(), lenticular::PrintPath::Banded);
+  };
+  const auto job = forms::Job::run(data, std::move(table), check);
+  if (!job->submitted || !job->get_settings(data)) return std::nullopt;
+  define_picture_no_ui(data, *job);
+  return fitted(*job);
 }
 
 /// The message of a refused or failed job, the settings named as the form labels them.
@@ -280,7 +283,7 @@ void korvane(app::Data& data, const imaging::Sequence& sequence) {
   data.logging.info("Interlace tool launched");
   data.softname = "Interlace";
   const bool prefilled = data.Korvane.has_value();
-  const std::optional<lenticular::Settings> converted = ask_settings(data);
+  const std::optional<lenticular::Settings> converted = ask_settings(data, sequence);
   if (!converted) return;
 
   // The views' colour profile goes into the print; views made by a tool have none.

@@ -204,7 +204,7 @@ std::optional<lenticular::CompactSettings> ask_settings(app::Data& data) {
       lenticular::compact_table(data.OS.toStdString(), data.preferences.Length_units == "inch",
                                 static_cast<int>(data.active_seq.size()));
   table.params.help_text = compact_help();
-  return read_picture_form(data, std::move(table), [](const forms::Job& job) {
+  return read_picture_form(data, std::move(table), [](const forms::Job& job, const lenticular::Picture&) {
     return lenticular::compact_settings(job.settings_converted());
   });
 }

@@ -26,10 +26,10 @@ std::optional<lenticular::DepthQuantities> ask_quantities(app::Data& data) {
   lenticular::FormTable table =
       lenticular::depth_table(data.OS.toStdString(), data.preferences.Length_units == "inch");
   table.params.help_text = depth_analysis_help();
-  return read_picture_form(data, std::move(table), [&data](const forms::Job& job) {
+  return read_picture_form(data, std::move(table), [&data](const forms::Job& job, const lenticular::Picture& picture) {
     const lenticular::DepthSettings settings = lenticular::depth_settings(job.settings_converted());
     // The picture as defined and fitted, not the entries as typed.
-    return lenticular::depth_quantities(*data.picture.width, *data.picture.lpi, settings.viewing_angle,
+    return lenticular::depth_quantities(*picture.width, *picture.lpi, settings.viewing_angle,
                                         settings.Nr,
                                         data.active_seq.empty() ? 0 : data.active_seq.front().width());
   });

@@ -27,6 +27,7 @@
 #include "lenticular/settings/paths_file.h"
 #include "tools/seqedit/interpolate_intro.h"
 #include "tools/seqedit/interpolate_progress.h"
+#include "tools/seqedit/seqedit_help.h"
 
 namespace tools {
 
@@ -69,7 +70,9 @@ std::optional<InterpolationJob> fresh_job(app::Data& data) {
     data.dialogs->error("Error", "We need at least two images in the sequence");
     return std::nullopt;
   }
-  const auto form = forms::Job::run(data, lenticular::interpolate_table(data.OS.toStdString()));
+  lenticular::FormTable table = lenticular::interpolate_table(data.OS.toStdString());
+  table.params.help_text = interpolate_help();
+  const auto form = forms::Job::run(data, std::move(table));
   if (!form->submitted || !form->get_settings(data)) return std::nullopt;
   QPointer<QFrame> shown;
   try {

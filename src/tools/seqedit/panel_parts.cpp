@@ -94,15 +94,4 @@ void report_error(app::Data& data, const std::exception& error) {
   data.dialogs->error(title, QString::fromUtf8(error.what()));
 }
 
-std::shared_ptr<forms::Job> run_picture_form(app::Data& data, lenticular::FormTable table) {
-  std::shared_ptr<forms::Job> job = forms::Job::run(data, std::move(table));
-  if (!job->submitted) return nullptr;
-  if (!job->get_settings(data)) {
-    app::cancel_actions(data);
-    return nullptr;
-  }
-  define_picture_no_ui(data, *job);
-  return job;
-}
-
 }  // namespace tools

@@ -17,13 +17,12 @@
 #include "app/long_work.h"
 #include "app/show_graphics.h"
 #include "imaging/image.h"
+#include "forms/job.h"
 #include "lenticular/settings/form_table.h"
+#include "tools/sequence/define_picture.h"
 
 namespace app {
 struct Data;
-}
-namespace forms {
-class Job;
 }
 
 namespace tools {
@@ -53,25 +52,19 @@ app::ProgressView work_status(app::Data& data, const QString& text);
 /// else under "Error".
 void report_error(app::Data& data, const std::exception& error);
 
-/// The form of a tool that defines the picture: shows `table`, reads the settings, defines
-/// and fits the picture from them, and returns the submitted form. Nothing when the form
-/// was cancelled or abandoned, or a value was refused (the form has said why, and the
-/// active sequence is shown again).
-std::shared_ptr<forms::Job> run_picture_form(app::Data& data, lenticular::FormTable table);
-
-/// run_picture_form, then `read(job)` for the tool's own settings; a failure of either is
-/// reported and gives nothing, with the active sequence shown again.
+/// The form of a tool that defines the picture: shows `table`; on a submit, `read(job,
+/// picture)` makes the tool's settings from the accepted values and the picture the form
+/// would define (fitted to the active sequence), and may throw to refuse them, which keeps
+/// the form open with the message. Once accepted, the picture is defined and fitted and
+/// read's result returned. Nothing when the form was cancelled or abandoned.
 template <class Read>
 auto read_picture_form(app::Data& data, lenticular::FormTable table, Read&& read)
-    -> std::optional<std::invoke_result_t<Read&, const forms::Job&>> {
-  try {
-    const std::shared_ptr<forms::Job> job = run_picture_form(data, std::move(table));
-    if (job) return read(*job);
-  } catch (const std::exception& error) {
-    report_error(data, error);
-    app::cancel_actions(data);
-  }
-  return std::nullopt;
+    -> std::optional<std::invoke_result_t<Read&, const forms::Job&, const lenticular::Picture&>> {
+  auto accepted = forms::read_form(data, std::move(table),
+                                   [&](const forms::Job& job) { return read(job, form_picture(data, job)); });
+  if (!accepted) return std::nullopt;
+  define_picture_no_ui(data, *accepted->second);
+  return std::move(accepted->first);
 }
 
 }  // namespace tools

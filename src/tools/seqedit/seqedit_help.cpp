@@ -56,6 +56,26 @@ compacts the whole sequence with the slider's degree of blurring (it asks first 
 the sequence as it was.)txt";
 }
 
+std::string interpolate_help() {
+  return lenticular::help_banner("Interpolate") + R"txt(--- Interpolate
+%Interpolate changes the number of views to the number of frames you ask for, keeping the first and the last view. A
+frame between two views is made by optical flow: the motion of every pixel from one view to the next is measured, and
+both views are moved part of the way and blended. Use it to lengthen a sequence until it looks smooth through the lens.
+%_
+%Parameter                      Units        Minimum   Type
+%Number of frames required      frames       2         integer
+%_
+%- Number of frames required: the length of the new sequence, the first and last view included.
+%- Interpolation algorithm: "Bi-directional" measures the motion both ways and blends the two estimates (better at
+edges that appear or disappear); "Unidirectional" measures it one way only and takes about half the time.
+%_
+%--- Time
+%Before the work starts, one pair of views is timed on this computer and the time of the whole job is estimated from
+it; the estimate is refreshed from the frames made as the job goes. Choose "Compute all frames", or "Partial: compute
+only" with a number of frames, to do a long job in stages: save the partial interpolation and finish it later with File
+> "Resume interpolation".)txt";
+}
+
 std::string focus_help() {
   return lenticular::help_banner("Focus") + R"txt(--- Focus
 %Scene points without parallax between the views lie in the picture plane, the plane of the print; they look sharpest.

@@ -13,6 +13,7 @@ std::string choose_main_help();
 std::string truncate_help();
 /// "Compact": spurious repetitions in 3D pictures and how compacting avoids them.
 std::string compact_help();
+std::string interpolate_help();
 /// "Focus": placing the picture plane in the scene.
 std::string focus_help();
 /// "Balance": the picture plane midway between the nearest and the farthest point.

@@ -28,16 +28,19 @@ void define_picture(app::Data& data) {
                                                                  data.preferences.Length_units == "inch");
   table.params.help_text = define_picture_help();
   const auto job = forms::Job::run(data, std::move(table));
-  if (!job->submitted) return;
-  // A value out of range is reported by the form; the picture takes the values all the same.
-  job->get_settings(data);
-  try {
-    lenticular::assign_picture(data.picture, job->settings(), job->settings_converted());
-  } catch (const lenticular::SettingsError&) {
-    return;  // an entry did not convert: the form has said so
-  }
+  // The form closes only with values it accepts: a refused one leaves the picture as it was.
+  if (!job->submitted || !job->get_settings(data)) return;
+  lenticular::assign_picture(data.picture, job->settings(), job->settings_converted());
   app::make_pictdata_text(data);
   fit_to_active_sequence(data);
+}
+
+lenticular::Picture form_picture(const app::Data& data, const forms::Job& job) {
+  lenticular::Picture picture = data.picture;
+  lenticular::assign_picture(picture, job.settings(), job.settings_converted());
+  if (!data.active_seq.empty())
+    lenticular::fit_picture(picture, data.active_seq.front().width(), data.active_seq.front().height());
+  return picture;
 }
 
 void define_picture_no_ui(app::Data& data, const forms::Job& job) {

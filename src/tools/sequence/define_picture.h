@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "lenticular/picture/picture.h"
+
 namespace app {
 struct Data;
 }
@@ -20,6 +22,10 @@ void define_picture(app::Data& data);
 /// Defines the picture from a submitted and read form with pictw, picth, lpi and "Fitting";
 /// fits it to the active sequence when there is one.
 void define_picture_no_ui(app::Data& data, const forms::Job& job);
+
+/// The picture define_picture_no_ui would make from the form's converted values, without
+/// changing anything: what a form's check reads before the form is accepted.
+lenticular::Picture form_picture(const app::Data& data, const forms::Job& job);
 
 /// The help text of the Define picture form.
 std::string define_picture_help();
