@@ -29,10 +29,18 @@ namespace app {
 
 namespace {
 
+// What the message after a save says: the interlace tool's image is the print, a test
+// pattern is named as its button names it ("Calibration pattern saved as cal.tif").
+QString saved_text(const std::string& name, const std::filesystem::path& file) {
+  QString what = name == "interlace" ? QString("Print") : QString::fromStdString(name);
+  if (!what.isEmpty()) what[0] = what[0].toUpper();
+  return what + " saved as " + QString::fromStdString(file.filename().string());
+}
+
 // Writes the pattern where the user chose; false (after an "Error" message) when it
 // could not be written.
-bool save_pattern(Data& data, const imaging::Image& pattern, const std::filesystem::path& file,
-                  const imaging::WriteOptions& options) {
+bool save_pattern(Data& data, const imaging::Image& pattern, const std::string& name,
+                  const std::filesystem::path& file, const imaging::WriteOptions& options) {
   std::optional<imaging::Resolution> resolution;
   if (data.hppi && data.vppi) resolution = imaging::Resolution{*data.hppi, *data.vppi};
   try {
@@ -62,7 +70,7 @@ bool save_pattern(Data& data, const imaging::Image& pattern, const std::filesyst
   } catch (const std::exception& error) {
     data.dialogs->error("Error", error.what());
   }
-  data.dialogs->info("Save", "Pattern saved");
+  data.dialogs->info("Save", saved_text(name, file));
   return true;
 }
 
@@ -185,7 +193,7 @@ std::filesystem::path showsave_pattern(Data& data, const imaging::Image& pattern
       request.filetypes = {{"images", {"*.jpg", "*.jpeg", "*.tif", "*.png"}}};
       request.defaultextension = ".png";
       const QString chosen_file = data.dialogs->save_file(request);
-      if (!chosen_file.isEmpty() && !save_pattern(data, pattern, chosen_file.toStdString(), options)) {
+      if (!chosen_file.isEmpty() && !save_pattern(data, pattern, name, chosen_file.toStdString(), options)) {
         if (!guard) return saved;
         continue;  // not written: the pattern stays on screen to be saved elsewhere
       }

@@ -95,7 +95,7 @@ void compute_frames(PlannedRun& run, cli::TerminalProgress& progress) {
   lenticular::add_frames(
       run.job, run.n_comp, lenticular::tvl1_engine(),
       [n_int, &progress](const lenticular::InterpolationJob&, const lenticular::FrameReport& r) {
-        // Stored frames are taken over silently; the count is of this run.
+        // Stored frames are taken over silently.
         if (r.k <= r.stored) return;
         progress.note("Frame " + std::to_string(r.k) + " of " + std::to_string(n_int) + ": " +
                       lenticular::frame_progress_text(r, lenticular::local_time_after(r.seconds_left)));

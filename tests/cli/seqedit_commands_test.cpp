@@ -43,7 +43,7 @@ TEST_F(SeqEditCommand, MainAndTruncate) {
   EXPECT_FALSE(fs::exists(dir / "out" / "t_2.png"));
   run = run_batch("sequence truncate --first 3 --last 3 " + first() + " " + out("u_0.png"));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("Last frame number must be greater than the the first frame number."), std::string::npos);
+  EXPECT_NE(run.output.find("Last frame number must be greater than the first frame number."), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "out" / "u_0.png"));
 
   fs::remove(dir / "in" / "view2.png");  // one view before the gap

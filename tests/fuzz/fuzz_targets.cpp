@@ -116,10 +116,7 @@ void resume(const std::uint8_t* data, std::size_t size) {
   InputFile file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), lenticular::resume_file_name);
   refused_or_read([&] {
     const lenticular::InterpolationJob job = lenticular::read_resume_file(file.path());
-    const auto c = lenticular::frame_coordinates(static_cast<int>(job.views.size()), job.n_int);
-    const long long flows = lenticular::resumed_run_flows(c, job.frames.size(), static_cast<std::size_t>(job.n_int));
-    const auto remaining = static_cast<long long>(job.remaining());
-    lenticular::resumed_intro_text(remaining, lenticular::resumed_total(flows, remaining, job.te_flow, job.te_int));
+    lenticular::intro_text(job, true);
   });
 }
 

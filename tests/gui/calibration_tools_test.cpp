@@ -107,7 +107,7 @@ TEST_F(CalibrationTools, CalibrateNotesFirstThenShowsAndSavesThePattern) {
   // The note about the height comes before any work, then the save.
   ASSERT_EQ(titles(), (QStringList{"Note", "Save calibration pattern", "Save"}));
   EXPECT_EQ(s.dialogs().shown[0].text, "Pattern height too small. Increasing to 33.0 mm.");
-  EXPECT_EQ(s.dialogs().shown[2].text, "Pattern saved");
+  EXPECT_EQ(s.dialogs().shown[2].text.toStdString(), "Calibration pattern saved as " + out.filename().string());
 
   lenticular::PitchPatternSettings settings;
   settings.ppi = 100;

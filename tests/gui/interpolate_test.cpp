@@ -188,7 +188,7 @@ TEST_F(Interpolate, CancelsAndBadResumeFilesChangeNothing) {
   app::run_tool(data(), "Resume interpolation");
   EXPECT_EQ(s.dialogs().last_file_request.title, "Open previous interpolation data");
   ASSERT_EQ(s.dialogs().last_file_request.filetypes.size(), 1u);
-  EXPECT_EQ(s.dialogs().last_file_request.filetypes[0].name, "binary files");
+  EXPECT_EQ(s.dialogs().last_file_request.filetypes[0].name, "Partial interpolations");
   EXPECT_EQ(s.dialogs().last_file_request.filetypes[0].patterns,
             QStringList{"partial_interpolation_data.kvr"});
   const fs::path damaged = dir / "out" / lenticular::resume_file_name;

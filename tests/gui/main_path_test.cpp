@@ -195,7 +195,7 @@ TEST_F(MainPath, DefinePictureFitsTheSequenceAndOffersResize) {
   EXPECT_EQ(*data.picture.height, 66.67);
   EXPECT_TRUE(enabled("Resize"));
   EXPECT_EQ(data.picture_data.get(),
-            "Picture data:\nWidth (mm): 100.0\nHeight (mm): 66.67\nlpi: 40.0\nFitting: Frame\nPAR: 1\n -------------");
+            "Picture data:\nWidth (mm): 100.0\nHeight (mm): 66.7\nlpi: 40.0\nFitting: Frame\nPAR: 1\n -------------");
   EXPECT_NE(testing_support::read_file(data.logfile).find(" - Picture defined\n"), std::string::npos);
 }
 

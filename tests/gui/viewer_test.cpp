@@ -148,7 +148,8 @@ TEST(Viewer, PatternSavedWithItsDensities) {
   EXPECT_EQ(s.dialogs().last_file_request.defaultextension, ".png");
   ASSERT_EQ(s.dialogs().shown.size(), 2u);
   EXPECT_EQ(s.dialogs().shown[1].title, "Save");
-  EXPECT_EQ(s.dialogs().shown[1].text, "Pattern saved");
+  // The interlace tool's image is the print, not a pattern.
+  EXPECT_EQ(s.dialogs().shown[1].text.toStdString(), "Print saved as " + file.filename().string());
   const imaging::ImageFile saved = imaging::read_image(file);
   EXPECT_EQ(saved.image, pattern);
   ASSERT_TRUE(saved.resolution);
@@ -180,7 +181,7 @@ TEST(Viewer, PatternWithoutDensitiesAndCancelledDialog) {
   app::showsave_pattern(data, pattern, "pattern");
   const imaging::ImageFile saved = imaging::read_image(file);
   EXPECT_FALSE(saved.resolution);
-  EXPECT_EQ(s.dialogs().shown.back().text, "Pattern saved");
+  EXPECT_EQ(s.dialogs().shown.back().text, "Pattern saved as pattern.png");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(Truncate, KeepsTheRangeOrRefusesIt) {
       ADD_FAILURE() << "no error for " << bad.first << ", " << bad.last;
     } catch (const SequenceError& e) {
       EXPECT_EQ(e.title(), "Error");
-      EXPECT_STREQ(e.what(), "Last frame number must be greater than the the first frame number.");
+      EXPECT_STREQ(e.what(), "Last frame number must be greater than the first frame number.");
     }
   }
   EXPECT_THROW(truncate_sequence(numbered_views(6), {0, 3}), SequenceError);

@@ -96,8 +96,26 @@ TEST(Compact, WeightingTruncatesAndKeepsEveryMode) {
   EXPECT_THROW(make_gm(0, 3, 1), SequenceError);
 }
 
+// Compact estimated 7.0 s for 1.2 s: its probe weighted two views into every output view
+// and was then scaled by the output count again. The estimate times the first output view
+// and scales by the work of all of them.
+TEST(Compact, EstimateFromTheFirstOutputView) {
+  const imaging::Sequence views = ramp_views(6, 31, 17, Mode::RGB);
+  const WeightMatrix gm = make_gm(3, 6, 0.8);
+  double now = 0;
+  const Clock fake = [&now] { return now += 0.35; };  // each reading 0.35 s later
+  const double t = compact_time_probe(views, gm, fake);
+  EXPECT_DOUBLE_EQ(t, 0.35);
+  // Every weight of this matrix is above 0, so each view's work is the same: 3 × 0.35.
+  EXPECT_EQ(compact_estimate_seconds(t, gm), 1);
+  EXPECT_EQ(compact_estimate_seconds(4, gm), 12);
+  // Weights that underflow to 0 are skipped, and cost nothing.
+  WeightMatrix sparse = gm;
+  for (int c = 3; c < 6; ++c) sparse.w[static_cast<std::size_t>(c)] = 0;  // row 0 weights 3 views
+  EXPECT_EQ(compact_estimate_seconds(3, sparse), 15);                     // (3 + 6 + 6) / 3
+}
+
 TEST(Compact, EstimateQuestion) {
-  EXPECT_EQ(compact_estimate_seconds(0.7, 12), 11);  // 10.92
   EXPECT_FALSE(compact_estimate_asks(5));
   EXPECT_TRUE(compact_estimate_asks(6));
   EXPECT_EQ(compact_estimate_question(12), "Computation time estimate: 12.0 seconds. \nProceed?");

@@ -40,7 +40,7 @@ TEST(Crop, RefusesEmptyAndOutsideBoxes) {
     check_crop_box({12, 0, 20, 8}, 10, 8);
     FAIL();
   } catch (const CropError& e) {
-    EXPECT_STREQ(e.what(), "The crop rectangle (12, 0, 20, 8) lies outside the 10 × 8 views");
+    EXPECT_STREQ(e.what(), "The crop rectangle (8 × 8 pixels at 12, 0) lies outside the 10 × 8 views");
   }
 }
 

@@ -26,12 +26,25 @@ imaging::Sequence level_views(int n) {
   return views;
 }
 
+/// A clock whose time a test moves: every reading adds `tick` seconds.
+struct FakeClock {
+  double now = 0;
+  double tick = 0;
+  Clock clock() {
+    return [this] { return now += tick; };
+  }
+};
+
 /// An engine that records the first view of every pair it is asked for and returns zero
-/// flows (the frames are then blends of the two views).
+/// flows (the frames are then blends of the two views); with a fake clock, each pair's
+/// flows take `seconds` on it.
 struct CountingEngine {
   std::vector<int> pairs;
+  FakeClock* fake = nullptr;
+  double seconds = 0;
   FlowEngine engine() {
     return [this](const Image& a, const Image&, InterpolationAlgorithm algorithm, imaging::Progress&) {
+      if (fake) fake->now += seconds;
       pairs.push_back(a.at(0, 0) / 10 - 1);
       PairFlows flows{imaging::FlowField(a.width(), a.height(), a.bands()), std::nullopt};
       if (algorithm == InterpolationAlgorithm::bi_directional) flows.backward = flows.forward;
@@ -102,22 +115,67 @@ TEST(InterpolateJob, ResumedLoopTakesOverStoredFramesAndFlows) {
   EXPECT_EQ(taken, (std::vector<bool>{true, true, false, false, true, false, false, false, true}));
 }
 
-// The texts the window and the command line show: the intro of a fresh and of a resumed
-// job, and the progress of a resumed run, which counts only its own frames.
-TEST(InterpolateJob, IntroAndProgressTexts) {
-  InterpolationJob job = job_of(level_views(3), 9, InterpolationAlgorithm::unidirectional);
-  job.te_flow = 30;
-  job.te_int = 10;
-  // (3 − 1) × 30 + 9 × 10 = 150 s
+// Interpolate estimated "20 minutes, 33 seconds" for a 12-second job: it timed a reduced
+// copy and scaled it, and counted a synthesis for every frame and flows for every pair.
+// The estimate now times the job's first pair at full size (on this fake clock each pair's
+// flows take 3 s and every reading 0.25 s, so a synthesis takes 0.25 s) and counts the
+// work left exactly; the run then takes what was estimated.
+TEST(InterpolateJob, EstimateTimesTheFirstUnitAndTheRunTakesIt) {
+  FakeClock fake{0, 0.25};
+  CountingEngine counting{{}, &fake, 3};
+  // Five views to nine frames: 0, 0.5, 1, …, 4: four pairs, four frames between views.
+  InterpolationJob job = job_of(level_views(5), 9, InterpolationAlgorithm::bi_directional);
+  measure_estimates(job, counting.engine(), fake.clock());
+  EXPECT_EQ(counting.pairs, (std::vector<int>{0}));  // the first unit of work, kept
+  EXPECT_DOUBLE_EQ(job.te_flow, 3.25);
+  EXPECT_DOUBLE_EQ(job.te_int, 0.25);
+  EXPECT_EQ(remaining_work(job, 9), (JobWork{3, 4}));  // pair 0's flows are done
   EXPECT_EQ(intro_text(job, false),
-            "The time needed for full interpolation is 2 minutes, 30 seconds. Choose one of the options below:");
+            "The time needed for full interpolation is 11 seconds. Choose one of the options below:");  // 10.75 s
+
+  const double start = fake.now;
+  std::vector<double> left;
+  std::vector<std::string> texts;
+  std::tm at{};
+  add_frames(
+      job, 9, counting.engine(),
+      [&](const InterpolationJob&, const FrameReport& r) {
+        left.push_back(r.seconds_left);
+        texts.push_back(frame_progress_text(r, at));
+      },
+      imaging::no_progress(), fake.clock());
+  EXPECT_EQ(counting.pairs, (std::vector<int>{0, 1, 2, 3}));  // pair 0 not computed again
+  // The run takes the estimate on the clock, and a tick for the first reading of each of
+  // its seven timings.
+  EXPECT_NEAR(fake.now - start, 10.75 + 0.25 * 7, 1e-9);
+  EXPECT_DOUBLE_EQ(left[1], 3 * 3.25 + 3 * 0.25);  // after the first frame between views
+  EXPECT_DOUBLE_EQ(left.back(), 0);
+  EXPECT_EQ(texts.front(), "Estimated completion time: by 00:00:00");  // a view: nothing timed yet
+  EXPECT_EQ(texts[1], "2 frames out of 9 computed. Estimated completion time: by 00:00:00");
+  EXPECT_EQ(texts.back(), "9 frames computed");  // no estimate after the end
+
+  // Every frame a view: nothing to compute, nothing to estimate.
+  InterpolationJob views_only = job_of(level_views(9), 5, InterpolationAlgorithm::unidirectional);
+  measure_estimates(views_only, counting.engine(), fake.clock());
+  EXPECT_EQ(remaining_work(views_only, 5), (JobWork{0, 0}));
+  EXPECT_EQ(intro_text(views_only, false),
+            "The time needed for full interpolation is 0 seconds. Choose one of the options below:");
+}
+
+// A resumed job: the intro counts what remains from the stored frames and flows, and the
+// progress counts every frame that exists, the stored ones included, against the run's
+// target, ending without an estimate.
+TEST(InterpolateJob, ResumedIntroAndProgressTexts) {
+  InterpolationJob job = job_of(level_views(3), 9, InterpolationAlgorithm::unidirectional);
   CountingEngine counting;
   add_frames(job, 2, counting.engine());  // positions 0 and 0.25: pair 0's flows are stored
+  job.flows_pair.reset();                 // as read back from the resume file
   job.te_flow = 30;
   job.te_int = 10;
-  // 7 frames remain; pair 1 still needs its flows: 30 + 70 s.
+  // 7 frames remain, 5 of them between views; pair 1 still needs its flows: 30 + 50 s.
+  EXPECT_EQ(remaining_work(job, 9), (JobWork{1, 5}));
   EXPECT_EQ(intro_text(job, true),
-            "7 frames remain to be computed. The time needed to complete the interpolation is 100 seconds. "
+            "7 frames remain to be computed. The time needed to complete the interpolation is 80 seconds. "
             "Choose one of the options below:");
 
   std::tm at{};
@@ -130,10 +188,10 @@ TEST(InterpolateJob, IntroAndProgressTexts) {
   });
   ASSERT_EQ(texts.size(), 9u);
   const std::string completion = "Estimated completion time: by 09:00:00";
-  // Two frames taken over, then the first new one.
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(texts[k], completion) << k;
-  EXPECT_EQ(texts[3], "2 frames out of 7 computed. " + completion);
-  EXPECT_EQ(texts[8], "7 frames computed");  // nothing remains
+  // Two frames taken over, then the first new one, counted with the stored ones.
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(texts[k], completion) << k;
+  EXPECT_EQ(texts[2].substr(0, 28), "3 frames out of 9 computed. ");
+  EXPECT_EQ(texts[8], "9 frames computed");
 }
 
 // A job split into runs and resumed from its file gives the frames of an uninterrupted run.

@@ -85,19 +85,13 @@ TEST(InterpolatePlan, FormSettings) {
   EXPECT_FALSE(form.get_settings().ok());
 }
 
-TEST(InterpolateTime, EstimatesAndTotals) {
-  EXPECT_EQ(estimate_size(900, 600), (EstimateSize{350, 233}));
-  EXPECT_EQ(estimate_size(200, 100), (EstimateSize{200, 100}));
-  EXPECT_DOUBLE_EQ(scale_estimate(0.5, 900, 600, {350, 233}), 0.5 * 540000 / 81550);
-  // R2(R2(4 × 1.234) + R2(9 × 0.0567)) = R2(4.94 + 0.51)
-  EXPECT_EQ(fresh_total(5, 9, 1.234, 0.0567), 5.45);
-  EXPECT_EQ(resumed_total(2, 5, 1.234, 0.0567), 2.75);  // 2.47 + 0.28
+TEST(InterpolateTime, TotalsAndTexts) {
+  EXPECT_DOUBLE_EQ(job_seconds({4, 9}, 1.25, 0.5), 9.5);
   EXPECT_EQ(fresh_intro_text(125),
             "The time needed for full interpolation is 2 minutes, 5 seconds. Choose one of the options below:");
   EXPECT_EQ(resumed_intro_text(5, 2.5),
             "5 frames remain to be computed. The time needed to complete the interpolation is 2 seconds. Choose one of "
             "the options below:");
-  EXPECT_DOUBLE_EQ(time_remaining(4, 1, 2.0, 9, 3, 0.5), 9.0);
   EXPECT_EQ(progress_slider_length(800, 3, 9), 266);
   EXPECT_EQ(partial_label(9), " frames out of 9 and continue later");
 }
@@ -126,7 +120,8 @@ TEST(InterpolateTime, DurationAndCompletionTexts) {
     EXPECT_EQ(duration_text(c.d), c.duration) << c.d;
     EXPECT_EQ(completion_time_text(c.d, at), c.completion) << c.d;
   }
-  EXPECT_EQ(progress_text(true, 1, 9, 300, at), "Estimated completion time: by 07:04:09");
-  EXPECT_EQ(progress_text(false, 3, 9, 300, at), "3 frames out of 9 computed. Estimated completion time: by 07:04:09");
-  EXPECT_EQ(progress_text(false, 9, 9, 0, at), "9 frames computed");
+  EXPECT_EQ(progress_text(1, 9, false, 300, at), "Estimated completion time: by 07:04:09");
+  EXPECT_EQ(progress_text(3, 9, true, 300, at), "3 frames out of 9 computed. Estimated completion time: by 07:04:09");
+  // The last frame ended with "Estimated completion time: by …" when a time was left over.
+  EXPECT_EQ(progress_text(9, 9, true, 12, at), "9 frames computed");
 }

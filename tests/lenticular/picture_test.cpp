@@ -35,8 +35,13 @@ TEST(Picture, SummaryText) {
   p.lpi = 40;
   p.fitting = fit_horizontal;
   EXPECT_EQ(make_pictdata_text(p, false),
-            "Picture data:\nWidth (mm): 254.0\nHeight (mm): 12.35\nlpi: 40.0\nFitting: Horizontal\nPAR: 1\n"
+            "Picture data:\nWidth (mm): 254.0\nHeight (mm): 12.3\nlpi: 40.0\nFitting: Horizontal\nPAR: 1\n"
             " -------------");
+  // A pixel aspect ratio from a file's densities showed all its digits (2.50055865921).
+  p.PAR = PixelAspect::decimal(2.50055865921);
+  p.lpi = 40.012345;
+  EXPECT_NE(make_pictdata_text(p, false).find("\nlpi: 40.0123\nFitting: Horizontal\nPAR: 2.501\n"), std::string::npos);
+  p.lpi = 40;
   p.PAR = PixelAspect::decimal(1.0);
   p.fitting = fit_frame;
   EXPECT_EQ(make_pictdata_text(p, true),

@@ -47,11 +47,14 @@ save it with File > "Save active sequence". Before a tool starts you are offered
 %--- Importing a sequence
 %File > "Import sequence" reads numbered image files (view001.png, view002.png, ...) from one folder: choose the first
 file, and the files that continue its numbering follow in order. A file LR.txt or RL.txt in the folder tells the
-direction in which the views were taken; PAR.txt holds the pixel aspect ratio. The views must share one size.
+direction in which the views were taken; PAR.txt holds the pixel aspect ratio. A view of another size than the first
+is resized to the first one's size.
 %_
 %--- Settings forms and length units
-%Tools ask for their settings in a form in the work area. An entry with a red border holds no valid value, and "Submit"
-stays disabled until every entry is valid; values out of range are reported when you submit. "Save settings" writes the
+%Tools ask for their settings in a form in the work area. An entry with a red border holds a value the form does not
+take, and the reason shows under the entries; "Submit" stays disabled while an entry is not a number. A value out of
+range is reported when you submit, and the form stays open with everything you typed, the cursor in the field to
+correct. "Save settings" writes the
 entries to a text file and "Open settings" reads one back, also into a form that asks in the other length unit. Lengths
 are asked in millimetres or in inches, as the "Length units" preference says; densities are always per inch.
 File > "Display last settings" and "Save last settings" show and save the settings of the last form used.

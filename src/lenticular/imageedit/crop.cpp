@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lenticular/imageedit/crop.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -19,9 +20,11 @@ int whole_pixel(double value) {
   return static_cast<int>(r);
 }
 
+// The rectangle as a user sees it: its size and its top-left corner in view pixels ("8 × 8
+// pixels at 12, 0"), not the four coordinates the code holds.
 std::string box_text(const imaging::Box& box) {
-  return "(" + std::to_string(box.left) + ", " + std::to_string(box.top) + ", " + std::to_string(box.right) + ", " +
-         std::to_string(box.bottom) + ")";
+  return std::to_string(std::max(box.width(), 0)) + " × " + std::to_string(std::max(box.height(), 0)) +
+         " pixels at " + std::to_string(box.left) + ", " + std::to_string(box.top);
 }
 
 }  // namespace
@@ -41,16 +44,16 @@ imaging::Box crop_box(const CropSettings& settings) {
   const imaging::Box box{whole_pixel(rect.left), whole_pixel(rect.top), whole_pixel(rect.right),
                          whole_pixel(rect.bottom)};
   if (box.width() <= 0 || box.height() <= 0)
-    throw CropError("The crop rectangle " + box_text(box) +
-                    " has no width or no height: drag a rectangle over the image before confirming");
+    throw CropError("The crop rectangle (" + box_text(box) +
+                    ") has no width or no height: drag a rectangle over the image before confirming");
   return box;
 }
 
 void check_crop_box(const imaging::Box& box, int width, int height) {
   if (box.width() <= 0 || box.height() <= 0)
-    throw CropError("The crop rectangle " + box_text(box) + " has no width or no height");
+    throw CropError("The crop rectangle (" + box_text(box) + ") has no width or no height");
   if (box.right <= 0 || box.bottom <= 0 || box.left >= width || box.top >= height)
-    throw CropError("The crop rectangle " + box_text(box) + " lies outside the " + std::to_string(width) + " × " +
+    throw CropError("The crop rectangle (" + box_text(box) + ") lies outside the " + std::to_string(width) + " × " +
                     std::to_string(height) + " views");
 }
 

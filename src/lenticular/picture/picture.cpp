@@ -46,9 +46,10 @@ Picture define_picture_no_ui(const Picture& previous, double width_mm, double he
 
 namespace {
 
+// Lengths to what a print can show: 0.1 mm, or 0.01 inch.
 std::string length_line(const char* name, const std::optional<double>& mm, bool inch_units) {
   std::string line = std::string(name) + (inch_units ? " (inch): " : " (mm): ");
-  if (mm) line += format_decimal(round_half_even(inch_units ? *mm / mm_per_inch : *mm, 2));
+  if (mm) line += format_decimal(inch_units ? round_half_even(*mm / mm_per_inch, 2) : round_half_even(*mm, 1));
   return line;
 }
 
@@ -65,9 +66,12 @@ std::string make_pictdata_text(const Picture& picture, bool inch_units) {
   std::string text = "Picture data:\n";
   text += length_line("Width", picture.width, inch_units) + "\n";
   text += length_line("Height", picture.height, inch_units) + "\n";
-  text += "lpi: " + (picture.lpi ? format_decimal(*picture.lpi) : std::string()) + "\n";
+  // A measured pitch matters to four decimals; a pixel aspect ratio read from a file's
+  // densities (2.50055865921) to three.
+  text += "lpi: " + (picture.lpi ? format_decimal(round_half_even(*picture.lpi, 4)) : std::string()) + "\n";
   text += "Fitting: " + fitting_word(picture.fitting) + "\n";
-  text += "PAR: " + picture.PAR.text() + "\n";
+  text += "PAR: " + (picture.PAR.whole ? picture.PAR.text() : format_decimal(round_half_even(picture.PAR.value, 3))) +
+          "\n";
   text += " -------------";
   return text;
 }

@@ -63,7 +63,8 @@ Picture define_picture_no_ui(const Picture& previous, double width_mm, double he
                              const std::string& fitting, int image_width, int image_height);
 
 /// The seven-line picture summary shown above the workflow list ("Picture data:" …
-/// " -------------"), lengths in mm or, with inch_units, in inches.
+/// " -------------"), lengths in mm to 0.1 mm or, with inch_units, in inches to 0.01; the
+/// lpi to four decimals and a decimal PAR to three (the record keeps its values).
 std::string make_pictdata_text(const Picture& picture, bool inch_units);
 
 }  // namespace lenticular

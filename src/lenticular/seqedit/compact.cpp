@@ -2,7 +2,6 @@
 #include "lenticular/seqedit/compact.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "imaging/parallel.h"
@@ -38,15 +37,6 @@ CompactSettings compact_settings(const Settings& converted) {
   settings.lpi = converted.number("lpi");
   settings.fitting = converted.text("Fitting");
   return settings;
-}
-
-WeightMatrix WeightMatrix::first_columns(int count) const {
-  WeightMatrix part;
-  part.rows = rows;
-  part.cols = std::min(count, cols);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < part.cols; ++c) part.w.push_back(at(r, c));
-  return part;
 }
 
 std::vector<double> compact_centres(int n_av, int n_seq) {
@@ -144,13 +134,30 @@ imaging::Sequence weighted_sequence(std::span<const imaging::Image> views, const
   return result;
 }
 
-double compact_estimate_seconds(double t, int nim_av) { return round_half_even(t * nim_av * 1.3); }
+namespace {
 
-double compact_time_probe(std::span<const imaging::Image> views, const WeightMatrix& gm) {
-  if (views.size() < 2) return 0;
-  const auto start = std::chrono::steady_clock::now();
-  weighted_sequence(views.first(2), gm.first_columns(2));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The views weighted into output row r: those with a weight that did not underflow to 0.
+long long row_work(const WeightMatrix& gm, int r) {
+  long long n = 0;
+  for (int c = 0; c < gm.cols; ++c) n += gm.at(r, c) != 0;
+  return n;
+}
+
+}  // namespace
+
+double compact_estimate_seconds(double t, const WeightMatrix& gm) {
+  if (gm.rows < 1) return 0;
+  long long all = 0;
+  for (int r = 0; r < gm.rows; ++r) all += row_work(gm, r);
+  const long long first = std::max(row_work(gm, 0), 1LL);
+  return round_half_even(t * static_cast<double>(all) / static_cast<double>(first));
+}
+
+double compact_time_probe(std::span<const imaging::Image> views, const WeightMatrix& gm, const Clock& clock) {
+  if (views.empty() || gm.rows < 1) return 0;
+  const double start = clock();
+  weighted_view(views, gm, 0);
+  return clock() - start;
 }
 
 std::string compact_estimate_question(double estimate) {

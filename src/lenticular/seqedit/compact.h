@@ -18,6 +18,7 @@
 
 #include "imaging/image.h"
 #include "imaging/progress.h"
+#include "lenticular/clock.h"
 #include "lenticular/picture/picture.h"
 #include "lenticular/settings/form_table.h"
 #include "lenticular/settings/setting_value.h"
@@ -64,8 +65,6 @@ struct WeightMatrix {
   int cols = 0;
   std::vector<double> w;
   double at(int r, int c) const { return w[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)]; }
-  /// The first `count` columns (every row), as the time probe weights two views.
-  WeightMatrix first_columns(int count) const;
 };
 
 /// make_gm: with σ' = max(σ, 0.1), row r centred on a_r = r × (n_seq − 1) / (n_av − 1)
@@ -96,11 +95,14 @@ imaging::Sequence weighted_sequence(std::span<const imaging::Image> views, const
 /// Output view r alone, as weighted_sequence computes it.
 imaging::Image weighted_view(std::span<const imaging::Image> views, const WeightMatrix& gm, int r);
 
-/// The time estimate of "Apply and exit": t (seconds to weight the first two views with the
-/// first two columns of gm) × nim_av × 1.3, rounded to whole seconds.
-double compact_estimate_seconds(double t, int nim_av);
-/// Seconds that weighting takes on the first two views (the probe of the estimate).
-double compact_time_probe(std::span<const imaging::Image> views, const WeightMatrix& gm);
+/// The time estimate of "Apply and exit", rounded to whole seconds: t, the seconds the
+/// first output view took, times the work of all output views over the work of the first
+/// (a view's work is the number of views it weights, those whose weight is not 0).
+double compact_estimate_seconds(double t, const WeightMatrix& gm);
+/// Seconds that making the first output view takes on this machine: the first unit of the
+/// work the estimate is extrapolated from, timed with `clock`.
+double compact_time_probe(std::span<const imaging::Image> views, const WeightMatrix& gm,
+                          const Clock& clock = monotonic_clock());
 /// The estimate is asked about only above 5 seconds.
 inline bool compact_estimate_asks(double estimate) { return estimate > 5; }
 inline constexpr const char* compact_estimate_title = "Time";

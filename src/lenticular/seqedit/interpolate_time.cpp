@@ -10,25 +10,8 @@
 
 namespace lenticular {
 
-EstimateSize estimate_size(int W, int H) {
-  EstimateSize size;
-  size.width = std::min(W, 350);
-  size.height = W > 0 ? std::max(1, static_cast<int>(truncate_to_int(static_cast<double>(H) * size.width / W))) : 0;
-  return size;
-}
-
-double scale_estimate(double seconds, int W, int H, const EstimateSize& size) {
-  return seconds * (static_cast<double>(W) * H) / (static_cast<double>(size.width) * size.height);
-}
-
-double R2(double x) { return round_half_even(x, 2); }
-
-double fresh_total(int N, int n_int, double te_flow, double te_int) {
-  return R2(R2((N - 1) * te_flow) + R2(n_int * te_int));
-}
-
-double resumed_total(long long run_flows, long long remaining, double te_flow, double te_int) {
-  return R2(R2(static_cast<double>(run_flows) * te_flow) + R2(static_cast<double>(remaining) * te_int));
+double job_seconds(const JobWork& work, double te_flow, double te_int) {
+  return static_cast<double>(work.flows) * te_flow + static_cast<double>(work.frames) * te_int;
 }
 
 namespace {
@@ -94,12 +77,6 @@ std::string resumed_intro_text(long long remaining, double total) {
          std::to_string(round_to_int(total)) + " seconds. Choose one of the options below:";
 }
 
-double time_remaining(long long run_flows, long long flows_done, double te_flow, std::size_t n_comp, std::size_t k,
-                      double te_int) {
-  return static_cast<double>(run_flows - flows_done) * te_flow +
-         (static_cast<double>(n_comp) - static_cast<double>(k)) * te_int;
-}
-
 int progress_slider_length(int canvas_width, std::size_t frames, int n_int) {
   if (n_int < 1) return 0;
   return static_cast<int>(truncate_to_int(static_cast<double>(canvas_width) * static_cast<double>(frames) / n_int));
@@ -107,12 +84,13 @@ int progress_slider_length(int canvas_width, std::size_t frames, int n_int) {
 
 std::string partial_label(long long n) { return " frames out of " + std::to_string(n) + " and continue later"; }
 
-std::string progress_text(bool first_frame, std::size_t shown, long long remaining, double seconds_left,
+std::string progress_text(std::size_t frames, std::size_t target, bool estimated, double seconds_left,
                           const std::tm& at) {
+  // Once the run has made its frames there is nothing left to estimate.
+  if (frames >= target) return std::to_string(frames) + " frames computed";
   const std::string completion = "Estimated completion time: " + completion_time_text(seconds_left, at);
-  if (first_frame) return completion;
-  if (seconds_left <= 0) return std::to_string(shown) + " frames computed";
-  return std::to_string(shown) + " frames out of " + std::to_string(remaining) + " computed. " + completion;
+  if (!estimated) return completion;
+  return std::to_string(frames) + " frames out of " + std::to_string(target) + " computed. " + completion;
 }
 
 }  // namespace lenticular

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Interpolate, time: the estimates made before a job, the durations and completion times
-// shown while it runs, and the texts of the intro window and the progress label.
+// Interpolate, time: the durations and completion times shown before and while a job
+// runs, and the texts of the intro window and the progress label. The estimates
+// themselves are measured on the job's own work (interpolate_job.h).
 //
-// Seconds are real numbers. R2 rounds to two decimals and R to whole seconds, ties to
-// even; T truncates toward zero; "mod" is the floor remainder. Unit words are always
+// Seconds are real numbers. R rounds to whole seconds, ties to even; T truncates toward
+// zero; "mod" is the floor remainder. Unit words are always
 // plural ("1 hours"). Completion times are local wall-clock times with English month
 // names, whatever the locale.
 #pragma once
@@ -14,25 +15,16 @@
 
 namespace lenticular {
 
-/// The size the estimates are measured at: w' = min(W, 350), h' = T(H × w' / W) (at least
-/// one pixel).
-struct EstimateSize {
-  int width = 0;
-  int height = 0;
-  bool operator==(const EstimateSize&) const = default;
+/// Work a job still has to do: pair flows to compute and frames to synthesise (frames at
+/// whole positions are views and cost nothing).
+struct JobWork {
+  long long flows = 0;
+  long long frames = 0;
+  bool operator==(const JobWork&) const = default;
 };
-EstimateSize estimate_size(int W, int H);
 
-/// Seconds measured on the w' × h' copies scaled to W × H: seconds × (W × H) / (w' × h').
-double scale_estimate(double seconds, int W, int H, const EstimateSize& size);
-
-/// Rounded to two decimals.
-double R2(double x);
-
-/// The full job of a fresh run: R2(R2((N − 1) × te_flow) + R2(n_int × te_int)).
-double fresh_total(int N, int n_int, double te_flow, double te_int);
-/// What remains of a resumed job: R2(R2(run_flows × te_flow) + R2(remaining × te_int)).
-double resumed_total(long long run_flows, long long remaining, double te_flow, double te_int);
+/// The seconds that work takes at te_flow seconds a pair's flows and te_int a frame.
+double job_seconds(const JobWork& work, double te_flow, double te_int);
 
 /// The duration text of d seconds: "2 days, 1 hours, 0 minutes", "1 hours, 23 minutes",
 /// "2 minutes, 5 seconds" or "45 seconds", the largest non-zero unit deciding.
@@ -53,11 +45,6 @@ std::string fresh_intro_text(double total);
 /// below:".
 std::string resumed_intro_text(long long remaining, double total);
 
-/// The time the progress window shows as remaining:
-/// (run_flows − flows_done) × te_flow + (n_comp − k) × te_int, k the frames that exist.
-double time_remaining(long long run_flows, long long flows_done, double te_flow, std::size_t n_comp, std::size_t k,
-                      double te_int);
-
 /// The length in pixels of the progress window's slider, which grows as frames arrive:
 /// T(canvas_width × frames so far / n_int).
 int progress_slider_length(int canvas_width, std::size_t frames, int n_int);
@@ -66,11 +53,12 @@ int progress_slider_length(int canvas_width, std::size_t frames, int n_int);
 /// being n_int in a fresh job and the frames remaining in a resumed one.
 std::string partial_label(long long n);
 
-/// The progress label after a frame. After the first frame of the run: "Estimated
-/// completion time: " + completion text. After later ones: shown + " frames out of " +
-/// remaining + " computed. Estimated completion time: " + completion text, or shown +
-/// " frames computed" once the time remaining is 0 or less.
-std::string progress_text(bool first_frame, std::size_t shown, long long remaining, double seconds_left,
+/// The progress label after a frame, `frames` being the frames that exist and `target`
+/// those the run is to have: frames + " frames computed" once they are all there (no
+/// estimate after the end); else "Estimated completion time: " + completion text until the
+/// run has timed a frame of its own (`estimated` false), then frames + " frames out of " +
+/// target + " computed. Estimated completion time: " + completion text.
+std::string progress_text(std::size_t frames, std::size_t target, bool estimated, double seconds_left,
                           const std::tm& at);
 
 }  // namespace lenticular

@@ -41,7 +41,7 @@ namespace lenticular {
 
 inline constexpr const char* resume_file_name = "partial_interpolation_data.kvr";
 /// The label of the file type in the open dialog, which admits only resume_file_name.
-inline constexpr const char* resume_file_type = "binary files";
+inline constexpr const char* resume_file_type = "Partial interpolations";
 inline constexpr unsigned resume_file_version = 1;
 
 /// The resume file beside the first saved frame.

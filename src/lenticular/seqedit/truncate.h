@@ -19,7 +19,7 @@ struct TruncateSettings {
 
 /// The message of a range whose last number is not above the first (the text is the
 /// window's own, doubled "the" included).
-inline constexpr const char* truncate_order_message = "Last frame number must be greater than the the first frame number.";
+inline constexpr const char* truncate_order_message = "Last frame number must be greater than the first frame number.";
 
 /// The views kept of a sequence of n, counted from 0: first − 1 … last − 1. Throws as
 /// truncate_sequence does.

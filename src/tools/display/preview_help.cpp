@@ -12,7 +12,7 @@ that one lens column is exactly as wide on the monitor as a lens on the print.
 %_
 %Parameter                              Units        Minimum
 %Picture width, Picture height          mm or inch   10 mm (0.39 inch)
-%Lens lpi value                         1/inch       1
+%Lens lpi value                         1/inch       1 (5 once a picture is defined)
 %_
 %- Picture width and height: the size of the print. The picture is defined from these values and fitted to the views
 (see Define picture); nothing else changes.

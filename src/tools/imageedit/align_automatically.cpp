@@ -167,20 +167,13 @@ void align_automatically(app::Data& data) {
   lenticular::FormTable table =
       lenticular::align_table(static_cast<int>(data.active_seq.size()), data.OS.toStdString());
   table.params.help_text = align_help();
-  const auto job = forms::Job::run(data, std::move(table));
-  if (!job->submitted) return;
-  if (!job->get_settings(data)) {
-    app::cancel_actions(data);  // the form has said which value it refused
-    return;
-  }
-  data.logging.info((data.softname + " submitted").toStdString());
   lenticular::AlignSettings settings;
-  try {
-    settings = lenticular::align_settings(job->settings_converted(), lenticular::warp_order(data.preferences));
-  } catch (const std::exception& e) {
-    report_failure(data, e);
-    return;
-  }
+  // What the settings refuse keeps the form open with the message.
+  const auto job = forms::Job::run(data, std::move(table), [&](const forms::Job& form) {
+    settings = lenticular::align_settings(form.settings_converted(), lenticular::warp_order(data.preferences));
+  });
+  if (!job->submitted || !job->get_settings(data)) return;
+  data.logging.info((data.softname + " submitted").toStdString());
 
   const auto region = choose_region(data, settings);
   if (!region) return;

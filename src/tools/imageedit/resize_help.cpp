@@ -21,7 +21,7 @@ pixel shape is, rounded to three decimals.
 %Parameter                    Units          Minimum
 %Picture width                mm or inch     10 mm (0.39 inch)
 %Picture height               mm or inch     10 mm (0.39 inch)
-%Lens lpi value               1/inch         1
+%Lens lpi value               1/inch         1 (5 once a picture is defined)
 %lpi factor                   -              1
 %Vertical dpi (Free change)   pixels/inch    1
 %_

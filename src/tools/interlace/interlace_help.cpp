@@ -12,7 +12,7 @@ cell spans exactly the printing density divided by the measured pitch.
 %_
 %Parameter                              Units        Minimum
 %Horizontal printing density            pixels/inch  100
-%Measured pitch                         1/inch       1
+%Measured pitch                         1/inch       1 (5 once a picture is defined)
 %Picture width, Picture height          mm or inch   10 mm (0.39 inch)
 %Margin height                          mm or inch   0
 %_

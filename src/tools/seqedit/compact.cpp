@@ -190,7 +190,7 @@ std::optional<lenticular::WeightMatrix> confirmed_weights(app::Data& data, const
   const imaging::Sequence& views = data.active_seq;
   const double t = app::run_long_work(
       data, {}, [&](imaging::Progress&) { return lenticular::compact_time_probe(views, gm); });
-  const double estimate = lenticular::compact_estimate_seconds(t, work.settings.nim_av);
+  const double estimate = lenticular::compact_estimate_seconds(t, gm);
   if (lenticular::compact_estimate_asks(estimate) &&
       !data.dialogs->ask_yes_no(lenticular::compact_estimate_title,
                                 QString::fromStdString(lenticular::compact_estimate_question(estimate))))

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 
+#include "app/background_canvas.h"
 #include "app/data.h"
 #include "app/lifecycle.h"
 #include "app/long_work.h"
@@ -66,6 +67,9 @@ class ProgressWindow {
 
 ProgressWindow::ProgressWindow(app::Data& data, InterpolationJob& job, std::size_t n_comp)
     : m_data(data), m_job(job), m_stored(job.frames.size()) {
+  // The window takes the whole work area: the views shown before the tool would otherwise
+  // show round its edges.
+  app::clear_desktop(data);
   // The first frame is always the first view (position 0), so the viewer starts with it
   // and the run only appends.
   m_viewer = new app::SeqWithSlider(data, std::span(&job.views.front(), 1), 0, 80, job.PAR.value);
@@ -152,9 +156,8 @@ void ProgressWindow::compute(std::size_t n_comp) {
   if (!m_viewer) return;
 
   m_stop->hide();
-  if (stopped || !failure.empty())
-    m_label->setText(QString::number(m_job.frames.size() - std::min(m_stored, m_job.frames.size())) +
-                     " frames computed");
+  // Every frame that exists counts, those a resumed job took over included.
+  if (stopped || !failure.empty()) m_label->setText(QString::number(m_job.frames.size()) + " frames computed");
   if (!failure.empty()) m_data.dialogs->error("Error", QString::fromStdString(failure));
   m_exit->setEnabled(true);
   if (partial()) {

@@ -42,7 +42,7 @@ the slight blur of the averaging hides the repetitions.
 %Parameter                      Units        Minimum
 %Picture width, Picture height  mm or inch   10 mm (0.39 inch)
 %Compacted sequence length      views        1
-%Lens lpi value                 1/inch       1
+%Lens lpi value                 1/inch       1 (5 once a picture is defined)
 %_
 %- Compacted sequence length: the number of views of the result, usually the number of resolvable images measured with
 Tests > "Printer resolution pattern" and "Analyse printer".
@@ -115,7 +115,7 @@ print, whether the print can resolve that depth, and how many views the point ne
 %Picture width, Picture height  mm or inch   10 mm (0.39 inch)
 %Number of resolvable images    views        1
 %Viewing angle                  degree       1         180
-%Lens lpi value                 1/inch       1
+%Lens lpi value                 1/inch       1 (5 once a picture is defined)
 %_
 %- Number of resolvable images: how many views the printer resolves under one lens (Tests > "Analyse printer").
 %- Viewing angle: the angle over which the lens shows the whole sequence, from the lens sheet's data.

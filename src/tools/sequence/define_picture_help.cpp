@@ -13,7 +13,7 @@ Resize) starts from it, and its forms are filled with it.
 %Parameter                  Units          Minimum
 %Picture width              mm or inch     10 mm (0.39 inch)
 %Picture height             mm or inch     10 mm (0.39 inch)
-%Lens lpi value             1/inch         1
+%Lens lpi value             1/inch         1 (5 once a picture is defined)
 %_
 %--- Fitting
 %The views have a shape (their pixel width over height, times their pixel aspect ratio). The picture follows it:
