@@ -89,8 +89,12 @@ void build_help_menu(Data& data) {
   add_item(data, menu, "Close all help windows", [&data] { close_help_windows(data); });
   add_item(data, menu, "About", [&data] { disp_text(data, data.about.toStdString()); });
   add_item(data, menu, "License", [&data] { disp_text(data, texts::license()); });
-  add_item(data, menu, "Visit Korvane 10 webpage",
-           [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(product_webpage))); });
+  add_item(data, menu, "Visit Korvane 10 webpage", [&data] {
+    // Without a web browser the system opens nothing and says nothing: give the address.
+    const QString address = QString::fromUtf8(product_webpage);
+    if (!QDesktopServices::openUrl(QUrl(address)))
+      data.dialogs->error("Webpage", "No web browser could be opened. The Korvane 10 webpage is at " + address);
+  });
 }
 
 void set_enabled(Data& data, const QString& label, bool enabled) {

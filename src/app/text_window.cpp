@@ -2,6 +2,7 @@
 #include "app/text_window.h"
 
 #include <QFontDatabase>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -57,8 +58,12 @@ QWidget* disp_text(Data& data, const std::string& text) {
   layout->addWidget(area, 1);
   layout->addWidget(ok, 0, Qt::AlignHCenter);
 
+  // The window stays below the main window's menu bar, where it would hide the menus.
+  int top = 0;
+  if (data.menubar && data.menubar->isVisible())
+    top = data.menubar->mapToGlobal(QPoint(0, data.menubar->height())).y();
   const WindowGeometry g =
-      text_window_geometry(data.screen_width, data.screen_height, static_cast<int>(lines.size()));
+      text_window_geometry(data.screen_width, data.screen_height, static_cast<int>(lines.size()), top);
   window->resize(g.width, g.height);
   window->move(g.x, g.y);
   window->show();

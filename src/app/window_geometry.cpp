@@ -10,6 +10,7 @@ namespace app {
 namespace {
 constexpr int screen_margin = 200;   // room left for the desktop's panels
 constexpr int vertical_offset = 60;  // the main window sits a little above the centre
+constexpr int text_bottom_margin = 25;  // a text window moved below the menus keeps off the screen's edge
 }  // namespace
 
 using lenticular::floor_div;
@@ -25,12 +26,16 @@ WindowGeometry main_window_geometry(int screen_width, int screen_height, int wor
   return g;
 }
 
-WindowGeometry text_window_geometry(int screen_width, int screen_height, int lines) {
+WindowGeometry text_window_geometry(int screen_width, int screen_height, int lines, int top) {
   WindowGeometry g;
   g.width = std::min(screen_width - 100, 990);
   g.height = std::min(screen_height - 100, lines * 19 + 50);
   g.x = static_cast<int>(truncate_to_int(screen_width / 2.0 - g.width / 2.0));
   g.y = static_cast<int>(truncate_to_int((screen_height - 50) / 2.0 - g.height / 2.0));
+  if (g.y < top) {
+    g.y = top;
+    g.height = std::max(1, std::min(g.height, screen_height - text_bottom_margin - top));
+  }
   return g;
 }
 

@@ -22,7 +22,10 @@ WindowGeometry main_window_geometry(int screen_width, int screen_height, int wor
 
 /// A text window of `lines` lines: 990 × (lines × 19 + 50), limited to the screen less
 /// 100 in each direction, centred horizontally and vertically 25 px above the centre.
-WindowGeometry text_window_geometry(int screen_width, int screen_height, int lines);
+/// `top` is the first screen row below the main window's menu bar: a window that would
+/// reach above it moves down to it and shrinks to end 25 px above the screen's bottom, so
+/// the menus stay in reach (a 1280 × 800 screen).
+WindowGeometry text_window_geometry(int screen_width, int screen_height, int lines, int top = 0);
 
 /// The work-area background in a canvas of width × height: the largest size of the given
 /// aspect that fits, each side truncated.

@@ -30,6 +30,9 @@ namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
+// Radio choices laid out in rows of at most this many.
+constexpr int radio_columns = 3;
+
 app::FileRequest settings_file_request(const QString& title, const std::string& initialdir) {
   app::FileRequest request;
   request.title = title;
@@ -258,13 +261,18 @@ void Job::add_group(QVBoxLayout* layout, const lenticular::RadioGroup& group) {
   RadioWidgets& widgets = m_groups[group.name];
   widgets.group = new QButtonGroup(m_frame);
   widgets.group->setObjectName(qt(group.name));
+  // Choices side by side, three to a row, so a form with long groups (the preferences)
+  // fits a 1280 × 800 screen without scrolling.
+  auto* choices = new QGridLayout;
+  choices->setContentsMargins(20, 0, 5, 0);
+  choices->setHorizontalSpacing(20);
+  const int columns = std::min<int>(radio_columns, static_cast<int>(group.choices.size()));
+  choices->setColumnStretch(columns, 1);
+  layout->addLayout(choices);
   for (const lenticular::Choice& choice : group.choices) {
     auto* radio = new QRadioButton(qt(choice.label));
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(20, 0, 5, 0);
-    line->addWidget(radio);
-    line->addStretch();
-    layout->addLayout(line);
+    const int index = static_cast<int>(widgets.buttons.size());
+    choices->addWidget(radio, index / columns, index % columns);
     widgets.group->addButton(radio);
     widgets.buttons.emplace_back(radio);
     QObject::connect(radio, &QRadioButton::toggled, radio,

@@ -154,7 +154,8 @@ TEST_F(FormChecks, RefusalKeepsEveryEntryAndChangesNothing) {
       SCOPED_TRACE(tool.tool.toStdString() + ": " + bad.key.toStdString() + " = \"" + bad.text.toStdString() + "\"");
       const lenticular::Picture picture = data().picture;
       const imaging::Sequence views = imaging::share_sequence(data().active_seq);
-      const QStringList workflow = data().workflow;
+      const QStringList steps = testing_support::steps(data());
+      const QStringList outputs = testing_support::output_names(data());
       const lenticular::Preferences preferences = data().preferences;
       const std::string preferences_file = testing_support::read_file(data().preferences_file);
       const auto current_job = data().current_job;
@@ -196,7 +197,8 @@ TEST_F(FormChecks, RefusalKeepsEveryEntryAndChangesNothing) {
       }
       EXPECT_EQ(data().picture, picture);
       EXPECT_EQ(data().active_seq, views);
-      EXPECT_EQ(data().workflow, workflow);
+      EXPECT_EQ(testing_support::steps(data()), steps);
+      EXPECT_EQ(testing_support::output_names(data()), outputs);
       EXPECT_EQ(data().preferences, preferences);
       EXPECT_EQ(testing_support::read_file(data().preferences_file), preferences_file);
       EXPECT_EQ(data().current_job, current_job);
@@ -306,7 +308,8 @@ TEST_F(FormChecks, EveryFormsSettingsFileOpensInItsBatchCommandAndBack) {
     });
     app::run_tool(data(), form.tool);
   }
-  EXPECT_TRUE(data().workflow.isEmpty());
+  EXPECT_EQ(testing_support::steps(data()), QStringList{"Imported"});
+  EXPECT_TRUE(data().outputs.empty());
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <QAction>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -24,8 +28,11 @@ TEST(TextWindow, SizeFollowsTheLinesAndTheScreen) {
   std::string fifty_lines = "line";
   for (int i = 1; i < 50; ++i) fifty_lines += "%line";
   QWidget* window = app::disp_text(data, fifty_lines);
-  EXPECT_EQ(window->size(), QSize(990, 700));
-  EXPECT_EQ(window->pos(), QPoint(145, 25));
+  // As tall as the screen allows, but never over the main window's menus.
+  const int menus_end = data.menubar->mapToGlobal(QPoint(0, data.menubar->height())).y();
+  EXPECT_EQ(window->geometry(), QRect(145, std::max(25, menus_end), 990,
+                                      menus_end > 25 ? std::min(700, 800 - 25 - menus_end) : 700));
+  EXPECT_GE(window->y(), menus_end);
   EXPECT_EQ(window->parentWidget(), data.root);
   EXPECT_EQ(window->findChild<QPlainTextEdit*>()->toPlainText().count('\n'), 49);
   EXPECT_EQ(window->findChild<QPushButton*>()->text(), "OK");
@@ -56,6 +63,13 @@ TEST(TextWindow, HelpTextsKeepTheHouseStyle) {
     for (const std::string& line : lines) {
       if (line == " ") continue;
       EXPECT_NE(line.front(), ' ') << "a paragraph opens with a space: " << line;
+    }
+    // "_" shows as a space, so a file name written with one would be shown wrong.
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+      if (text[i] != '_') continue;
+      EXPECT_FALSE(std::isalnum(static_cast<unsigned char>(text[i - 1])) &&
+                   std::isalnum(static_cast<unsigned char>(text[i + 1])))
+          << "an underscore inside a word: " << text.substr(i < 10 ? 0 : i - 10, 20);
     }
   }
 }

@@ -31,6 +31,10 @@ TEST(WindowGeometry, TextWindowFollowsItsLineCountAndTheScreen) {
   EXPECT_EQ(app::text_window_geometry(1920, 1080, 30), (WindowGeometry{990, 620, 465, 205}));
   EXPECT_EQ(app::text_window_geometry(1280, 800, 50), (WindowGeometry{990, 700, 145, 25}));
   EXPECT_EQ(app::text_window_geometry(800, 600, 1), (WindowGeometry{700, 69, 50, 240}));
+  // Below the main window's menu bar: the tall window moves down and shrinks, the short
+  // one, already below it, stays.
+  EXPECT_EQ(app::text_window_geometry(1280, 800, 50, 95), (WindowGeometry{990, 680, 145, 95}));
+  EXPECT_EQ(app::text_window_geometry(1920, 1080, 30, 95), (WindowGeometry{990, 620, 465, 205}));
 }
 
 TEST(WindowGeometry, BackgroundKeepsItsAspect) {

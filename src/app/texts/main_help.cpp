@@ -91,9 +91,9 @@ area; Help > "Close all help windows" closes every text window.
 %_
 %--- Names of opened and saved sequences
 %A sequence is named by the part of its file names before the serial number: view001.png to view024.png is the sequence
-"view". When you save the active sequence, the dialog proposes that name followed by "_0"; the number you give the first
-file is counted up for the next ones, without leading zeros (shoot_0.png, shoot_1.png, ...). A name without a number
-starts at 0.
+"view". When you save the active sequence, the dialog proposes that name followed by an underscore and the number 0;
+the number you give the first file is counted up for the next ones, without leading zeros (view7.png is followed by
+view8.png, view9.png, ...). A name without a number starts at 0.
 %_
 %--- Image sizes and resolutions
 %Views keep their full size while you edit them; only the display is reduced to fit the work area. The width of a print

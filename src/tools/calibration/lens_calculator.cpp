@@ -16,6 +16,7 @@
 
 #include "app/background_canvas.h"
 #include "app/data.h"
+#include "app/show_graphics.h"
 #include "app/text_window.h"
 #include "lenticular/calibration/lens_calculators.h"
 #include "tools/calibration/calibration_help.h"
@@ -122,7 +123,8 @@ void calculators(app::Data& data, Calculator type) {
   outer->addLayout(buttons);
   QObject::connect(help, &QPushButton::clicked, frame,
                    [&data, text = panel.help] { app::disp_text(data, text()); });
-  QObject::connect(done, &QPushButton::clicked, frame, [frame] { frame->deleteLater(); });
+  // The calculator took the work area for a while: the views come back when it is done.
+  QObject::connect(done, &QPushButton::clicked, frame, [&data] { app::cancel_actions(data); });
 }
 
 }  // namespace tools

@@ -12,6 +12,7 @@
 #include "app/background_canvas.h"
 #include "app/data.h"
 #include "app/lifecycle.h"
+#include "app/show_graphics.h"
 #include "forms/job.h"
 #include "lenticular/calibration/printer_analysis.h"
 #include "lenticular/settings/paths_file.h"
@@ -55,7 +56,8 @@ void display_table(app::Data& data, const lenticular::PrinterAnalysis& result) {
   auto* ok = new QPushButton("OK");
   grid->addWidget(ok, row + 1, 0, 1, 3);
   grid->setRowMinimumHeight(row + 1, ok->sizeHint().height() + 10);
-  QObject::connect(ok, &QPushButton::clicked, frame, [&data] { app::clear_desktop(data); });
+  // The table took the work area for a while: the views come back with "OK".
+  QObject::connect(ok, &QPushButton::clicked, frame, [&data] { app::cancel_actions(data); });
 }
 
 }  // namespace

@@ -32,9 +32,15 @@ namespace {
 // The room the thumbnails get: the work area less the sliders and buttons below them.
 constexpr int room_margin_x = 30;
 constexpr int room_margin_y = 180;
-// The sliders are as long as the preview less the label column, but never stubs.
+// The sliders are as long as the preview less the label column, but never so short that
+// two positions share a pixel: a 0–200 slider gets at least 201 pixels besides its handle.
 constexpr int label_column = 150;
 constexpr int shortest_slider = 120;
+constexpr int slider_handle = 20;
+
+int slider_length(int preview_width, const AdjustmentSlider& spec) {
+  return std::max({shortest_slider, preview_width - label_column, spec.max - spec.min + 1 + slider_handle});
+}
 
 // One preview, made displayable where it is computed; a null image when the arithmetic
 // refused the thumbnails (the full-size run reports the cause then).
@@ -64,11 +70,15 @@ class AdjustmentPanel : public QWidget {
     m_image->setFixedSize(thumbnails.geometry.width, thumbnails.geometry.height);
     grid->addWidget(m_image, 0, 0, 1, 3, Qt::AlignCenter);
 
-    const int slider_length = std::max(shortest_slider, thumbnails.geometry.width - label_column);
     const int count = static_cast<int>(m_thumbnails->size());
-    m_first = add_slider(grid, 1, spec.first, slider_length);
-    m_second = add_slider(grid, 2, spec.second, slider_length);
-    m_view = add_slider(grid, 3, {"Image", "image", 1, std::max(1, count), 1}, slider_length);
+    const AdjustmentSlider image{"Image", "image", 1, std::max(1, count), 1};
+    // One length for the three, so they line up.
+    const int width = thumbnails.geometry.width;
+    const int length =
+        std::max({slider_length(width, spec.first), slider_length(width, spec.second), slider_length(width, image)});
+    m_first = add_slider(grid, 1, spec.first, length);
+    m_second = add_slider(grid, 2, spec.second, length);
+    m_view = add_slider(grid, 3, image, length);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);

@@ -28,6 +28,7 @@ void enhance_bc(app::Data& data) {
   spec.first = {"Brightness adjustment", "brightness", 0, 200, 100};
   spec.second = {"Contrast adjustment", "contrast", 0, 200, 100};
   spec.help_text = enhance_bc_help();
+  spec.PAR = data.picture.PAR.value;  // the preview shows the views in their true shape
   const AdjustmentChoice choice = ask_adjustment(
       data, data.active_seq, spec,
       [](const imaging::Sequence& thumbnails, int brightness, int contrast, std::size_t index) {

@@ -31,8 +31,8 @@ namespace {
 
 using lenticular::PixelAspectOption;
 
-/// The pixel-aspect option window: the chosen option once "Submit" closed it, nothing when
-/// it was taken off the work area. It has no Cancel; the form after it has.
+/// The pixel-aspect option window: the chosen option once "Submit" closed it; nothing when
+/// "Cancel" closed it (the views are shown again) or it was taken off the work area.
 std::optional<PixelAspectOption> ask_pixel_aspect_option(app::Data& data) {
   QFrame* frame = data.bc->get_frame();
   frame->setObjectName("pixel_aspect");
@@ -49,14 +49,24 @@ std::optional<PixelAspectOption> ask_pixel_aspect_option(app::Data& data) {
   }
   auto* submit = new QPushButton("Submit");
   auto* help = new QPushButton("Help");
+  auto* cancel = new QPushButton("Cancel");
   layout->addWidget(submit);
   layout->addWidget(help);
+  layout->addWidget(cancel);
   QObject::connect(submit, &QPushButton::clicked, frame,
                    [&data, frame] { data.waits.end(frame, app::WaitResult::submitted); });
   QObject::connect(help, &QPushButton::clicked, frame, [&data] { app::disp_text(data, resize_help()); });
+  QObject::connect(cancel, &QPushButton::clicked, frame,
+                   [&data, frame] { data.waits.end(frame, app::WaitResult::cancelled); });
 
   QPointer<QFrame> guard(frame);
-  if (data.waits.wait_for(frame) != app::WaitResult::submitted || !guard) return std::nullopt;
+  const app::WaitResult how = data.waits.wait_for(frame);
+  if (!guard) return std::nullopt;
+  if (how == app::WaitResult::cancelled) {
+    app::cancel_actions(data);
+    return std::nullopt;
+  }
+  if (how != app::WaitResult::submitted) return std::nullopt;
   const auto chosen = static_cast<PixelAspectOption>(group->checkedId());
   delete guard.data();
   return chosen;
