@@ -85,11 +85,12 @@ void load_preferences(Data& data) {
   std::vector<std::string> refused;
   data.preferences = lenticular::load_preferences(data.preferences_file, &refused);
   data.general.run_as_function = data.general.edit_preferences = false;
-  // A value the preferences form would refuse is not used; the user is told which.
+  // A value the preferences form would refuse is not used; the user is told which once
+  // the main window is up (build_session).
   QString text;
   for (const std::string& sentence : refused) text += QString::fromStdString(sentence) + ".\n";
-  if (!text.isEmpty())
-    data.dialogs->info("Preferences", QString::fromStdString(data.preferences_file.string()) + ":\n" + text.trimmed());
+  data.refused_preferences =
+      text.isEmpty() ? QString() : QString::fromStdString(data.preferences_file.string()) + ":\n" + text.trimmed();
 }
 
 }  // namespace app

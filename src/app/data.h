@@ -156,6 +156,9 @@ struct Data {
   lenticular::PathsMap paths{{"in", ""}, {"out", ""}};
   std::filesystem::path preferences_file;
   lenticular::Preferences preferences;
+  /// What the start-up load refused in the preferences file, said once the main window
+  /// is up (empty when every value was taken).
+  QString refused_preferences;
 
   // --- Sequence and history
   lenticular::Imseq imseq;
@@ -228,8 +231,9 @@ QString platform_os();
 std::unique_ptr<Data> get_data(MainWindow* root, const std::filesystem::path& data_root);
 
 /// The last step of get_data: replaces data.preferences by those of the preferences file,
-/// or by the factory values when there is none (the file is not written). No range check
-/// is made. Throws SettingsFileError when the file cannot be read.
+/// or by the factory values when there is none (the file is not written). A value the
+/// preferences form would refuse keeps its factory value and is named in
+/// data.refused_preferences. Throws SettingsFileError when the file cannot be read.
 void load_preferences(Data& data);
 
 }  // namespace app

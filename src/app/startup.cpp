@@ -21,6 +21,7 @@ void build_session(Data& data, ToolTable tools) {
   data.paths = lenticular::openpaths(data.paths, data.paths_file);
   lenticular::savepaths(data.paths, data.paths_file);
   build_menus(data);
+  if (!data.refused_preferences.isEmpty()) data.dialogs->info("Preferences", data.refused_preferences);
 }
 
 }  // namespace app

@@ -60,8 +60,7 @@ QWidget* disp_text(Data& data, const std::string& text) {
 
   // The window stays below the main window's menu bar, where it would hide the menus.
   int top = 0;
-  if (data.menubar && data.menubar->isVisible())
-    top = data.menubar->mapToGlobal(QPoint(0, data.menubar->height())).y();
+  if (data.menubar) top = data.menubar->mapToGlobal(QPoint(0, data.menubar->height())).y();
   const WindowGeometry g =
       text_window_geometry(data.screen_width, data.screen_height, static_cast<int>(lines.size()), top);
   window->resize(g.width, g.height);

@@ -21,6 +21,7 @@
 #include "forms/job.h"
 #include "gui/support/form_driving.h"
 #include "gui/support/history_steps.h"
+#include "gui/support/imported_views.h"
 #include "gui/support/session.h"
 #include "imaging/io/codec.h"
 #include "imaging/ops/ops.h"
@@ -224,8 +225,10 @@ TEST_F(CalibrationTools, AnalysisShowsTheCoresTableAndTouchesNoSequence) {
   EXPECT_TRUE(data.history.unsaved());
   EXPECT_EQ(testing_support::output_names(data), QStringList{"Printer analysis"});
   EXPECT_EQ(data.current_job->model().settings_display().rfind("Printer pattern analysis settings%", 0), 0u);
+  // The table gives the work area back to the views.
   button(table, "OK")->click();
-  EXPECT_TRUE(frames().empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(testing_support::shows_the_sequence_alone(data));
 }
 
 TEST_F(CalibrationTools, ScansThatCannotBeAnalysedGetOneMessageAndLeaveTheWorkArea) {
@@ -484,6 +487,9 @@ TEST_F(CalibrationTools, CalculatorsRecomputeOnEveryKeystroke) {
            {"n", "", {invalid}},
        }},
   };
+  // The views on show come back when a calculator is done.
+  data.history.start(testing_support::session_state(views(2), "Imported"));
+  data.active_seq = views(2);
   for (const Calculator& calculator : calculators) {
     app::run_tool(data, calculator.tool);
     ASSERT_EQ(frames().size(), 1u);
@@ -509,7 +515,7 @@ TEST_F(CalibrationTools, CalculatorsRecomputeOnEveryKeystroke) {
     app::close_help_windows(data);
     button(panel, "Done")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(frames().empty());
+    EXPECT_TRUE(testing_support::shows_the_sequence_alone(data)) << calculator.tool;
   }
   EXPECT_TRUE(data.outputs.empty());
   EXPECT_TRUE(s.dialogs().shown.empty());

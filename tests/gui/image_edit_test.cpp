@@ -151,7 +151,11 @@ TEST_F(ResizeTool, FreeChangeResizesAsTheCoreWithTheNewPixelAspect) {
 
 TEST_F(ResizeTool, CancelledOrRefusedFormsLeaveSequenceAndPicture) {
   const lenticular::Picture before = data().picture;
-  // Cancel: the form goes and the sequence is on show again, once.
+  // Cancel on the pixel-aspect window, then on the form: each time the window goes and the
+  // sequence is on show again, once.
+  act(data(), [](QWidget* frame) { button(frame, "Cancel")->click(); });
+  app::run_tool(data(), "Resize");
+  EXPECT_TRUE(shows_the_sequence_alone(data()));
   act(data(), [](QWidget* frame) { button(frame, "Submit")->click(); });
   act(data(), [](QWidget* frame) { button(frame, "Cancel")->click(); });
   app::run_tool(data(), "Resize");
@@ -197,6 +201,9 @@ TEST_F(EnhanceTool, SlidersPreviewAndSetAsTheCore) {
     press(frame, "contrast", Qt::Key_PageDown, 3);  // 70
     press(frame, "image", Qt::Key_Right, 1);        // view 2
     EXPECT_EQ(frame->findChild<QLabel*>("brightness_value")->text(), "150");
+    // A pixel for every position of the 0–200 sliders, however small the preview.
+    EXPECT_GT(frame->findChild<QSlider*>("brightness")->width(), 200);
+    EXPECT_GT(frame->findChild<QSlider*>("contrast")->width(), 200);
     const imaging::Image expected = lenticular::enhance_view(thumbnails[1], {1.5, 0.7});
     EXPECT_TRUE(settle_until([&] { return previews(frame, expected); }));
     button(frame, "Set")->click();
@@ -223,8 +230,11 @@ TEST_F(EnhanceTool, SlidersPreviewAndSetAsTheCore) {
 }
 
 TEST_F(EnhanceTool, CancelLeavesTheSequence) {
-  import(testing_support::varied_views(2, 60, 40));
+  import(testing_support::varied_views(2, 60, 40), "0.5");
+  // The preview shows the views in their true shape, as the viewer does.
+  const imaging::Sequence thumbnails = panel_thumbnails(0.5);
   act(data(), [&](QWidget* frame) {
+    EXPECT_TRUE(settle_until([&] { return previews(frame, thumbnails[0]); }));
     press(frame, "brightness", Qt::Key_End, 1);
     button(frame, "Help")->click();
     EXPECT_EQ(testing_support::text_windows(data()).size(), 1u);

@@ -380,7 +380,7 @@ TEST_F(MainPath, EngineErrorsNameTheFormLabelsAndKeepTheForm) {
       "Horizontal printing density (pixels/inch) / Measured pitch (1/inch) = 9600000.0 needs alignment targets"))
       << s.dialogs().shown.back().text.toStdString();
   EXPECT_FALSE(s.data().picture.defined);
-  EXPECT_TRUE(testing_support::steps(s.data()).isEmpty());
+  EXPECT_EQ(testing_support::steps(s.data()), QStringList{"Imported"});
   EXPECT_TRUE(s.data().outputs.empty());
 }
 

@@ -198,6 +198,16 @@ TEST(Menus, ItemWithoutAToolSaysSo) {
   EXPECT_EQ(s.dialogs().shown[0].text, "Calibrate: this tool is not yet built.");
 }
 
+// "Visit webpage" did nothing and said nothing without a browser (as on this test
+// platform, which opens no address).
+TEST(Menus, WebpageWithoutABrowserGivesTheAddress) {
+  testing_support::TempSession s;
+  s.data().menu_actions.at("Visit Korvane 10 webpage")->trigger();
+  ASSERT_EQ(s.dialogs().shown.size(), 1u);
+  EXPECT_EQ(s.dialogs().shown[0].text,
+            "No web browser could be opened. The Korvane 10 webpage is at https://korvane10.example.org/");
+}
+
 TEST(Menus, ErrorEscapingACommandGoesToStandardError) {
   bool ran_after = false;
   ::testing::internal::CaptureStderr();

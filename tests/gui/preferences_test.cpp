@@ -123,12 +123,12 @@ TEST(Preferences, StartupLoadChecksTheFile) {
   EXPECT_EQ(data.preferences.gamma, 0.06);
   EXPECT_EQ(data.preferences.Resize_interpolation, 3);
   EXPECT_EQ(data.preferences.Length_units, "mm");
-  ASSERT_EQ(s.dialogs().shown.size(), 1u);
-  EXPECT_EQ(s.dialogs().shown[0].title, "Preferences");
-  EXPECT_TRUE(s.dialogs().shown[0].text.contains(
+  // Said once the main window is up (Startup.PreferencesFileIsCheckedAsTheFormChecksIt).
+  EXPECT_TRUE(s.dialogs().shown.empty());
+  EXPECT_TRUE(data.refused_preferences.contains(
       "de-Ghosting coefficient g must be between 0.01 and 0.2; 0.5 was entered; the factory value 0.06 is used."))
-      << s.dialogs().shown[0].text.toStdString();
-  EXPECT_TRUE(s.dialogs().shown[0].text.contains("Resize interpolation must be one of"));
+      << data.refused_preferences.toStdString();
+  EXPECT_TRUE(data.refused_preferences.contains("Resize interpolation must be one of"));
 }
 
 }  // namespace

@@ -106,7 +106,10 @@ TEST_F(Startup, FolderNameWithQuestionMarkIsCutWhenReadBack) {
   EXPECT_EQ(read_file(paths()), "in?/data/what\nout?/data/out\n");
 }
 
-TEST_F(Startup, PreferencesFileIsLoadedWithoutARangeCheck) {
+// The file was read without a check, so a value the form refuses acted at every start.
+// It is checked by the form's rule: a refused value keeps its factory value, and the user
+// is told once the window is up.
+TEST_F(Startup, PreferencesFileIsCheckedAsTheFormChecksIt) {
   fs::create_directories(user_data());
   write_file(user_data() / "preferences.txt",
              "de-Ghosting coefficient g:0.1\nShift interpolation factor:3\nLength units:inch\n"
@@ -116,8 +119,12 @@ TEST_F(Startup, PreferencesFileIsLoadedWithoutARangeCheck) {
   EXPECT_EQ(preferences.gamma, 0.1);
   EXPECT_EQ(preferences.sf, 3);
   EXPECT_EQ(preferences.Length_units, "inch");
-  EXPECT_EQ(preferences.Resize_interpolation, 9) << "read as it is";
+  EXPECT_EQ(preferences.Resize_interpolation, 3) << "refused: factory value";
   EXPECT_EQ(preferences.Warp_interpolation, 1) << "missing line: factory value";
+  ASSERT_EQ(session.dialogs->shown.size(), 1u);
+  EXPECT_EQ(session.dialogs->shown[0].title, "Preferences");
+  EXPECT_NE(session.dialogs->shown[0].text.indexOf("Resize interpolation must be one of"), -1)
+      << session.dialogs->shown[0].text.toStdString();
   EXPECT_FALSE(session.data->general.run_as_function || session.data->general.edit_preferences);
 }
 

@@ -30,9 +30,9 @@ TEST(TextWindow, SizeFollowsTheLinesAndTheScreen) {
   QWidget* window = app::disp_text(data, fifty_lines);
   // As tall as the screen allows, but never over the main window's menus.
   const int menus_end = data.menubar->mapToGlobal(QPoint(0, data.menubar->height())).y();
-  EXPECT_EQ(window->geometry(), QRect(145, std::max(25, menus_end), 990,
-                                      menus_end > 25 ? std::min(700, 800 - 25 - menus_end) : 700));
-  EXPECT_GE(window->y(), menus_end);
+  EXPECT_EQ(window->pos(), QPoint(145, std::max(25, menus_end)));
+  EXPECT_EQ(window->size(), QSize(990, menus_end > 25 ? std::min(700, 800 - 25 - menus_end) : 700));
+  EXPECT_GT(menus_end, 25);  // the main window's menus are where the window used to open
   EXPECT_EQ(window->parentWidget(), data.root);
   EXPECT_EQ(window->findChild<QPlainTextEdit*>()->toPlainText().count('\n'), 49);
   EXPECT_EQ(window->findChild<QPushButton*>()->text(), "OK");

@@ -15,9 +15,11 @@
 
 #include "app/background_canvas.h"
 #include "app/data.h"
+#include "app/text_window.h"
 #include "forms/highlight.h"
 #include "lenticular/seqedit/interpolate_plan.h"
 #include "lenticular/seqedit/interpolate_time.h"
+#include "tools/seqedit/seqedit_help.h"
 
 namespace tools {
 
@@ -76,9 +78,12 @@ std::optional<IntroChoice> interpolation_intro(app::Data& data, const std::strin
 
   auto* buttons = new QHBoxLayout;
   auto* submit = new QPushButton("Submit");
+  // A resumed job comes here without the form, so the window has its own Help.
+  auto* help = new QPushButton("Help");
   auto* abort = new QPushButton("Abort");
   buttons->addWidget(submit);
   buttons->addStretch();
+  buttons->addWidget(help);
   buttons->addWidget(abort);
   layout->addSpacing(6);
   layout->addLayout(buttons);
@@ -98,6 +103,7 @@ std::optional<IntroChoice> interpolation_intro(app::Data& data, const std::strin
   });
   QObject::connect(submit, &QPushButton::clicked, frame,
                    [&data, frame] { data.waits.end(frame, app::WaitResult::submitted); });
+  QObject::connect(help, &QPushButton::clicked, frame, [&data] { app::disp_text(data, interpolate_help()); });
   QObject::connect(abort, &QPushButton::clicked, frame,
                    [&data, frame] { data.waits.end(frame, app::WaitResult::cancelled); });
 
