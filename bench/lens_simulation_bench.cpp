@@ -7,7 +7,7 @@
 //
 // The wall print (143,400 × 4,040) streamed from its file is timed by
 // bench/lens_simulation_wall.sh, with its peak memory: with KORVANE_BENCH_WRITE_VIEWS=DIR
-// this program only writes that script's views (20 of 1500 × 1000 RGB) into DIR.
+// this program only writes that script's views (20 of 1500 × 4000 RGB) into DIR.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -80,7 +80,7 @@ BENCHMARK(BM_PreparePrint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void write_views(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
-  Image view(1500, 1000, imaging::Mode::RGB);
+  Image view(1500, 4000, imaging::Mode::RGB);
   for (int v = 0; v < 20; ++v) {
     bench::render_view(view, v - 9.5);
     imaging::write_image(folder / ("view" + std::to_string(101 + v).substr(1) + ".png"), view);

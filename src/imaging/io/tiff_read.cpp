@@ -293,8 +293,10 @@ void unpack_row(const std::uint8_t* in, const TiffLayout& layout, int in_samples
 
 class TiffReader {
  public:
+  // "m": read through plain reads, never a map of the whole file, whose pages would stay
+  // resident as the reader moves on: a print read band by band keeps only the band.
   explicit TiffReader(const std::filesystem::path& path)
-      : m_path(path), m_handle(::dup(::fileno(open_input(path).get())), path, "r") {
+      : m_path(path), m_handle(::dup(::fileno(open_input(path).get())), path, "rm") {
     if (!m_handle.get()) fail();
     m_layout = layout_of(m_handle.get());
     if (m_layout.width == 0 || m_layout.height == 0) fail_read(path, "the TIFF file has no image size");

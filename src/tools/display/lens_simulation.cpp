@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -185,12 +186,16 @@ class LensPanel : public QWidget {
     try {
       const lenticular::LensFrame frame = lenticular::lens_frame(m_prepared.print, settings);
       const imaging::Image picture = lenticular::simulate_lenses(m_prepared.image, m_prepared.print, frame);
-      const lenticular::ShownSize size =
-          lenticular::shown_size(m_prepared.print, frame.layout, m_prepared.density, m_true_size->isChecked(),
-                                 m_scroll->viewport()->width() - 2, m_scroll->viewport()->height() - 2);
+      // Fitted, the picture takes the work area's room beside the words; at true size a
+      // larger picture scrolls inside that room.
+      const int border = 2 * m_scroll->frameWidth();
+      const int room_width = m_prepared.room_width - border, room_height = m_prepared.room_height - border;
+      const lenticular::ShownSize size = lenticular::shown_size(
+          m_prepared.print, frame.layout, m_prepared.density, m_true_size->isChecked(), room_width, room_height);
       m_picture->setPixmap(QPixmap::fromImage(app::to_qimage(picture).scaled(
           size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
       m_picture->resize(size.width, size.height);
+      m_scroll->setFixedSize(std::min(size.width, room_width) + border, std::min(size.height, room_height) + border);
       m_words->setText(QString::fromStdString(
           lenticular::lens_reading_text(lenticular::lens_reading(m_prepared.print, settings))));
       m_settings = settings;
