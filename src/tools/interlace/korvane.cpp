@@ -66,7 +66,7 @@ std::optional<lenticular::Settings> ask_settings(app::Data& data, const imaging:
   };
   const auto check = [&](const forms::Job& job) {
     const auto settings = lenticular::interlace_print_settings(fitted(job), lenticular::resize_filter(data.preferences));
-    lenticular::plan_print(settings, static_cast<int>(sequence.size()),
+    lenticular::plan_print(settings, static_cast<int>(sequence.size()), sequence.empty() ? 0 : sequence.front().width(),
                            sequence.empty() ? 0 : sequence.front().height(), lenticular::PrintPath::Banded);
   };
   const auto job = forms::Job::run(data, std::move(table), check);
