@@ -136,12 +136,14 @@ TEST_F(InterlaceCommand, LayoutsThatCannotBeMadeAreRefused) {
     std::string message;
   };
   const Case cases[] = {
-      {" --orientation sideways", 2, "Option --orientation must be vertical or horizontal, not \"sideways\""},
+      {" --orientation sideways", 2,
+       "Option --orientation: Lens orientation must be one of vertical (Vertical (3D)), horizontal (Horizontal "
+       "(flip, animation)); \"sideways\" was entered"},
       {" --copies 4", 2, "Option --copies must be CxR, such as 4x3, not \"4\""},
       {" --copies 2x1.5", 2, "Option --copies must be CxR"},
       {" --sheet 300", 2, "Option --sheet must be WxH in mm, such as 330x480"},
       {" --copies 0x3", 1, "interlace: --copies must be 1 to 1000 each way, not 0"},
-      {" --bleed -2", 1, "interlace: --bleed must be zero or positive, not -2.0"},
+      {" --bleed -2", 1, "Bleed (mm) must be at least 0; -2 was entered (--bleed)"},
       {" --gutter 1e9 --copies 2x1", 1, "interlace: --gutter 1000000000.0 mm is wider than the largest canvas"},
       {" --copies 3x1 --sheet 50x30", 1,
        "The print (93.34 x 20.0 mm) does not fit the sheet of 50.0 x 30.0 mm; 1 x 1 copies would fit"},

@@ -7,13 +7,16 @@ namespace lenticular {
 
 namespace {
 
+// No bleed, gutter or sheet; written as the unit writes its lengths, so a file converted
+// between units reads back as the form shows it.
+SettingValue no_length(bool inch) { return inch ? SettingValue(0.0) : SettingValue(0LL); }
+
 std::string length_label(const std::string& name, bool inch) { return name + (inch ? " (inch)" : " (mm)"); }
 
 }  // namespace
 
 FormTable interlace_table(const std::string& os, bool inch) {
   const std::vector<Field> picture_size = picture_size_fields(inch);
-  const SettingValue zero = 0LL;  // no bleed, gutter or sheet in either unit
   FormTable table;
   table.fields = {
       {"hppi", "Horizontal printing density (pixels/inch)", std::string(), "float", 100, no_limit},
@@ -22,12 +25,12 @@ FormTable interlace_table(const std::string& os, bool inch) {
       picture_size[1],
       {"marginh", std::string("Margin height") + (inch ? " (inch)" : " (mm)"),
        inch ? SettingValue(0.2) : SettingValue(5LL), "float", 0, no_limit},
-      {"bleed", length_label("Bleed", inch), zero, "float", 0, no_limit},
+      {"bleed", length_label("Bleed", inch), no_length(inch), "float", 0, no_limit},
       {"copiesw", "Copies across", SettingValue(1LL), "integer", 1, max_copies},
       {"copiesh", "Copies down", SettingValue(1LL), "integer", 1, max_copies},
-      {"gutter", length_label("Gutter between copies", inch), zero, "float", 0, no_limit},
-      {"sheetw", length_label("Sheet width", inch), zero, "float", 0, no_limit},
-      {"sheeth", length_label("Sheet height", inch), zero, "float", 0, no_limit},
+      {"gutter", length_label("Gutter between copies", inch), no_length(inch), "float", 0, no_limit},
+      {"sheetw", length_label("Sheet width", inch), no_length(inch), "float", 0, no_limit},
+      {"sheeth", length_label("Sheet height", inch), no_length(inch), "float", 0, no_limit},
   };
   table.groups = {
       {"Sequence direction", {{"Left to right", std::string("LR")}, {"Right to left", std::string("RL")}},
